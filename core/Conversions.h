@@ -1,0 +1,37 @@
+// The six conversions between a field's text and its figure. Pure functions:
+// no state, no locale, no failure; every text reads as some number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Leading white space, an optional sign, then decimal digits accumulated
+// modulo 2^32; anything else ends the number.
+std::int32_t ParseLong(std::string_view text);
+
+// The longest prefix of the form [sign] mantissa [(e|E|d|D) [sign] digits],
+// as the nearest double; no prefix reads as +0.0, "inf" and "nan" included.
+double ParseReal(std::string_view text);
+
+// Toward zero; not finite gives 0. Outside the 32-bit range: the low 32 bits
+// of the 64-bit truncation, and 0 from a magnitude of 2^63 on.
+std::int32_t TruncToLong(double value);
+
+// Toward zero into 64 bits; not finite or a magnitude of 2^63 and more gives 0.
+// The byte count uses it, since file sizes of 2 GB and more are everyday.
+std::int64_t TruncToLongLong(double value);
+
+std::string FormatLong(std::int32_t value);
+
+// Two decimals, halves rounded up in two steps (first to 17 significant
+// digits, then to the second decimal); "overflow" or "-overflow" when not
+// finite.
+std::string FormatMegabytes(double value);
+
+// The number followed by " Bytes".
+std::string FormatBytes(std::int64_t value);
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+// The ten fields in dialog order, with the short names by which the command
+// line, its JSON output and the shared test data know them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "FieldIds.h"
+#include "RecalcKind.h"
+
+namespace quorvel {
+
+struct FieldInfo {
+    int id;
+    std::string_view key;
+};
+
+inline constexpr std::array<FieldInfo, 10> kFields{{
+    {IDC_FRAMES, "frames"},
+    {IDC_FPS, "fps"},
+    {IDC_MINUTES, "minutes"},
+    {IDC_SECONDS, "seconds"},
+    {IDC_AUDIO_KBYTE, "audio_kbyte"},
+    {IDC_AUDIO_KBIT, "audio_kbit"},
+    {IDC_VIDEO_KBIT, "video"},
+    {IDC_GAIN, "gain"},
+    {IDC_DISKSPACE, "disk"},
+    {IDC_BYTES, "bytes"},
+}};
+
+struct FieldBinding {
+    int id;
+    RecalcKind kind;
+};
+
+inline constexpr std::array<FieldBinding, 9> kFieldBindings{{
+#define FIELD_BINDING(id, kind, handler) {id, kind},
+#include "FieldBindings.def"
+}};
+
+// Position of a field in kFields, or nothing for any other identifier.
+constexpr std::optional<std::size_t> FieldIndex(int id) {
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (kFields[i].id == id) return i;
+    return std::nullopt;
+}
+
+constexpr std::optional<int> FieldIdForKey(std::string_view key) {
+    for (const FieldInfo& field : kFields)
+        if (field.key == key) return field.id;
+    return std::nullopt;
+}
+
+// The byte-count label is the one field that raises no change event.
+constexpr bool IsEditField(int id) { return id != IDC_BYTES && FieldIndex(id).has_value(); }
+
+constexpr std::optional<RecalcKind> KindForField(int id) {
+    for (const FieldBinding& binding : kFieldBindings)
+        if (binding.id == id) return binding.kind;
+    return std::nullopt;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,44 @@
+// The shared table of edit sequences (tests/data/edit_sequences): each row a
+// few whole-text changes from the opening state and the ten texts they give.
+// The core's tests apply them to the in-memory field set; the hosts' tests
+// replay them through their real windows by typing.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Fields.h"
+
+namespace quorvel::testing {
+
+struct Edit {
+    int id;
+    std::string text;
+};
+
+using FieldTexts = std::array<std::string, kFields.size()>;  // in kFields order
+
+struct EditSequence {
+    std::string name;
+    // False for a row whose texts hold a byte a window cannot take by typing:
+    // a control character below 0x20 or DEL (they move the focus, press a
+    // button or close the dialog) or a byte of 0x80 and above.
+    bool typeable = true;
+    std::vector<Edit> edits;
+    FieldTexts expected;  // the opening texts, with the row's wants applied
+};
+
+struct EditSequenceTable {
+    FieldTexts opening;
+    std::vector<EditSequence> rows;
+};
+
+// Throws std::runtime_error naming the line of a malformed file.
+EditSequenceTable LoadEditSequences(const std::string& path = QUORVEL_EDIT_SEQUENCES_FILE);
+
+// Whether a window can be given this text key by key.
+bool IsTypeable(std::string_view text);
+
+}  // namespace quorvel::testing
