@@ -1,0 +1,37 @@
+// The arguments of quorvel-cli, read from left to right. A field option's
+// TEXT is always the next argument (or what follows '='), whatever it looks
+// like, so any text at all can be passed.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::cli {
+
+struct FieldEdit {
+    int id;
+    std::string text;
+};
+
+enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
+
+struct CommandLine {
+    Action action = Action::RUN;
+    bool json = false;
+    std::vector<FieldEdit> edits;  // in the order given
+    std::string error;             // for USAGE_ERROR: the first line, without the program name
+};
+
+// "--" and the field's key with '_' as '-': "--audio-kbit". Edit fields only.
+std::string FieldOptionName(int fieldId);
+
+// The field an option names, spelt out in full, or nothing.
+std::optional<int> FieldIdForOption(std::string_view option);
+
+// args without the program name.
+CommandLine ParseCommandLine(std::span<const char* const> args);
+
+}  // namespace quorvel::cli

@@ -1,0 +1,83 @@
+// quorvel-cli: the calculator dialog without a window. Each field option is
+// one change of that field's whole text, recalculated exactly as the dialog
+// does; then all ten fields are printed.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "CommandLine.h"
+#include "MemoryFieldSet.h"
+#include "OutputLayout.h"
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitWriteFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Returns 0 or the errno of the failed write.
+int WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Nothing more can be done if stderr fails too.
+void Complain(std::string_view message) {
+    const std::string line = "quorvel-cli: " + std::string(message) + "\n";
+    (void)WriteAll(STDERR_FILENO, line);
+}
+
+int WriteOutput(std::string_view output) {
+    int error = WriteAll(STDOUT_FILENO, output);
+    // A file system may report a failed write only when the file is closed.
+    if (error == 0 && close(STDOUT_FILENO) != 0 && errno != EINTR) error = errno;
+    if (error == 0) return kExitSuccess;
+    Complain(std::string("cannot write the output: ") + std::strerror(error));
+    return kExitWriteFailure;
+}
+
+quorvel::cli::FieldTexts RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits) {
+    quorvel::CMemoryCalculator calculator;
+    calculator.Open();
+    for (const quorvel::cli::FieldEdit& edit : edits) calculator.Edit(edit.id, edit.text);
+    quorvel::cli::FieldTexts texts;
+    for (std::size_t i = 0; i < quorvel::kFields.size(); ++i)
+        texts[i] = calculator.Text(quorvel::kFields[i].id);
+    return texts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe must show as a failed write we report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    using quorvel::cli::Action;
+    const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0),
+                                            static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    const quorvel::cli::CommandLine commandLine = quorvel::cli::ParseCommandLine(args);
+    switch (commandLine.action) {
+    case Action::HELP: return WriteOutput(quorvel::cli::HelpText());
+    case Action::VERSION: return WriteOutput("quorvel-cli " QUORVEL_VERSION "\n");
+    case Action::USAGE_ERROR:
+        Complain(commandLine.error);
+        (void)WriteAll(STDERR_FILENO, "Try 'quorvel-cli --help'.\n");
+        return kExitUsage;
+    case Action::RUN: break;
+    }
+    const quorvel::cli::FieldTexts texts = RunEdits(commandLine.edits);
+    return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
+                                        : quorvel::cli::FormatTable(texts));
+}
