@@ -27,7 +27,7 @@ struct EditSequence {
     // button or close the dialog) or a byte of 0x80 and above.
     bool typeable = true;
     std::vector<Edit> edits;
-    FieldTexts expected;  // the opening texts, with the row's wants applied
+    FieldTexts expected;  // the opening texts, then the row's sets, then its wants
 };
 
 struct EditSequenceTable {

@@ -1,0 +1,201 @@
+#include "Conversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// Exactly these six count as white space; the no-break space does not.
+constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipWhiteSpace(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+    return i;
+}
+
+// Beyond any decimal exponent a text can reach (digits count included), yet
+// far from int64 overflow: a longer exponent saturates here.
+constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
+
+// A number read off a text, digits not yet converted: the mantissa's digits
+// without the point, and where the point stood among them.
+struct DecimalText {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    std::int64_t exponent = 0;
+};
+
+// The longest numeric prefix; false when the text has none.
+bool ScanDecimal(std::string_view text, DecimalText& number) {
+    std::size_t i = SkipWhiteSpace(text);
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
+
+    const std::size_t integerBegin = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    number.integerDigits = text.substr(integerBegin, i - integerBegin);
+
+    if (i < n && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < n && IsDigit(text[j])) ++j;
+        // "5." is a number, "." alone is not.
+        if (!number.integerDigits.empty() || j > i + 1) {
+            number.fractionDigits = text.substr(i + 1, j - i - 1);
+            i = j;
+        }
+    }
+    if (number.integerDigits.empty() && number.fractionDigits.empty()) return false;
+
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        bool exponentNegative = false;
+        if (j < n && (text[j] == '+' || text[j] == '-')) exponentNegative = text[j++] == '-';
+        std::int64_t exponent = 0;
+        const std::size_t digitsBegin = j;
+        for (; j < n && IsDigit(text[j]); ++j)
+            if (exponent < kExponentLimit) exponent = exponent * 10 + (text[j] - '0');
+        // A letter without digits after it is not part of the number.
+        if (j > digitsBegin) number.exponent = exponentNegative ? -exponent : exponent;
+    }
+    return true;
+}
+
+double SignedZero(bool negative) { return negative ? -0.0 : 0.0; }
+
+}  // namespace
+
+std::int32_t ParseLong(std::string_view text) {
+    std::size_t i = SkipWhiteSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint32_t value = 0;  // unsigned: the digits wrap modulo 2^32 by design
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+double ParseReal(std::string_view text) {
+    DecimalText number;
+    if (!ScanDecimal(text, number)) return 0.0;
+
+    // The significant digits run from the first to the last non-zero digit
+    // of the mantissa, point ignored.
+    const std::string_view integer = number.integerDigits;
+    const std::string_view fraction = number.fractionDigits;
+    const std::size_t length = integer.size() + fraction.size();
+    auto digitAt = [&](std::size_t k) { return k < integer.size() ? integer[k] : fraction[k - integer.size()]; };
+    std::size_t first = 0;
+    while (first < length && digitAt(first) == '0') ++first;
+    if (first == length) return SignedZero(number.negative);
+    std::size_t last = length - 1;
+    while (digitAt(last) == '0') --last;
+
+    // Decimal exponent of the leading significant digit. from_chars cannot
+    // tell overflow from underflow, so settle the far ranges here, whatever
+    // the number of digits or exponent digits.
+    const auto pointPosition = static_cast<std::int64_t>(integer.size());
+    const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + number.exponent;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (leading > 309) return number.negative ? -kInfinity : kInfinity;
+    if (leading < -325) return SignedZero(number.negative);
+
+    // Re-write as "<significant digits>e<exponent>" for the locale-free
+    // standard parser.
+    const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + number.exponent;
+    std::string buffer;
+    buffer.reserve(last - first + 1 + 24);
+    for (std::size_t k = first; k <= last; ++k) buffer.push_back(digitAt(k));
+    buffer.push_back('e');
+    char exponentText[24];
+    const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
+    buffer.append(exponentText, written.ptr);
+
+    double value = 0.0;
+    const auto result = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = leading > 0 ? kInfinity : 0.0;
+    return number.negative ? -value : value;
+}
+
+std::int64_t TruncToLongLong(double value) {
+    constexpr double kTwoToThe63 = 9223372036854775808.0;
+    if (!(std::fabs(value) < kTwoToThe63)) return 0;  // NaN fails the test too
+    return static_cast<std::int64_t>(value);
+}
+
+std::int32_t TruncToLong(double value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncToLongLong(value)));
+}
+
+std::string FormatLong(std::int32_t value) {
+    char text[16];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string FormatBytes(std::int64_t value) {
+    char text[32];
+    std::string result(text, std::to_chars(text, text + sizeof text, value).ptr);
+    result += " Bytes";
+    return result;
+}
+
+std::string FormatMegabytes(double value) {
+    if (!std::isfinite(value)) return value < 0 ? "-overflow" : "overflow";  // NaN is not < 0
+
+    // Step one: the exact value shortened to 17 significant digits,
+    // d.dddddddddddddddde+XX.
+    char scientific[32];
+    const auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                   std::chars_format::scientific, 16).ptr;
+    char digits[17];
+    digits[0] = scientific[0];
+    for (int k = 1; k < 17; ++k) digits[k] = scientific[k + 1];
+    int exponent = 0;
+    std::from_chars(scientific + 19 + (scientific[19] == '+'), end, exponent);
+
+    // Step two: keep the digits down to the hundredths, rounding half up on
+    // the first digit dropped; positions past the 17th read as zero. The
+    // kept digits are the value in hundredths.
+    const int kept = exponent + 3;
+    char hundredths[320];  // 309 integer digits, 2 decimals, one carry
+    int count = 0;
+    if (kept <= 0) {
+        hundredths[count++] = (kept == 0 && digits[0] >= '5') ? '1' : '0';
+    } else {
+        for (int k = 0; k < kept; ++k) hundredths[count++] = k < 17 ? digits[k] : '0';
+        if (kept < 17 && digits[kept] >= '5') {
+            int k = count - 1;
+            while (k >= 0 && hundredths[k] == '9') hundredths[k--] = '0';
+            if (k >= 0) {
+                ++hundredths[k];
+            } else {
+                for (int m = count; m > 0; --m) hundredths[m] = hundredths[m - 1];
+                hundredths[0] = '1';
+                ++count;
+            }
+        }
+    }
+
+    std::string result;
+    result.reserve(static_cast<std::size_t>(count) + 4);
+    if (value < 0) result.push_back('-');
+    if (count < 3) {
+        result.append("0.");
+        result.append(static_cast<std::size_t>(2 - count), '0');
+        result.append(hundredths, static_cast<std::size_t>(count));
+    } else {
+        result.append(hundredths, static_cast<std::size_t>(count - 2));
+        result.push_back('.');
+        result.append(hundredths + count - 2, 2);
+    }
+    return result;
+}
+
+}  // namespace quorvel

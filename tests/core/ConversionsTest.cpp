@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "Conversions.h"
+
+using namespace quorvel;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Bit-exact, so that -0.0 and +0.0 differ.
+::testing::AssertionResult SameDouble(double expected, double actual) {
+    if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected << " (signbit " << std::signbit(expected)
+                                         << "), got " << actual << " (signbit " << std::signbit(actual) << ")";
+}
+
+TEST(ParseLong, ReadsTheLongestDigitPrefixModulo2To32) {
+    const struct {
+        std::string text;
+        std::int32_t expected;
+    } rows[] = {
+        {"150000", 150000}, {" \t+42", 42}, {"007", 7}, {"12abc", 12}, {"3.9", 3}, {"1e3", 1},
+        {"\n\v\f\r 5", 5}, {"-15", -15},
+        {"", 0}, {"abc", 0}, {"-", 0}, {"- 7", 0}, {"+-7", 0}, {"\xA0" "7", 0},
+        {"2147483647", 2147483647}, {"2147483648", -2147483647 - 1}, {"-2147483648", -2147483647 - 1},
+        {"4294967297", 1}, {"99999999999", 1215752191}, {"-4294967295", 1},
+        {std::string(1000, '9'), -1},  // 10^1000 - 1 is 2^32 - 1 modulo 2^32
+        {std::string("12\0" "34", 5), 12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("text \"" + row.text + "\"");
+        EXPECT_EQ(ParseLong(row.text), row.expected);
+    }
+}
+
+TEST(ParseReal, ReadsTheLongestNumericPrefix) {
+    const struct {
+        std::string text;
+        double expected;
+    } rows[] = {
+        {"25", 25.0}, {"29.97", 29.97}, {"23.976", 23.976}, {"29,97", 29.0},
+        {".5", 0.5}, {"+.5", 0.5}, {"5.", 5.0}, {".", 0.0}, {"-.", 0.0}, {"-.e5", 0.0},
+        {"1e3", 1000.0}, {"1E3", 1000.0}, {"1d3", 1000.0}, {"1D3", 1000.0}, {"2.5e-1", 0.25},
+        {"1e0005", 100000.0}, {"1e", 1.0}, {"1e+", 1.0}, {"1ex", 1.0}, {"1.5ex", 1.5}, {"2+3", 2.0},
+        {"12.5%", 12.5}, {"inf", 0.0}, {"infinity", 0.0}, {"nan", 0.0}, {"-nan", 0.0}, {"0x1A", 0.0},
+        {"1e400", kInf}, {"-1e400", -kInf}, {"1e-400", 0.0}, {"-1e-400", -0.0}, {"-0", -0.0}, {"-", 0.0},
+        {" \t 7.5 MB", 7.5}, {"", 0.0}, {"   ", 0.0}, {"\xA0" "5", 0.0},
+        {"1e99999", kInf}, {"-1e-99999", -0.0}, {"1e99999999999999999999999", kInf},
+        {"0e99999999999999999999", 0.0}, {"-0.000e400", -0.0},
+        // Many digits: the leading digit's place decides, not the exponent alone.
+        {"1" + std::string(400, '0') + "e-10", kInf},
+        {"1" + std::string(400, '0') + "e-395", 1e5},
+        {"0." + std::string(500, '0') + "1e501", 1.0},
+        {"1.7976931348623157e308", 1.7976931348623157e308}, {"1.8e308", kInf},
+        {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+        {"1e-320", 1e-320}, {"2e-324", 0.0}, {"3e-324", std::numeric_limits<double>::denorm_min()},
+        {"9007199254740993", 9007199254740992.0},
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {std::string("7\0" "5", 3), 7.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("text \"" + row.text.substr(0, 60) + "\"");
+        EXPECT_TRUE(SameDouble(row.expected, ParseReal(row.text)));
+    }
+}
+
+// Against the C library's correctly rounded reader on random everyday and
+// not so everyday texts, "d" exponents included.
+TEST(ParseReal, AgreesWithTheNearestDoubleOnRandomTexts) {
+    std::mt19937_64 random(20261215);
+    auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        text += digits(1 + static_cast<int>(random() % 12));
+        if (random() % 2) text += "." + digits(static_cast<int>(random() % 12));
+        if (random() % 3 == 0) {
+            text += "eEdD"[random() % 4];
+            text += std::to_string(static_cast<int>(random() % 700) - 350);
+        }
+        std::string forLibc = text;
+        for (char& c : forLibc)
+            if (c == 'd' || c == 'D') c = 'e';
+        const double expected = std::strtod(forLibc.c_str(), nullptr);
+        if (!SameDouble(expected, ParseReal(text))) {
+            ADD_FAILURE() << "text " << text << ": " << SameDouble(expected, ParseReal(text)).message();
+            break;
+        }
+    }
+}
+
+TEST(TruncToLong, DropsTheFractionTowardZero) {
+    const struct {
+        double value;
+        std::int32_t expected;
+    } rows[] = {
+        {6000.0, 6000}, {6000.96, 6000}, {-2.9, -2}, {-0.5, 0}, {-0.0, 0},
+        {2147483647.9, 2147483647}, {-2147483648.5, -2147483647 - 1},
+        {kInf, 0}, {-kInf, 0}, {kNaN, 0}, {-kNaN, 0},
+        // Beyond 32 bits: the low 32 bits of the 64-bit truncation.
+        {2147483648.0, -2147483647 - 1}, {4294967301.0, 5}, {-4294967301.0, -5},
+        {9.2e18, static_cast<std::int32_t>(static_cast<std::uint32_t>(9200000000000000000LL))},
+        {9.3e18, 0}, {1e19, 0}, {-9223372036854775808.0, 0}, {1e300, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("value " + std::to_string(row.value));
+        EXPECT_EQ(TruncToLong(row.value), row.expected);
+    }
+}
+
+TEST(TruncToLongLong, KeepsEveryFigureBelow2To63) {
+    const struct {
+        double value;
+        std::int64_t expected;
+    } rows[] = {
+        {4699717632.0, 4699717632LL}, {-2396160000.9, -2396160000LL}, {19776000000.5, 19776000000LL},
+        {9223372036854774784.0, 9223372036854774784LL}, {-9223372036854774784.0, -9223372036854774784LL},
+        {9223372036854775808.0, 0}, {-9223372036854775808.0, 0}, {1e19, 0}, {kInf, 0}, {-kInf, 0}, {kNaN, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("value " + std::to_string(row.value));
+        EXPECT_EQ(TruncToLongLong(row.value), row.expected);
+    }
+}
+
+TEST(FormatLong, WritesPlainDecimal) {
+    EXPECT_EQ(FormatLong(0), "0");
+    EXPECT_EQ(FormatLong(-15), "-15");
+    EXPECT_EQ(FormatLong(150000), "150000");
+    EXPECT_EQ(FormatLong(-2147483647 - 1), "-2147483648");
+    EXPECT_EQ(FormatLong(2147483647), "2147483647");
+}
+
+TEST(FormatBytes, AppendsTheUnit) {
+    EXPECT_EQ(FormatBytes(791040000), "791040000 Bytes");
+    EXPECT_EQ(FormatBytes(0), "0 Bytes");
+    EXPECT_EQ(FormatBytes(-5), "-5 Bytes");
+    EXPECT_EQ(FormatBytes(4699717632LL), "4699717632 Bytes");
+    EXPECT_EQ(FormatBytes(-9223372036854775807LL - 1), "-9223372036854775808 Bytes");
+}
+
+TEST(FormatMegabytes, RoundsHalvesUpInTwoSteps) {
+    const struct {
+        double value;
+        const char* expected;
+    } rows[] = {
+        {791040000.0 / 1048576.0, "754.39"}, {87.890625, "87.89"}, {0.0, "0.00"},
+        {0.125, "0.13"}, {0.625, "0.63"}, {703.125, "703.13"}, {-0.005, "-0.01"}, {0.005, "0.01"},
+        {3894.915, "3894.92"}, {2.675, "2.67"}, {1.005, "1.00"}, {99.995, "100.00"}, {9.995, "9.99"},
+        {0.995, "1.00"}, {999999.995, "1000000.00"},
+        {-0.001, "-0.00"}, {-0.0, "0.00"}, {std::numeric_limits<double>::denorm_min(), "0.00"},
+        {-754.39453125, "-754.39"}, {0.0049, "0.00"}, {0.05, "0.05"}, {0.5, "0.50"}, {1.0, "1.00"},
+        {1e20, "100000000000000000000.00"},
+        {1180591620717411303424.0, "1180591620717411300000.00"},
+        {1000000000000000.125, "1000000000000000.10"},
+        {18859.86328125, "18859.86"}, {-270008313.46191406, "-270008313.46"},
+        {kInf, "overflow"}, {-kInf, "-overflow"}, {kNaN, "overflow"}, {-kNaN, "overflow"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("value " + std::to_string(row.value));
+        EXPECT_EQ(FormatMegabytes(row.value), row.expected);
+    }
+}
+
+TEST(FormatMegabytes, WritesEveryIntegerDigitOfTheLargestDouble) {
+    const std::string text = FormatMegabytes(std::numeric_limits<double>::max());
+    ASSERT_EQ(text.size(), 309u + 3u);
+    EXPECT_EQ(text.substr(0, 17), "17976931348623157");
+    EXPECT_EQ(text.find_first_not_of('0', 17), 309u);  // zeros past the 17th digit
+    EXPECT_EQ(text.substr(309), ".00");
+    EXPECT_EQ(FormatMegabytes(-std::numeric_limits<double>::max()), "-" + text);
+}
+
+}  // namespace
