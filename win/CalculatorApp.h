@@ -1,0 +1,14 @@
+// The application: runs the calculator dialog as its main window.
+#pragma once
+
+#include "WinApp.h"
+
+class CCalculatorApp : public CWinApp {
+public:
+    CCalculatorApp();
+    ~CCalculatorApp() override = default;
+
+    BOOL InitInstance() override;
+
+    DECLARE_MESSAGE_MAP(CCalculatorApp)
+};

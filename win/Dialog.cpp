@@ -1,0 +1,110 @@
+#include "Dialog.h"
+
+#include "WinApp.h"
+
+namespace {
+// The dialog that DoModal is creating, until its window's first message
+// attaches it; there is one thread.
+CDialog* g_pDialogInCreation = nullptr;
+}
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_MESSAGE_HANDLER(WM_INITDIALOG, 0, 0, CDialog::HandleInitDialog)
+    ON_COMMAND(IDOK, CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {
+    m_nIDHelp = nIDTemplate;
+}
+
+INT_PTR CDialog::DoModal() {
+    g_pDialogInCreation = this;
+    const INT_PTR result =
+        ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate),
+                          m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr, DialogProc, 0);
+    g_pDialogInCreation = nullptr;
+    m_hWnd = nullptr;
+    return result;
+}
+
+BOOL CDialog::OnInitDialog() {
+    DoDataExchange();
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    DoDataExchange();
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+// After the dialog's own initialisation: a dialog that is still hidden and
+// where the template put it, with no owner to open over and no placement of
+// its own, opens in the middle of the primary monitor's work area.
+LRESULT CDialog::HandleInitDialog() {
+    RECT before{};
+    ::GetWindowRect(m_hWnd, &before);
+    const BOOL result = OnInitDialog();
+    RECT after{};
+    ::GetWindowRect(m_hWnd, &after);
+    const LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+    if ((style & (WS_VISIBLE | WS_CHILD)) == 0 && (style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) == 0 &&
+        ::EqualRect(&before, &after) && ::GetWindow(m_hWnd, GW_OWNER) == nullptr) {
+        CenterInWorkArea();
+    }
+    return result;
+}
+
+void CDialog::CenterInWorkArea() {
+    RECT area{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    LONG x = area.left + (area.right - area.left - width) / 2;
+    LONG y = area.top + (area.bottom - area.top - height) / 2;
+    // Back inside the work area where it sticks out, the top left corner first.
+    if (x + width > area.right) x = area.right - width;
+    if (x < area.left) x = area.left;
+    if (y + height > area.bottom) y = area.bottom - height;
+    if (y < area.top) y = area.top;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));
+    if (dialog == nullptr) {
+        // The window's first message: from now on every message of it,
+        // WM_INITDIALOG and the fields' change events included, goes
+        // through the dialog's table.
+        dialog = g_pDialogInCreation;
+        if (dialog == nullptr) return FALSE;
+        g_pDialogInCreation = nullptr;
+        dialog->m_hWnd = hWnd;
+        ::SetWindowLongPtrA(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+    }
+
+    const bool outerDefault = dialog->m_bDefaultProcessing;
+    dialog->m_bDefaultProcessing = false;
+    LRESULT result = 0;
+    bool handled = dialog->DispatchMessageMap(message, wParam, lParam, result);
+    // A command no row of the dialog takes goes on to the application.
+    if (!handled && message == WM_COMMAND && AfxGetApp() != nullptr)
+        handled = AfxGetApp()->DispatchMessageMap(message, wParam, lParam, result);
+    handled = handled && !dialog->m_bDefaultProcessing;
+    dialog->m_bDefaultProcessing = outerDefault;
+    if (!handled) return FALSE;
+
+    switch (message) {
+        case WM_INITDIALOG:
+        case WM_QUERYDRAGICON:
+            return static_cast<INT_PTR>(result);  // these answer in the return value
+        default:
+            ::SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
+            return TRUE;
+    }
+}
