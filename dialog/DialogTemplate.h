@@ -41,6 +41,8 @@
 #define DIALOG_EXIT_CLASS     "BUTTON"
 #define DIALOG_EXIT_STYLE     0x50010001L /* WS_TABSTOP BS_DEFPUSHBUTTON */
 
-#define DIALOG_CONTACT_TEXT "Contact: Quorvel team"
+/* One line, right-aligned in 67 x 8 units: about 16 average characters of
+   the dialog font, so it stays short. */
+#define DIALOG_CONTACT_TEXT "Contact Dalvenor"
 
 #endif
