@@ -1,0 +1,129 @@
+#include "CalculatorDialog.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+
+#include "DialogTemplate.h"
+#include "HelpFile.h"
+#include "WindowPlacement.h"
+
+namespace quorvel::qt {
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* MakeLabel(const QString& text, Qt::Alignment alignment, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    return label;
+}
+
+}  // namespace
+
+CCalculatorDialog::CCalculatorDialog(QWidget* parent)
+    : QDialog(parent),
+      m_units(CDialogUnits::FromFont(fontMetrics())),
+      m_helpRequest(OpenHelpFile) {
+    setWindowTitle(QStringLiteral(DIALOG_CAPTION));
+    // A fixed dialog frame with the window menu and the close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The 32 x 32 image serves both sizes, as on Windows.
+    setWindowIcon(QIcon(QStringLiteral(":/quorvel/icon-32.png")));
+
+    QWidget* firstTabStop = nullptr;
+    for (std::size_t i = 0; i < dialog::kControlCount; ++i) {
+        const dialog::ControlSpec& spec = dialog::kControls[i];
+        const QString text = ToQString(spec.text);
+        QWidget* control = nullptr;
+        switch (spec.set) {
+        case dialog::StyleSet::GROUP:
+            control = new QGroupBox(text, this);
+            break;
+        case dialog::StyleSet::LABEL: {
+            QLabel* label = MakeLabel(text, Qt::AlignCenter, this);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            control = label;
+            break;
+        }
+        case dialog::StyleSet::FIELD: {
+            auto* field = new QLineEdit(text, this);
+            field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
+            m_fields.AddEditField(spec.id, field);
+            connect(field, &QLineEdit::textEdited, this,
+                    [this, id = spec.id] { m_calculator.OnFieldChange(id); });
+            control = field;
+            break;
+        }
+        case dialog::StyleSet::NOTE: {
+            QLabel* note = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, this);
+            note->setWordWrap(true);
+            control = note;
+            break;
+        }
+        case dialog::StyleSet::RESULT: {
+            QLabel* result = MakeLabel(text, Qt::AlignHCenter | Qt::AlignTop, this);
+            m_fields.SetResultLabel(spec.id, result);
+            control = result;
+            break;
+        }
+        case dialog::StyleSet::CONTACT:
+            control = MakeLabel(text, Qt::AlignRight | Qt::AlignTop, this);
+            break;
+        case dialog::StyleSet::EXIT: {
+            auto* exit = new QPushButton(text, this);
+            exit->setDefault(true);
+            connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+            control = exit;
+            break;
+        }
+        }
+        control->setGeometry(m_units.ToPixels(spec.x, spec.y, spec.width, spec.height));
+        if (!firstTabStop && control->focusPolicy() & Qt::TabFocus) firstTabStop = control;
+        m_controls[i] = control;
+    }
+    setFixedSize(m_units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
+
+    // F1 alone; Shift, Ctrl or Alt with it make another key sequence.
+    new QShortcut(QKeySequence(Qt::Key_F1), this, this, &CCalculatorDialog::RequestHelp);
+
+    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
+    m_calculator.FillOpeningFigures();
+
+    // The first tab stop takes the focus with its whole text selected, so that
+    // typing replaces it.
+    firstTabStop->setFocus(Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(firstTabStop)) field->selectAll();
+}
+
+// Centred on the primary screen when first shown, frame included as far as
+// the platform knows it by then. A Wayland compositor places the window
+// itself and ignores the position.
+void CCalculatorDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(CentredPosition(screen->availableGeometry(), frameGeometry().size()));
+}
+
+void CCalculatorDialog::RequestHelp() {
+    if (!m_helpRequest(HelpFilePath(QCoreApplication::applicationFilePath())))
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             QStringLiteral("Die Hilfe konnte nicht aufgerufen werden."));
+}
+
+}  // namespace quorvel::qt

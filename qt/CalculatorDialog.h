@@ -1,0 +1,48 @@
+// The calculator dialog on Qt Widgets: the controls of the shared template,
+// placed in dialog units, with the nine fields bound to the core's dispatch.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstddef>
+#include <functional>
+
+#include "Calculator.h"
+#include "DialogControls.h"
+#include "DialogUnits.h"
+#include "QtFieldWindow.h"
+
+class QString;
+
+namespace quorvel::qt {
+
+class CCalculatorDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Takes the help file's path; false when the request could not be made.
+    using HelpRequest = std::function<bool(const QString& path)>;
+
+    explicit CCalculatorDialog(QWidget* parent = nullptr);
+
+    void SetHelpRequest(HelpRequest request) { m_helpRequest = std::move(request); }
+
+    // The widget made for the template's control at this position.
+    QWidget* ControlAt(std::size_t index) const { return m_controls.at(index); }
+    const CDialogUnits& Units() const { return m_units; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RequestHelp();
+
+    CQtFieldWindow m_fields;
+    CCalculator m_calculator{m_fields};
+    CDialogUnits m_units;
+    std::array<QWidget*, dialog::kControlCount> m_controls{};
+    HelpRequest m_helpRequest;
+    bool m_placed = false;
+};
+
+}  // namespace quorvel::qt

@@ -1,0 +1,36 @@
+# Installing on Linux and the Debian package:
+#   cmake --install build/native --prefix /usr/local
+#   (cd build/native && cpack -G DEB)
+include(GNUInstallDirs)
+
+install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quorvel-cli)
+  install(TARGETS quorvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The desktop entry and the two icon images put the tool in the menu.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/quorvel.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32)
+  if(DEFINED QUORVEL_ICON_PNG_${size})
+    install(FILES ${QUORVEL_ICON_PNG_${size}}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME quorvel.png)
+  endif()
+endforeach()
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "Quorvel team")
+set(CPACK_PACKAGE_CONTACT "Quorvel team <quorvel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Video conversion calculator: bit rates, length and file size")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Relates the length of a clip, its audio and video bit rates and the size of the converted file; type the figures you know and the others follow. A desktop dialog (quorvel) and a command line tool (quorvel-cli).")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The library dependencies come from dpkg-shlibdeps (dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# F1 hands the help file to the desktop's handler.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+include(CPack)

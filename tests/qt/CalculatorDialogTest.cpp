@@ -1,0 +1,714 @@
+// The Qt dialog driven through its real widgets: key clicks and mouse clicks
+// on the line edits and the Exit button, as a user gives them.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+#include <QFileInfo>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CalculatorDialog.h"
+#include "DialogControls.h"
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "EditSequences.h"
+#include "Fields.h"
+#include "HelpFile.h"
+#include "MemoryFieldSet.h"
+#include "QtFieldWindow.h"
+#include "WindowPlacement.h"
+
+using quorvel::kFields;
+using quorvel::qt::CCalculatorDialog;
+using quorvel::testing::FieldTexts;
+namespace dialog = quorvel::dialog;
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+std::size_t IndexOf(int id) {
+    const dialog::ControlSpec* spec = dialog::FindControl(id);
+    if (!spec) qFatal("no control %d in the template", id);
+    return static_cast<std::size_t>(spec - dialog::kControls);
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What a dialog's ten fields show, in kFields order.
+FieldTexts TextsOf(const CCalculatorDialog& window) {
+    FieldTexts texts;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        QWidget* control = window.ControlAt(IndexOf(kFields[i].id));
+        if (auto* field = qobject_cast<QLineEdit*>(control))
+            texts[i] = field->text().toStdString();
+        else
+            texts[i] = qobject_cast<QLabel*>(control)->text().toStdString();
+    }
+    return texts;
+}
+
+FieldTexts TextsOf(quorvel::CMemoryCalculator& model) {
+    FieldTexts texts;
+    for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = model.Text(kFields[i].id);
+    return texts;
+}
+
+QString Describe(const FieldTexts& texts) {
+    QStringList parts;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        parts << ToQString(kFields[i].key) + QLatin1Char('=') + ToQString(texts[i]);
+    return parts.join(QLatin1String(", "));
+}
+
+#define COMPARE_TEXTS(actual, expected)                                                      \
+    do {                                                                                      \
+        const FieldTexts actual_ = (actual);                                                  \
+        const FieldTexts expected_ = (expected);                                              \
+        if (actual_ != expected_)                                                             \
+            QFAIL(qPrintable(QStringLiteral("texts differ\n   actual: %1\n expected: %2")     \
+                                 .arg(Describe(actual_), Describe(expected_))));              \
+    } while (false)
+
+const quorvel::testing::EditSequenceTable& SharedTable() {
+    static const quorvel::testing::EditSequenceTable table = quorvel::testing::LoadEditSequences();
+    return table;
+}
+
+// Replaces a field's whole text the way a user does: select it all with the
+// keyboard and type the new text over it; an empty text is select-all and
+// Delete.
+void TypeOver(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
+
+struct HelpRecorder {
+    std::vector<QString> paths;
+    bool answer = true;
+    CCalculatorDialog::HelpRequest Seam() {
+        return [this](const QString& path) {
+            paths.push_back(path);
+            return answer;
+        };
+    }
+};
+
+}  // namespace
+
+class CalculatorDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CCalculatorDialog> m_dialog;
+    HelpRecorder m_help;
+
+    QLineEdit* Field(int id) const { return qobject_cast<QLineEdit*>(m_dialog->ControlAt(IndexOf(id))); }
+    QLabel* Label(int id) const { return qobject_cast<QLabel*>(m_dialog->ControlAt(IndexOf(id))); }
+    QPushButton* ExitButton() const { return qobject_cast<QPushButton*>(m_dialog->ControlAt(IndexOf(IDOK))); }
+
+    // Runs the dialog modally, as main() does, does the action once it is on
+    // the screen, and tells whether the modal run ended by itself.
+    bool EndsModalRun(const std::function<void()>& action) {
+        bool timedOut = false;
+        m_dialog->hide();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            if (QTest::qWaitForWindowExposed(m_dialog.get())) action();
+        });
+        QTimer::singleShot(5000, m_dialog.get(), [&] {
+            timedOut = true;
+            m_dialog->done(QDialog::Rejected);
+        });
+        m_dialog->exec();
+        return !timedOut;
+    }
+
+private slots:
+    void init() {
+        m_help = HelpRecorder{};
+        m_dialog = std::make_unique<CCalculatorDialog>();
+        m_dialog->SetHelpRequest(m_help.Seam());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
+    void cleanup() { m_dialog.reset(); }
+
+    void opensWithTheOpeningFigures() {
+        COMPARE_TEXTS(TextsOf(*m_dialog), SharedTable().opening);
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral(DIALOG_CAPTION));
+    }
+
+    void opensWithTheFramesTextSelected() {
+        QCOMPARE(QApplication::focusWidget(), Field(IDC_FRAMES));
+        QCOMPARE(Field(IDC_FRAMES)->selectedText(), Field(IDC_FRAMES)->text());
+        // so that typing replaces it
+        QTest::keyClick(Field(IDC_FRAMES), Qt::Key_7);
+        QCOMPARE(Field(IDC_FRAMES)->text(), QStringLiteral("7"));
+    }
+
+    void opensCentredOnThePrimaryScreen() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = m_dialog->frameGeometry();
+        QVERIFY(area.contains(frame));
+        QVERIFY(qAbs((frame.left() - area.left()) - (area.right() - frame.right())) <= 1);
+        QVERIFY(qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1);
+    }
+
+    void hasTheWindowIcon() {
+        const QIcon icon = m_dialog->windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    }
+
+    void typingFramesKeyByKey_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("90000") << QStringLiteral("90000");
+        QTest::newRow("150001") << QStringLiteral("150001");
+        QTest::newRow("letters then digits") << QStringLiteral("x12");
+    }
+    // Each key is one change and one recalculation from the texts at that
+    // moment: after every key the dialog shows what the in-memory calculator
+    // shows after the same whole-text change.
+    void typingFramesKeyByKey() {
+        QFETCH(QString, keys);
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* frames = Field(IDC_FRAMES);
+        QSignalSpy edits(frames, &QLineEdit::textEdited);
+        for (qsizetype typed = 1; typed <= keys.size(); ++typed) {
+            QTest::keyClick(frames, keys.at(typed - 1).toLatin1());
+            model.Edit(IDC_FRAMES, keys.left(typed).toStdString());
+            QCOMPARE(frames->text(), keys.left(typed));
+            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        }
+        QCOMPARE(edits.size(), keys.size());
+    }
+
+    void typedFrames90000MatchesTheSharedRow() {
+        QTest::keyClicks(Field(IDC_FRAMES), QStringLiteral("90000"));
+        for (const auto& row : SharedTable().rows)
+            if (row.name == "frames_typed_key_by_key") {
+                COMPARE_TEXTS(TextsOf(*m_dialog), row.expected);
+                return;
+            }
+        QFAIL("the shared table has no row frames_typed_key_by_key");
+    }
+
+    void sharedEditSequences_data() {
+        QTest::addColumn<int>("row");
+        const auto& rows = SharedTable().rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].typeable) QTest::newRow(rows[i].name.c_str()) << static_cast<int>(i);
+    }
+    void sharedEditSequences() {
+        QFETCH(int, row);
+        const auto& sequence = SharedTable().rows.at(static_cast<std::size_t>(row));
+        for (const auto& edit : sequence.edits) TypeOver(Field(edit.id), ToQString(edit.text));
+        COMPARE_TEXTS(TextsOf(*m_dialog), sequence.expected);
+    }
+
+    // Typing a character over a selection of that same character leaves the
+    // text as it was, yet it is an edit, and it still recalculates.
+    void typingTheSameTextOverItStillRecalculates() {
+        QLabel* bytes = Label(IDC_BYTES);
+        bytes->setText(QStringLiteral("stale"));
+        TypeOver(Field(IDC_GAIN), QStringLiteral("0"));
+        QCOMPARE(Field(IDC_GAIN)->text(), QStringLiteral("0"));
+        QCOMPARE(bytes->text(), ToQString(SharedTable().opening[*quorvel::FieldIndex(IDC_BYTES)]));
+    }
+
+    void deletingEveryCharacterRecalculatesEachTime() {
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* video = Field(IDC_VIDEO_KBIT);
+        video->setFocus(Qt::OtherFocusReason);
+        video->end(false);
+        for (QString text = video->text(); !text.isEmpty();) {
+            QTest::keyClick(video, Qt::Key_Backspace);
+            text.chop(1);
+            model.Edit(IDC_VIDEO_KBIT, text.toStdString());
+            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        }
+        // Nothing left to delete: no change, and nothing moves.
+        QSignalSpy edits(video, &QLineEdit::textEdited);
+        QTest::keyClick(video, Qt::Key_Backspace);
+        QCOMPARE(edits.size(), 0);
+    }
+
+    void pastingAndCuttingAreChanges() {
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        disk->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(disk, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(disk, Qt::Key_X, Qt::ControlModifier);  // cut
+        model.Edit(IDC_DISKSPACE, "");
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // paste it back
+        QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // and once more
+        const std::string pasted = disk->text().toStdString();
+        QCOMPARE(pasted, SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)] +
+                             SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)]);
+        model.Edit(IDC_DISKSPACE, pasted);
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+    }
+
+    void fieldsTakeAnyTextAndScrollSideways() {
+        QLineEdit* seconds = Field(IDC_SECONDS);
+        const QString text = QStringLiteral("any text at all, -+.eE 0123456789 and more");
+        TypeOver(seconds, text);
+        QCOMPARE(seconds->text(), text);
+        QVERIFY(seconds->fontMetrics().horizontalAdvance(text) > seconds->width());
+        // The caret at the end is still inside the field: the text scrolled.
+        seconds->repaint();  // the line edit scrolls as it paints
+        QVERIFY(seconds->rect().contains(seconds->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+    }
+
+    void tabOrderWraps_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+    void tabOrderWraps() {
+        QFETCH(bool, backwards);
+        std::vector<int> order{IDC_FRAMES,      IDC_FPS,        IDC_MINUTES,    IDC_SECONDS,
+                               IDC_AUDIO_KBYTE, IDC_AUDIO_KBIT, IDC_VIDEO_KBIT, IDC_GAIN,
+                               IDC_DISKSPACE,   IDOK,           IDC_FRAMES};
+        if (backwards) std::reverse(order.begin(), order.end());
+        m_dialog->ControlAt(IndexOf(order.front()))->setFocus(Qt::OtherFocusReason);
+        for (std::size_t step = 1; step < order.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* expected = m_dialog->ControlAt(IndexOf(order[step]));
+            QVERIFY2(QApplication::focusWidget() == expected,
+                     qPrintable(QStringLiteral("step %1: focus not on control %2").arg(step).arg(order[step])));
+            // Tabbing into a field selects its whole text, as on Windows.
+            if (auto* field = qobject_cast<QLineEdit*>(expected))
+                QCOMPARE(field->selectedText(), field->text());
+        }
+    }
+
+    void closingPaths_data() {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("how");
+        for (const quorvel::FieldInfo& field : kFields)
+            if (quorvel::IsEditField(field.id))
+                QTest::newRow(("Enter in " + std::string(field.key)).c_str()) << field.id << "Enter";
+        QTest::newRow("keypad Enter") << IDC_GAIN << "keypad Enter";
+        QTest::newRow("Space on Exit") << IDOK << "Space";
+        QTest::newRow("click on Exit") << IDC_FRAMES << "click";
+        QTest::newRow("Escape in a field") << IDC_VIDEO_KBIT << "Escape";
+        QTest::newRow("Escape on Exit") << IDOK << "Escape";
+        QTest::newRow("closing the window") << IDC_FRAMES << "close";
+    }
+    void closingPaths() {
+        QFETCH(int, focus);
+        QFETCH(QString, how);
+        QSignalSpy finished(m_dialog.get(), &QDialog::finished);
+        const bool ended = EndsModalRun([&] {
+            QWidget* target = m_dialog->ControlAt(IndexOf(focus));
+            target->setFocus(Qt::OtherFocusReason);
+            if (how == QLatin1String("Enter"))
+                QTest::keyClick(target, Qt::Key_Return);
+            else if (how == QLatin1String("keypad Enter"))
+                QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+            else if (how == QLatin1String("Space"))
+                QTest::keyClick(target, Qt::Key_Space);
+            else if (how == QLatin1String("click"))
+                QTest::mouseClick(ExitButton(), Qt::LeftButton);
+            else if (how == QLatin1String("Escape"))
+                QTest::keyClick(target, Qt::Key_Escape);
+            else if (how == QLatin1String("close")) {
+                QCloseEvent close;  // what the window manager's close request becomes
+                QCoreApplication::sendEvent(m_dialog->windowHandle(), &close);
+            }
+        });
+        QVERIFY(ended);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!m_dialog->isVisible());
+    }
+
+    // Keys that do not end the dialog: a control of the edit field's own,
+    // and Space in a field, which is a character like any other.
+    void otherKeysKeepTheDialogOpen() {
+        QLineEdit* fps = Field(IDC_FPS);
+        fps->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(fps, Qt::Key_Space);
+        QTest::keyClick(fps, Qt::Key_Home);
+        QTest::keyClick(fps, Qt::Key_Z, Qt::ControlModifier);  // undo
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(fps->text(), QStringLiteral("25"));
+    }
+
+    void helpKey_data() {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("F1 in frames") << IDC_FRAMES << Qt::KeyboardModifiers() << true;
+        QTest::newRow("F1 in disk space") << IDC_DISKSPACE << Qt::KeyboardModifiers() << true;
+        QTest::newRow("F1 on Exit") << IDOK << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+F1") << IDC_FRAMES << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+F1") << IDC_FRAMES << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("Alt+F1") << IDOK << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+        QTest::newRow("Ctrl+Shift+F1")
+            << IDC_GAIN << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    }
+    void helpKey() {
+        QFETCH(int, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, asks);
+        QWidget* target = m_dialog->ControlAt(IndexOf(focus));
+        target->setFocus(Qt::OtherFocusReason);
+        const FieldTexts before = TextsOf(*m_dialog);
+        QTest::keyClick(target, Qt::Key_F1, modifiers);
+        if (asks) {
+            QCOMPARE(m_help.paths.size(), std::size_t{1});
+            const QFileInfo executable(QCoreApplication::applicationFilePath());
+            QCOMPARE(m_help.paths.front(),
+                     executable.absolutePath() + QLatin1Char('/') + executable.fileName() + ".HLP");
+        } else {
+            QCOMPARE(m_help.paths.size(), std::size_t{0});
+        }
+        QVERIFY(m_dialog->isVisible());
+        COMPARE_TEXTS(TextsOf(*m_dialog), before);
+    }
+
+    void helpThatCannotBeRequestedIsReported() {
+        m_help.answer = false;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        // Looks for the box from inside its own modal run, and closes it.
+        std::function<void(int)> closeBox = [&](int triesLeft) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (triesLeft > 0) QTimer::singleShot(10, m_dialog.get(), [&, triesLeft] { closeBox(triesLeft - 1); });
+                return;
+            }
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        Field(IDC_MINUTES)->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, m_dialog.get(), [&] { closeBox(500); });
+        QTest::keyClick(Field(IDC_MINUTES), Qt::Key_F1);
+        QCOMPARE(m_help.paths.size(), std::size_t{1});
+        QCOMPARE(text, QStringLiteral("Die Hilfe konnte nicht aufgerufen werden."));
+        QCOMPARE(title, QCoreApplication::applicationName());
+        QCOMPARE(icon, QMessageBox::Warning);
+        // Back in the dialog, which goes on working.
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_dialog->focusWidget(), Field(IDC_MINUTES));
+    }
+
+    void helpFilePath_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("no extension") << "/usr/bin/quorvel" << "/usr/bin/quorvel.HLP";
+        QTest::newRow("extension replaced") << "/opt/q/quorvel.bin" << "/opt/q/quorvel.HLP";
+        QTest::newRow("last period only") << "/opt/q/quorvel.1.x" << "/opt/q/quorvel.1.HLP";
+        QTest::newRow("period in a folder") << "/home/a.b/quorvel" << "/home/a.b/quorvel.HLP";
+        QTest::newRow("no folder") << "quorvel" << "quorvel.HLP";
+    }
+    void helpFilePath() {
+        QFETCH(QString, executable);
+        QFETCH(QString, help);
+        QCOMPARE(quorvel::qt::HelpFilePath(executable), help);
+    }
+
+    // Every control where the template puts it, in pixels converted from the
+    // dialog font: a quarter of the letters' average width across, an eighth
+    // of the font's height down, each rounded half away from zero.
+    void geometryFollowsTheDialogUnits() {
+        const QFontMetrics metrics(QApplication::font());
+        const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const double baseX = std::floor((letters + 26) / 52.0);
+        const double baseY = metrics.height();
+        const auto across = [&](int units) { return static_cast<int>(std::floor(units * baseX / 4 + 0.5)); };
+        const auto down = [&](int units) { return static_cast<int>(std::floor(units * baseY / 8 + 0.5)); };
+        const QSize client(across(DIALOG_WIDTH), down(DIALOG_HEIGHT));
+        QCOMPARE(m_dialog->size(), client);
+        QCOMPARE(m_dialog->minimumSize(), client);
+        QCOMPARE(m_dialog->maximumSize(), client);
+        for (std::size_t i = 0; i < dialog::kControlCount; ++i) {
+            const dialog::ControlSpec& spec = dialog::kControls[i];
+            const QRect expected(across(spec.x), down(spec.y), across(spec.width), down(spec.height));
+            QVERIFY2(m_dialog->ControlAt(i)->geometry() == expected,
+                     qPrintable(QStringLiteral("control %1 (%2)").arg(i + 1).arg(ToQString(spec.text))));
+        }
+    }
+
+    void noMinimiseOrMaximiseBox() {
+        const Qt::WindowFlags flags = m_dialog->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+    }
+
+    void controlsShowTheTemplate() {
+        int groups = 0;
+        for (std::size_t i = 0; i < dialog::kControlCount; ++i) {
+            const dialog::ControlSpec& spec = dialog::kControls[i];
+            QWidget* control = m_dialog->ControlAt(i);
+            const QString text = ToQString(spec.text);
+            const QString where = QStringLiteral("control %1").arg(i + 1);
+            auto* label = qobject_cast<QLabel*>(control);
+            switch (spec.set) {
+            case dialog::StyleSet::GROUP:
+                QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), text);
+                QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+                ++groups;
+                break;
+            case dialog::StyleSet::LABEL:
+                QVERIFY2(label && label->text() == text, qPrintable(where));
+                QCOMPARE(label->alignment(), Qt::AlignCenter);
+                QCOMPARE(label->frameShadow(), QFrame::Sunken);
+                QVERIFY(label->frameWidth() > 0);
+                QVERIFY(!label->wordWrap());
+                break;
+            case dialog::StyleSet::FIELD: {
+                auto* field = qobject_cast<QLineEdit*>(control);
+                QVERIFY2(field, qPrintable(where));
+                QVERIFY(field->hasFrame());
+                QVERIFY(!field->isReadOnly());
+                QVERIFY(!field->validator());
+                QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+                QCOMPARE(field->accessibleName(), ToQString(*dialog::LabelTextFor(spec.id)));
+                QCOMPARE(field->accessibleName(), ToQString(dialog::kControls[i - 1].text));
+                break;
+            }
+            case dialog::StyleSet::NOTE:
+                QVERIFY2(label && label->text() == text, qPrintable(where));
+                QVERIFY(label->wordWrap());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+                break;
+            case dialog::StyleSet::RESULT:
+                QVERIFY2(label, qPrintable(where));
+                QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+                QCOMPARE(label->frameWidth(), 0);
+                break;
+            case dialog::StyleSet::CONTACT:
+                QVERIFY2(label && label->text() == QStringLiteral(DIALOG_CONTACT_TEXT), qPrintable(where));
+                QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignTop);
+                break;
+            case dialog::StyleSet::EXIT: {
+                auto* exit = qobject_cast<QPushButton*>(control);
+                QVERIFY2(exit && exit->text() == text, qPrintable(where));
+                QVERIFY(exit->isDefault());
+                break;
+            }
+            }
+            if (spec.set != dialog::StyleSet::FIELD && spec.set != dialog::StyleSet::EXIT)
+                QVERIFY2(!(control->focusPolicy() & Qt::TabFocus), qPrintable(where));
+        }
+        QCOMPARE(groups, 4);
+    }
+
+    void notesBreakAtLineFeedsAndWrapWords() {
+        QLabel* note = Label(IDC_NOTE_AUDIO);
+        const QString text = note->text();
+        QCOMPARE(text.count(QLatin1Char('\n')), 2);
+        // The last line is wider than the note, so it wraps onto more lines.
+        const QString lastLine = text.section(QLatin1Char('\n'), -1);
+        QVERIFY(note->fontMetrics().horizontalAdvance(lastLine) > note->width());
+        QVERIFY(note->heightForWidth(note->width()) >= 4 * note->fontMetrics().lineSpacing());
+    }
+};
+
+// The conversions and the placement on their own, with figures worked out by
+// hand.
+class DialogArithmeticTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mulDiv_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("result");
+        QTest::newRow("exact") << 8 << 6 << 4 << 12;
+        QTest::newRow("half rounds up") << 1 << 6 << 4 << 2;
+        QTest::newRow("below half rounds down") << 1 << 5 << 4 << 1;
+        QTest::newRow("three quarters") << 3 << 5 << 4 << 4;
+        QTest::newRow("negative half rounds away") << -1 << 6 << 4 << -2;
+        QTest::newRow("negative denominator") << 1 << 6 << -4 << -2;
+        QTest::newRow("eighths of 13") << 241 << 13 << 8 << 392;
+        QTest::newRow("zero denominator") << 5 << 6 << 0 << -1;
+        QTest::newRow("product beyond 32 bits") << 2000000000 << 3 << 2 << -1;
+        QTest::newRow("wide intermediate") << 2000000000 << 3 << 4 << 1500000000;
+    }
+    void mulDiv() {
+        QFETCH(int, number);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, result);
+        QCOMPARE(quorvel::qt::MulDiv(number, numerator, denominator), result);
+    }
+
+    void dialogUnits_data() {
+        QTest::addColumn<int>("baseX");
+        QTest::addColumn<int>("baseY");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("exitButton");
+        // 8-point MS Sans Serif at 96 dpi has the base units 6 x 13.
+        QTest::newRow("6 x 13") << 6 << 13 << QSize(377, 392) << QRect(120, 358, 137, 23);
+        QTest::newRow("7 x 16") << 7 << 16 << QSize(439, 482) << QRect(140, 440, 159, 28);
+        QTest::newRow("doubled") << 12 << 26 << QSize(753, 783) << QRect(240, 715, 273, 46);
+    }
+    void dialogUnits() {
+        QFETCH(int, baseX);
+        QFETCH(int, baseY);
+        QFETCH(QSize, window);
+        QFETCH(QRect, exitButton);
+        const quorvel::qt::CDialogUnits units(baseX, baseY);
+        QCOMPARE(units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT), window);
+        const dialog::ControlSpec& exit = *dialog::FindControl(IDOK);
+        QCOMPARE(units.ToPixels(exit.x, exit.y, exit.width, exit.height), exitButton);
+    }
+
+    // A larger desktop font gives a larger window of the same proportions.
+    void windowScalesWithTheFont() {
+        const QFont original = QApplication::font();
+        QFont large = original;
+        large.setPixelSize(2 * QFontMetrics(original).height());
+        QApplication::setFont(large);
+        const CCalculatorDialog big;
+        QApplication::setFont(original);
+        const CCalculatorDialog normal;
+        const quorvel::qt::CDialogUnits units = quorvel::qt::CDialogUnits::FromFont(QFontMetrics(large));
+        QCOMPARE(big.size(), units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
+        QVERIFY(big.width() > normal.width() * 3 / 2);
+        QVERIFY(big.height() > normal.height() * 3 / 2);
+    }
+
+    void centredPosition_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("centred") << QRect(0, 0, 800, 600) << QSize(400, 300) << QPoint(200, 150);
+        QTest::newRow("odd remainder") << QRect(0, 0, 800, 600) << QSize(377, 392) << QPoint(211, 104);
+        QTest::newRow("panel at the top") << QRect(0, 32, 1920, 1048) << QSize(400, 400) << QPoint(760, 356);
+        QTest::newRow("second screen's offset") << QRect(1920, 0, 1280, 1024) << QSize(380, 390)
+                                                << QPoint(2370, 317);
+        QTest::newRow("taller than the area") << QRect(0, 24, 800, 300) << QSize(377, 392) << QPoint(211, 24);
+        QTest::newRow("larger every way") << QRect(10, 20, 100, 100) << QSize(377, 392) << QPoint(10, 20);
+    }
+    void centredPosition() {
+        QFETCH(QRect, area);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, position);
+        QCOMPARE(quorvel::qt::CentredPosition(area, size), position);
+    }
+};
+
+// The adapter on its own: the core's writes and what reaches the dispatch.
+class QtFieldWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesDeliverOneChangeEach_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("new text") << "25" << "30";
+        QTest::newRow("equal text") << "25" << "25";
+        QTest::newRow("emptied") << "25" << "";
+        QTest::newRow("into an empty field") << "" << "150000";
+        QTest::newRow("empty over empty") << "" << "";
+    }
+    void writesDeliverOneChangeEach() {
+        QFETCH(QString, before);
+        QFETCH(QString, written);
+        QLineEdit fps(before), frames;
+        QLabel bytes;
+        quorvel::qt::CQtFieldWindow window;
+        window.AddEditField(IDC_FPS, &fps);
+        window.AddEditField(IDC_FRAMES, &frames);
+        window.SetResultLabel(IDC_BYTES, &bytes);
+        std::vector<std::pair<int, QString>> delivered;  // id, and the text when it arrived
+        window.SetChangeListener([&](int id) { delivered.emplace_back(id, fps.text()); });
+        QSignalSpy edited(&fps, &QLineEdit::textEdited);
+        window.WriteFieldText(IDC_FPS, written.toStdString());
+        QCOMPARE(fps.text(), written);
+        QCOMPARE(delivered.size(), std::size_t{1});
+        QCOMPARE(delivered.front().first, IDC_FPS);
+        QCOMPARE(delivered.front().second, written);  // delivered once the text is in place
+        QCOMPARE(edited.size(), 0);                   // and not a second time as an edit
+        QCOMPARE(window.ReadFieldText(IDC_FPS), written.toStdString());
+    }
+
+    void resultLabelAndUnknownIdsRaiseNothing() {
+        QLineEdit fps;
+        QLabel bytes;
+        quorvel::qt::CQtFieldWindow window;
+        window.AddEditField(IDC_FPS, &fps);
+        window.SetResultLabel(IDC_BYTES, &bytes);
+        int delivered = 0;
+        window.SetChangeListener([&](int) { ++delivered; });
+        window.WriteFieldText(IDC_BYTES, "791040000 Bytes");
+        window.WriteFieldText(4711, "ignored");
+        QCOMPARE(bytes.text(), QStringLiteral("791040000 Bytes"));
+        QCOMPARE(window.ReadFieldText(IDC_BYTES), std::string("791040000 Bytes"));
+        QCOMPARE(window.ReadFieldText(4711), std::string());
+        QCOMPARE(delivered, 0);
+    }
+
+    void readingStopsAtTheFirstNul_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("plain") << "29.97" << QByteArray("29.97");
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"12\u00003") << QByteArray("12");
+        QTest::newRow("not ASCII") << QString::fromUtf16(u"\u00a0150000") << QByteArray("\xc2\xa0" "150000");
+    }
+    void readingStopsAtTheFirstNul() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, read);
+        QLineEdit frames(text);
+        quorvel::qt::CQtFieldWindow window;
+        window.AddEditField(IDC_FRAMES, &frames);
+        QCOMPARE(QByteArray::fromStdString(window.ReadFieldText(IDC_FRAMES)), read);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    int failures = 0;
+    {
+        CalculatorDialogTest dialogTest;
+        failures += QTest::qExec(&dialogTest, argc, argv);
+    }
+    {
+        DialogArithmeticTest arithmeticTest;
+        failures += QTest::qExec(&arithmeticTest, argc, argv);
+    }
+    {
+        QtFieldWindowTest fieldWindowTest;
+        failures += QTest::qExec(&fieldWindowTest, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+#include "CalculatorDialogTest.moc"
