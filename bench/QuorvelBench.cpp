@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Conversions.h"
 #include "LibcBaseline.h"
 #include "MemoryFieldSet.h"
@@ -113,6 +115,10 @@ constexpr double kAim = 3.0;
 // per item for the table at the end.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
+    // A reporter of our own is not told about --benchmark_color; colour only
+    // a terminal, so that a saved or piped run stays plain text.
+    CRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
