@@ -66,14 +66,12 @@ Bytes FixedFileInfo() {
 Bytes VersionRecordBytes() {
     std::vector<Bytes> strings;
     for (const VersionString& entry : kVersionStrings) {
-        // A value's length counts its terminating null; an empty value has
-        // no characters and no null, so length 0.
+        // A value's length counts its terminating null, but an empty value
+        // has length 0. Its null is stored all the same: readers that take a
+        // value as a null-terminated string (windres -i among them) need it.
         Bytes value;
-        unsigned length = 0;
-        if (!entry.value.empty()) {
-            PutWide(value, entry.value);
-            length = static_cast<unsigned>(entry.value.size() + 1);
-        }
+        PutWide(value, entry.value);
+        const unsigned length = entry.value.empty() ? 0u : static_cast<unsigned>(entry.value.size() + 1);
         strings.push_back(Node(entry.key, length, ValueType::Text, value));
     }
     char tableKey[9];

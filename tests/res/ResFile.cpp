@@ -101,6 +101,7 @@ bool ParseNode(const Bytes& data, std::size_t begin, std::size_t end, int depth,
         error = "version node \"" + node.key + "\" ends inside its key or value";
         return false;
     }
+    if (body.remaining() > 0 && body.remaining() < 6) node.tail = body.Take(body.remaining());
     body.Align4(0);
     std::size_t pos = body.pos();
     while (pos < nodeEnd) {

@@ -75,6 +75,7 @@ struct VersionNode {
     std::uint16_t length = 0, valueLength = 0, type = 0;
     std::string key;
     Bytes value;  // valueLength characters of UTF-16 for type 1, bytes for type 0
+    Bytes tail;   // bytes after the value too short to be a child: an empty value's null
     std::vector<VersionNode> children;
 };
 

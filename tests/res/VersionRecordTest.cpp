@@ -104,7 +104,14 @@ TEST_F(CompiledVersionRecord, OneGermanStringTableWithTheValuesInOrder) {
             ASSERT_EQ(got.value.size(), 2u * want.length);
             EXPECT_EQ(got.value[got.value.size() - 2], 0);
             EXPECT_EQ(got.value[got.value.size() - 1], 0);
+            EXPECT_TRUE(got.tail.empty());
+        } else {  // and an empty value's uncounted one
+            EXPECT_EQ(got.tail, (Bytes{0, 0}));
         }
+        // The node ends right after the value and its null, which an empty
+        // value stores too: header, key with its null, padding, value.
+        const std::size_t keyEnd = (6 + 2 * (std::string(want.key).size() + 1) + 3) / 4 * 4;
+        EXPECT_EQ(got.length, keyEnd + 2 * (want.length > 0 ? want.length : 1u));
         EXPECT_TRUE(got.children.empty());
     }
 }
