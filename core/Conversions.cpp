@@ -66,7 +66,66 @@ bool ScanDecimal(std::string_view text, DecimalText& number) {
     return true;
 }
 
-double SignedZero(bool negative) { return negative ? -0.0 : 0.0; }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Exact powers of ten, as doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The magnitude of a scanned number, as the nearest double.
+double DecimalValue(const DecimalText& number) {
+    const std::string_view integer = number.integerDigits;
+    const std::string_view fraction = number.fractionDigits;
+
+    // Everyday texts: the digits fit 2^53 and the power of ten is exact, so
+    // one multiplication or division rounds once, to the nearest double.
+    std::uint64_t significand = 0;
+    std::size_t significantDigits = 0;
+    for (const std::string_view part : {integer, fraction}) {
+        for (const char c : part) {
+            if (significantDigits > 0 || c != '0') ++significantDigits;
+            if (significantDigits <= 19) significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    if (significantDigits == 0) return 0.0;
+    const std::int64_t scale = number.exponent - static_cast<std::int64_t>(fraction.size());
+    if (significantDigits <= 19 && significand <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        const auto digits = static_cast<double>(significand);
+        return scale >= 0 ? digits * kPowersOfTen[scale] : digits / kPowersOfTen[-scale];
+    }
+
+    // Otherwise the significant digits, first to last non-zero, point
+    // ignored, go to the standard parser.
+    const std::size_t length = integer.size() + fraction.size();
+    auto digitAt = [&](std::size_t k) { return k < integer.size() ? integer[k] : fraction[k - integer.size()]; };
+    std::size_t first = 0;
+    while (digitAt(first) == '0') ++first;
+    std::size_t last = length - 1;
+    while (digitAt(last) == '0') --last;
+
+    // Decimal exponent of the leading significant digit. from_chars cannot
+    // tell overflow from underflow, so settle the far ranges here, whatever
+    // the number of digits or exponent digits.
+    const auto pointPosition = static_cast<std::int64_t>(integer.size());
+    const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + number.exponent;
+    if (leading > 309) return kInfinity;
+    if (leading < -325) return 0.0;
+
+    // Re-written as "<significant digits>e<exponent>".
+    const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + number.exponent;
+    std::string buffer;
+    buffer.reserve(last - first + 1 + 24);
+    for (std::size_t k = first; k <= last; ++k) buffer.push_back(digitAt(k));
+    buffer.push_back('e');
+    char exponentText[24];
+    const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
+    buffer.append(exponentText, written.ptr);
+
+    double value = 0.0;
+    const auto result = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    if (result.ec == std::errc::result_out_of_range) value = leading > 0 ? kInfinity : 0.0;
+    return value;
+}
 
 }  // namespace
 
@@ -84,44 +143,8 @@ std::int32_t ParseLong(std::string_view text) {
 double ParseReal(std::string_view text) {
     DecimalText number;
     if (!ScanDecimal(text, number)) return 0.0;
-
-    // The significant digits run from the first to the last non-zero digit
-    // of the mantissa, point ignored.
-    const std::string_view integer = number.integerDigits;
-    const std::string_view fraction = number.fractionDigits;
-    const std::size_t length = integer.size() + fraction.size();
-    auto digitAt = [&](std::size_t k) { return k < integer.size() ? integer[k] : fraction[k - integer.size()]; };
-    std::size_t first = 0;
-    while (first < length && digitAt(first) == '0') ++first;
-    if (first == length) return SignedZero(number.negative);
-    std::size_t last = length - 1;
-    while (digitAt(last) == '0') --last;
-
-    // Decimal exponent of the leading significant digit. from_chars cannot
-    // tell overflow from underflow, so settle the far ranges here, whatever
-    // the number of digits or exponent digits.
-    const auto pointPosition = static_cast<std::int64_t>(integer.size());
-    const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + number.exponent;
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    if (leading > 309) return number.negative ? -kInfinity : kInfinity;
-    if (leading < -325) return SignedZero(number.negative);
-
-    // Re-write as "<significant digits>e<exponent>" for the locale-free
-    // standard parser.
-    const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + number.exponent;
-    std::string buffer;
-    buffer.reserve(last - first + 1 + 24);
-    for (std::size_t k = first; k <= last; ++k) buffer.push_back(digitAt(k));
-    buffer.push_back('e');
-    char exponentText[24];
-    const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
-    buffer.append(exponentText, written.ptr);
-
-    double value = 0.0;
-    const auto result = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = leading > 0 ? kInfinity : 0.0;
-    return number.negative ? -value : value;
+    const double magnitude = DecimalValue(number);
+    return number.negative ? -magnitude : magnitude;  // "-0" gives -0.0
 }
 
 std::int64_t TruncToLongLong(double value) {
