@@ -95,8 +95,8 @@ DecodedPng DecodePng(const Bytes& png) {
         if (zlib.size() - pos < 5) return {0, 0, {}, "deflate block header"};
         last = (zlib[pos] & 1) != 0;
         if ((zlib[pos] >> 1) != 0) return {0, 0, {}, "not a stored block"};
-        const std::size_t length = zlib[pos + 1] | zlib[pos + 2] << 8;
-        const std::size_t complement = zlib[pos + 3] | zlib[pos + 4] << 8;
+        const std::size_t length = zlib[pos + 1] | std::size_t{zlib[pos + 2]} << 8;
+        const std::size_t complement = zlib[pos + 3] | std::size_t{zlib[pos + 4]} << 8;
         if ((length ^ complement) != 0xFFFF) return {0, 0, {}, "stored length check"};
         pos += 5;
         if (zlib.size() - pos < length) return {0, 0, {}, "stored block runs past the end"};

@@ -74,7 +74,7 @@ TEST(ResourceList, StringBlockHoldsOnlyTheHelpFailureMessage) {
     for (int index = 0; index < 16; ++index) {
         SCOPED_TRACE("string 0xF10" + std::string(1, "0123456789ABCDEF"[index]));
         ASSERT_LE(pos + 2, block->data.size());
-        const std::size_t length = block->data[pos] | block->data[pos + 1] << 8;
+        const std::size_t length = block->data[pos] | std::size_t{block->data[pos + 1]} << 8;
         pos += 2;
         ASSERT_LE(pos + 2 * length, block->data.size());
         std::string text;
