@@ -6,6 +6,8 @@
 //   QuorvelDriver <Quorvel.exe> <Quorvel.exe with the help recorder> <edit sequences> [GROUP...]
 //
 // Groups: opening, tabs, endings, sequences, help; all of them by default.
+// The group smoke, for a slow Quorvel.exe (the 32-bit one under qemu), is
+// only run when named; it waits longer for every step.
 // Paths may be Unix paths; they are read as paths on drive Z:, Wine's root.
 #include <windows.h>
 
@@ -29,8 +31,8 @@ using quorvel::kFields;
 using quorvel::testing::FieldTexts;
 
 // Wine's first start of a program in a fresh prefix can take a while.
-constexpr int kStartTimeoutMs = 90000;
-constexpr int kStepTimeoutMs = 10000;
+int kStartTimeoutMs = 90000;
+int kStepTimeoutMs = 10000;
 
 int g_passed = 0;
 int g_failed = 0;
@@ -420,6 +422,46 @@ void CheckEditSequences(const std::string& exe, const quorvel::testing::EditSequ
     }
 }
 
+// Opens filled and centred, two typed edits recalculate, Escape ends it.
+void CheckSmoke(const std::string& exe, const quorvel::testing::EditSequenceTable& table) {
+    std::vector<const quorvel::testing::EditSequence*> rows;
+    for (const auto& row : table.rows)
+        if (row.typeable && row.edits.size() == 1 && (rows.empty() || rows[0]->edits[0].id != row.edits[0].id))
+            rows.push_back(&row);
+    if (rows.size() > 2) rows.resize(2);
+
+    Quorvel quorvel(exe);
+    if (!Started(quorvel, "smoke: opens")) return;
+    CheckTexts(quorvel, table.opening, "smoke: opens with every field filled");
+    RECT area{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT window{};
+    ::GetWindowRect(quorvel.Dialog(), &window);
+    const LONG x = area.left + (area.right - area.left - (window.right - window.left)) / 2;
+    const LONG y = area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2;
+    Check(window.left == x && window.top == y, "smoke: opens centred in the work area",
+          "at " + std::to_string(window.left) + "," + std::to_string(window.top) + ", want " +
+              std::to_string(x) + "," + std::to_string(y));
+    // The second row's edit comes on top of the first's: its want is the
+    // first row's state with the second edit made in memory.
+    quorvel::CMemoryCalculator memory;
+    memory.Open();
+    for (const auto* row : rows) {
+        const auto& edit = row->edits[0];
+        memory.Edit(edit.id, edit.text);
+        const bool typed = quorvel.TypeOver(edit.id, edit.text);
+        const std::string name = "smoke: typing " + Quoted(edit.text) + " into " +
+                                 FieldKey(*quorvel::FieldIndex(edit.id)) + " recalculates";
+        if (!typed) {
+            Check(false, name, "the typing did not arrive");
+            return;
+        }
+        CheckTexts(quorvel, TextsOf(memory), name);
+    }
+    Press(VK_ESCAPE);
+    Check(quorvel.WaitForExit(kStartTimeoutMs), "smoke: Escape ends the process", "still running");
+}
+
 // The help viewer's main window, of any process.
 std::vector<HWND> HelpViewerWindows() {
     return TopLevelWindows(0, [](HWND hWnd) { return ClassName(hWnd) == "MS_WINHELP"; });
@@ -574,6 +616,11 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<std::string> groups(argv + 4, argv + argc);
+    if (std::find(groups.begin(), groups.end(), "smoke") != groups.end()) {
+        kStartTimeoutMs = 600000;
+        kStepTimeoutMs = 120000;
+        CheckSmoke(exe, table);
+    }
     auto wanted = [&](const std::string& group) {
         return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
     };
