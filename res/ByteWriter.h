@@ -9,7 +9,9 @@ namespace quorvel::res {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void PutU8(Bytes& out, unsigned value) { out.push_back(static_cast<std::uint8_t>(value & 0xFFu)); }
+inline void PutU8(Bytes& out, unsigned value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
+}
 
 inline void PutU16(Bytes& out, unsigned value) {
     PutU8(out, value);

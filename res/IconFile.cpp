@@ -17,18 +17,18 @@ Bytes IconImageBytes(const IconImage& image) {
     const std::uint32_t pixelBytes = (colourRow + maskRow) * static_cast<std::uint32_t>(size);
 
     Bytes out;
-    PutU32(out, 40);                                      // biSize
-    PutU32(out, static_cast<std::uint32_t>(size));        // biWidth
-    PutU32(out, static_cast<std::uint32_t>(size) * 2u);   // biHeight: colour rows and mask rows
-    PutU16(out, 1);                                       // biPlanes
-    PutU16(out, 4);                                       // biBitCount
-    PutU32(out, 0);                                       // biCompression: BI_RGB
-    PutU32(out, pixelBytes);                              // biSizeImage
-    PutU32(out, 0);                                       // biXPelsPerMeter
-    PutU32(out, 0);                                       // biYPelsPerMeter
-    PutU32(out, 0);                                       // biClrUsed: all 16
-    PutU32(out, 0);                                       // biClrImportant
-    for (const Rgb& colour : kStandardPalette) {          // RGBQUAD: blue, green, red, 0
+    PutU32(out, 40);                                     // biSize
+    PutU32(out, static_cast<std::uint32_t>(size));       // biWidth
+    PutU32(out, static_cast<std::uint32_t>(size) * 2u);  // biHeight: colour rows and mask rows
+    PutU16(out, 1);                                      // biPlanes
+    PutU16(out, 4);                                      // biBitCount
+    PutU32(out, 0);                                      // biCompression: BI_RGB
+    PutU32(out, pixelBytes);                             // biSizeImage
+    PutU32(out, 0);                                      // biXPelsPerMeter
+    PutU32(out, 0);                                      // biYPelsPerMeter
+    PutU32(out, 0);                                      // biClrUsed: all 16
+    PutU32(out, 0);                                      // biClrImportant
+    for (const Rgb& colour : kStandardPalette) {         // RGBQUAD: blue, green, red, 0
         PutU8(out, colour.blue);
         PutU8(out, colour.green);
         PutU8(out, colour.red);

@@ -57,7 +57,8 @@ IconText ParseIconText(std::string_view text) {
                                             std::to_string(open->size));
             for (char c : line) {
                 int index = legend[static_cast<unsigned char>(c)];
-                if (index < 0) return Fail(lineNumber, std::string("character '") + c + "' not in the legend");
+                if (index < 0)
+                    return Fail(lineNumber, std::string("character '") + c + "' not in the legend");
                 open->pixels.push_back(static_cast<std::uint8_t>(index));
             }
             if (++rowsRead == open->size) open = nullptr;
@@ -78,7 +79,8 @@ IconText ParseIconText(std::string_view text) {
             if (!ReadInt(NextWord(rest), size) || size < 1 || size > kMaxImageSize || !Trim(rest).empty())
                 return Fail(lineNumber, "expected: image <size 1..256>");
             result.images.push_back(IconImage{size, {}});
-            result.images.back().pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+            result.images.back().pixels.reserve(static_cast<std::size_t>(size) *
+                                                static_cast<std::size_t>(size));
             open = &result.images.back();
             rowsRead = 0;
         } else {

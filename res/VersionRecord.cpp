@@ -82,7 +82,8 @@ Bytes VersionRecordBytes() {
     Bytes translation;
     PutU16(translation, kVersionLanguage);
     PutU16(translation, kVersionCodePage);
-    Bytes var = Node("Translation", static_cast<unsigned>(translation.size()), ValueType::Binary, translation);
+    Bytes var =
+        Node("Translation", static_cast<unsigned>(translation.size()), ValueType::Binary, translation);
     Bytes varFileInfo = Node("VarFileInfo", 0, ValueType::Text, {}, {var});
 
     Bytes fixed = FixedFileInfo();

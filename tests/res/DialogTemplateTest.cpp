@@ -38,7 +38,8 @@ constexpr ExpectedControl kControls[] = {
     {"IDC_MINUTES", 1006, "EDIT", kField, 77, 32, 48, 12, ""},
     {"IDC_LBL_SECONDS", 1005, "STATIC", kLabel, 127, 32, 64, 12, "and (sec):"},
     {"IDC_SECONDS", 1007, "EDIT", kField, 194, 32, 48, 12, ""},
-    {"IDC_GRP_AUDIO", 1020, "BUTTON", kGroup, 7, 51, 237, 27, "Audio-Bitrate (the Codecs mostly give kBYTE !)"},
+    {"IDC_GRP_AUDIO", 1020, "BUTTON", kGroup, 7, 51, 237, 27,
+     "Audio-Bitrate (the Codecs mostly give kBYTE !)"},
     {"IDC_LBL_AUDIO_KBYTE", 1010, "STATIC", kLabel, 10, 61, 64, 12, "Audio (kBYTE):"},
     {"IDC_AUDIO_KBYTE", 1012, "EDIT", kField, 77, 61, 48, 12, ""},
     {"IDC_LBL_AUDIO_KBIT", 1011, "STATIC", kLabel, 127, 61, 64, 12, "Audio (kBIT):"},
@@ -61,7 +62,8 @@ constexpr ExpectedControl kControls[] = {
      "Gain is the probable gain of variable bitrate codecs (like the Fast DivX), it lay around 30% for "
      "several tested conversions."},
     {"IDOK", 1, "BUTTON", kExit, 80, 220, 91, 14, "Exit"},
-    {"IDC_NOTE_KILO", 1025, "STATIC", kNote, 7, 205, 237, 12, "Please note also: k (kilo) is ALWAYS 1024 here !!"},
+    {"IDC_NOTE_KILO", 1025, "STATIC", kNote, 7, 205, 237, 12,
+     "Please note also: k (kilo) is ALWAYS 1024 here !!"},
     {"IDC_BYTES", 1024, "STATIC", kResult, 130, 120, 108, 11, ""},
     {"IDC_CONTACT", -1, "STATIC", kContact, 177, 226, 67, 8, nullptr},
 };
@@ -83,7 +85,8 @@ TEST_F(CompiledDialog, HeaderHasTheTemplateValues) {
     EXPECT_EQ(dialog_.version, 1);
     EXPECT_EQ(dialog_.signature, 0xFFFF);
     EXPECT_EQ(dialog_.helpId, 0u);
-    EXPECT_EQ(dialog_.style, 0x90C800C0u);  // DS_MODALFRAME DS_SETFONT WS_POPUP WS_VISIBLE WS_CAPTION WS_SYSMENU
+    EXPECT_EQ(dialog_.style,
+              0x90C800C0u);  // DS_MODALFRAME DS_SETFONT WS_POPUP WS_VISIBLE WS_CAPTION WS_SYSMENU
     EXPECT_EQ(dialog_.exStyle, 0x00040000u);  // WS_EX_APPWINDOW
     EXPECT_EQ(dialog_.x, 0);
     EXPECT_EQ(dialog_.y, 0);
@@ -192,7 +195,7 @@ TEST(SharedDialogTable, LabelTextForNamesEachFieldsLabel) {
         const char* label;
     };
     const Row rows[] = {
-        {1002, "Number of frames:"}, {1003, "Frames / sec:"}, {1006, "Clip length (min):"},
+        {1002, "Number of frames:"}, {1003, "Frames / sec:"},  {1006, "Clip length (min):"},
         {1007, "and (sec):"},        {1012, "Audio (kBYTE):"}, {1013, "Audio (kBIT):"},
         {1015, "Video (kBIT):"},     {1017, "Gain (%):"},      {1009, "Diskspace (MB):"},
     };

@@ -65,14 +65,16 @@ std::uint32_t BigEndian(const Bytes& data, std::size_t pos) {
 DecodedPng DecodePng(const Bytes& png) {
     DecodedPng out;
     const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin())) return {0, 0, {}, "signature"};
+    if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin()))
+        return {0, 0, {}, "signature"};
     Bytes zlib;
     std::vector<std::string> order;
     for (std::size_t pos = 8; pos < png.size();) {
         if (png.size() - pos < 12) return {0, 0, {}, "truncated chunk"};
         const std::uint32_t length = BigEndian(png, pos);
         if (png.size() - pos - 12 < length) return {0, 0, {}, "chunk runs past the end"};
-        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(pos + 4), png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                               png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
         if (res::Crc32(png.data() + pos + 4, length + 4) != BigEndian(png, pos + 8 + length))
             return {0, 0, {}, "CRC of " + type};
         const auto body = png.begin() + static_cast<std::ptrdiff_t>(pos + 8);
@@ -88,7 +90,8 @@ DecodedPng DecodePng(const Bytes& png) {
         pos += 12 + length;
     }
     if (order != std::vector<std::string>{"IHDR", "IDAT", "IEND"}) return {0, 0, {}, "chunk order"};
-    if (zlib.size() < 6 || zlib[0] != 0x78 || (zlib[0] * 256 + zlib[1]) % 31 != 0) return {0, 0, {}, "zlib header"};
+    if (zlib.size() < 6 || zlib[0] != 0x78 || (zlib[0] * 256 + zlib[1]) % 31 != 0)
+        return {0, 0, {}, "zlib header"};
     Bytes raw;
     std::size_t pos = 2;
     for (bool last = false; !last;) {
@@ -100,7 +103,8 @@ DecodedPng DecodePng(const Bytes& png) {
         if ((length ^ complement) != 0xFFFF) return {0, 0, {}, "stored length check"};
         pos += 5;
         if (zlib.size() - pos < length) return {0, 0, {}, "stored block runs past the end"};
-        raw.insert(raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(pos), zlib.begin() + static_cast<std::ptrdiff_t>(pos + length));
+        raw.insert(raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(pos),
+                   zlib.begin() + static_cast<std::ptrdiff_t>(pos + length));
         pos += length;
     }
     if (zlib.size() - pos != 4 || BigEndian(zlib, pos) != res::Adler32(raw.data(), raw.size()))
@@ -144,8 +148,8 @@ TEST(PngCopies, SplitLargeImagesIntoSeveralStoredBlocks) {
 }
 
 TEST(PixelText, ReadsLegendAndRows) {
-    const res::IconText icon = res::ParseIconText(
-        "; a comment\ncolour # 0 black\ncolour . 15\n\nimage 2\n#.\r\n.#\nimage 1\n.\n");
+    const res::IconText icon =
+        res::ParseIconText("; a comment\ncolour # 0 black\ncolour . 15\n\nimage 2\n#.\r\n.#\nimage 1\n.\n");
     ASSERT_EQ(icon.error, "");
     ASSERT_EQ(icon.images.size(), 2u);
     EXPECT_EQ(icon.images[0].pixels, (std::vector<std::uint8_t>{0, 15, 15, 0}));
@@ -167,7 +171,8 @@ TEST(PixelText, TurnsDownMalformedText) {
         {"missing rows", "colour # 0\nimage 3\n###\n", "line 3: image ends early"},
         {"index too big", "colour # 16\n", "line 1: expected: colour <character> <index 0..15> [name]"},
         {"negative index", "colour # -1\n", "line 1: expected: colour <character> <index 0..15> [name]"},
-        {"two-character symbol", "colour ## 0\n", "line 1: expected: colour <character> <index 0..15> [name]"},
+        {"two-character symbol", "colour ## 0\n",
+         "line 1: expected: colour <character> <index 0..15> [name]"},
         {"no index", "colour #\n", "line 1: expected: colour <character> <index 0..15> [name]"},
         {"size 0", "image 0\n", "line 1: expected: image <size 1..256>"},
         {"size too big", "image 257\n", "line 1: expected: image <size 1..256>"},

@@ -10,14 +10,6 @@
 namespace quorvel::restest {
 namespace {
 
-std::uint32_t U32At(const Bytes& data, std::size_t pos) {
-    return static_cast<std::uint32_t>(data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16) |
-           static_cast<std::uint32_t>(data[pos + 3]) << 24;
-}
-std::uint16_t U16At(const Bytes& data, std::size_t pos) {
-    return static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
-}
-
 struct ExpectedImage {
     std::uint16_t resourceId;
     int size;
@@ -82,16 +74,20 @@ TEST(IconImages, AreOpaqueFourBitBitmapsWithTheStandardPalette) {
         EXPECT_EQ(U32At(data, 0), 40u);  // BITMAPINFOHEADER
         EXPECT_EQ(U32At(data, 4), static_cast<std::uint32_t>(want.size));
         EXPECT_EQ(U32At(data, 8), static_cast<std::uint32_t>(2 * want.size));  // colour and mask
-        EXPECT_EQ(U16At(data, 12), 1);  // planes
-        EXPECT_EQ(U16At(data, 14), 4);  // bits per pixel
-        EXPECT_EQ(U32At(data, 16), 0u);  // BI_RGB
-        EXPECT_EQ(U32At(data, 32), 0u);  // all 16 colours used
+        EXPECT_EQ(U16At(data, 12), 1);                                         // planes
+        EXPECT_EQ(U16At(data, 14), 4);                                         // bits per pixel
+        EXPECT_EQ(U32At(data, 16), 0u);                                        // BI_RGB
+        EXPECT_EQ(U32At(data, 32), 0u);                                        // all 16 colours used
         for (std::size_t c = 0; c < 16; ++c)
-            for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(data[40 + 4 * c + k], kPalette[c][k]) << "colour " << c;
-        const std::size_t colourBytes = static_cast<std::size_t>(want.size) * static_cast<std::size_t>(want.size) / 2;
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(data[40 + 4 * c + k], kPalette[c][k]) << "colour " << c;
+        const std::size_t colourBytes =
+            static_cast<std::size_t>(want.size) * static_cast<std::size_t>(want.size) / 2;
         const std::size_t maskStart = 40 + 64 + colourBytes;
-        ASSERT_EQ(want.bytes - maskStart, static_cast<std::size_t>(want.size) * 4);  // 1 bit per pixel, 32-bit rows
-        for (std::size_t i = maskStart; i < data.size(); ++i) EXPECT_EQ(data[i], 0) << "mask byte " << i - maskStart;
+        ASSERT_EQ(want.bytes - maskStart,
+                  static_cast<std::size_t>(want.size) * 4);  // 1 bit per pixel, 32-bit rows
+        for (std::size_t i = maskStart; i < data.size(); ++i)
+            EXPECT_EQ(data[i], 0) << "mask byte " << i - maskStart;
     }
 }
 
@@ -125,8 +121,8 @@ TEST(IconImages, SmallImageIsBlocksOnNavyAndBlue) {
     std::set<unsigned> colours(pixels.begin(), pixels.end());
     EXPECT_EQ(colours, (std::set<unsigned>{kBlack, kNavy, kBlue, kCyan, kWhite}));
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 16 + x)]; };
-    EXPECT_EQ(at(0, 0), kNavy);   // the ground: navy at the top
-    EXPECT_EQ(at(0, 7), kBlue);   // and blue in the middle
+    EXPECT_EQ(at(0, 0), kNavy);  // the ground: navy at the top
+    EXPECT_EQ(at(0, 7), kBlue);  // and blue in the middle
     EXPECT_EQ(at(15, 7), kBlue);
 }
 

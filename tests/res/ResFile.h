@@ -89,4 +89,12 @@ VersionRecord ParseVersionRecord(const Bytes& data);
 // A version string value as text, without its terminating null.
 std::string VersionText(const VersionNode& node);
 
+// Little-endian fields at a position the caller has checked.
+inline std::uint16_t U16At(const Bytes& data, std::size_t pos) {
+    return static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
+}
+inline std::uint32_t U32At(const Bytes& data, std::size_t pos) {
+    return U16At(data, pos) | static_cast<std::uint32_t>(U16At(data, pos + 2)) << 16;
+}
+
 }  // namespace quorvel::restest

@@ -9,11 +9,6 @@
 namespace quorvel::restest {
 namespace {
 
-std::uint32_t U32At(const Bytes& data, std::size_t pos) {
-    return static_cast<std::uint32_t>(data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16) |
-           static_cast<std::uint32_t>(data[pos + 3]) << 24;
-}
-
 struct ExpectedString {
     const char* key;
     const char* value;
@@ -40,14 +35,14 @@ struct ExpectedField {
 constexpr ExpectedField kFixedFields[] = {
     {"dwSignature", 0, 0xFEEF04BD},
     {"dwStrucVersion", 4, 0x00010000},
-    {"dwFileVersionMS", 8, 0x00010000},     // 1.0
-    {"dwFileVersionLS", 12, 0x00000001},    // 0.1
+    {"dwFileVersionMS", 8, 0x00010000},   // 1.0
+    {"dwFileVersionLS", 12, 0x00000001},  // 0.1
     {"dwProductVersionMS", 16, 0x00010000},
     {"dwProductVersionLS", 20, 0x00000001},
-    {"dwFileFlagsMask", 24, 0x3F},          // VS_FFI_FILEFLAGSMASK
+    {"dwFileFlagsMask", 24, 0x3F},  // VS_FFI_FILEFLAGSMASK
     {"dwFileFlags", 28, 0},
-    {"dwFileOS", 32, 4},                    // VOS__WINDOWS32
-    {"dwFileType", 36, 1},                  // VFT_APP
+    {"dwFileOS", 32, 4},    // VOS__WINDOWS32
+    {"dwFileType", 36, 1},  // VFT_APP
     {"dwFileSubtype", 40, 0},
     {"dwFileDateMS", 44, 0},
     {"dwFileDateLS", 48, 0},
