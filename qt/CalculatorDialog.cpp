@@ -92,7 +92,7 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
         }
         }
         control->setGeometry(m_units.ToPixels(spec.x, spec.y, spec.width, spec.height));
-        if (!firstTabStop && control->focusPolicy() & Qt::TabFocus) firstTabStop = control;
+        if (!firstTabStop && (control->focusPolicy() & Qt::TabFocus)) firstTabStop = control;
         m_controls[i] = control;
     }
     setFixedSize(m_units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));

@@ -11,7 +11,7 @@ namespace {
 // The interface promises the text up to its first NUL, as a C string holds it.
 std::string UpToFirstNul(const QString& text) {
     std::string bytes = text.toStdString();
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
     return bytes;
 }
 

@@ -229,13 +229,23 @@ private slots:
     }
 
     // Typing a character over a selection of that same character leaves the
-    // text as it was, yet it is an edit, and it still recalculates.
-    void typingTheSameTextOverItStillRecalculates() {
-        QLabel* bytes = Label(IDC_BYTES);
-        bytes->setText(QStringLiteral("stale"));
-        TypeOver(Field(IDC_GAIN), QStringLiteral("0"));
-        QCOMPARE(Field(IDC_GAIN)->text(), QStringLiteral("0"));
-        QCOMPARE(bytes->text(), ToQString(SharedTable().opening[*quorvel::FieldIndex(IDC_BYTES)]));
+    // text as it was, yet it is an edit and recalculates, as the Windows edit
+    // control sends its change notification there too. It shows: the video
+    // bit rate worked back from the disk space is not the one typed.
+    void typingACharacterOverItselfRecalculates() {
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        const QString text = disk->text();
+        disk->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(disk, Qt::Key_End);
+        QTest::keyClick(disk, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(disk->selectedText(), text.right(1));
+        QTest::keyClick(disk, text.right(1).at(0).toLatin1());
+        QCOMPARE(disk->text(), text);
+        model.Edit(IDC_DISKSPACE, text.toStdString());
+        QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
     }
 
     void deletingEveryCharacterRecalculatesEachTime() {
