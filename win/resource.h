@@ -26,4 +26,7 @@
 #define IDC_NOTE_KILO           1025
 #define IDC_CONTACT             -1
 
+/* The window layer's one message: help could not be started. */
+#define AFX_IDP_FAILED_TO_LAUNCH_HELP 0xF107
+
 #endif
