@@ -87,7 +87,7 @@ median() {
         END { print (NR % 2) ? values[(NR + 1) / 2] : (values[NR / 2] + values[NR / 2 + 1]) / 2 }'
 }
 spread() {
-    sort -n -k "$2,$2" "$1" | awk -v column="$2" 'NR == 1 { low = $column } { high = $column } END { print low "-" high }'
+    sort -n -k "$2,$2" "$1" | awk -v column="$2" 'NR == 1 { low = $column } { high = $column } END { printf "%.1f-%.1f", low, high }'
 }
 
 bare_ms=$(median "$scratch/bare" 1)
