@@ -34,13 +34,11 @@ QLabel* MakeLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
 }  // namespace
 
 CCalculatorDialog::CCalculatorDialog(QWidget* parent)
-    : QDialog(parent),
-      m_units(CDialogUnits::FromFont(fontMetrics())),
-      m_helpRequest(OpenHelpFile) {
+    : QDialog(parent), m_units(CDialogUnits::FromFont(fontMetrics())), m_helpRequest(OpenHelpFile) {
     setWindowTitle(QStringLiteral(DIALOG_CAPTION));
     // A fixed dialog frame with the window menu and the close box only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     // The 32 x 32 image serves both sizes, as on Windows.
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/icon-32.png")));
 
@@ -50,46 +48,46 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
         const QString text = ToQString(spec.text);
         QWidget* control = nullptr;
         switch (spec.set) {
-        case dialog::StyleSet::GROUP:
-            control = new QGroupBox(text, this);
-            break;
-        case dialog::StyleSet::LABEL: {
-            QLabel* label = MakeLabel(text, Qt::AlignCenter, this);
-            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            control = label;
-            break;
-        }
-        case dialog::StyleSet::FIELD: {
-            auto* field = new QLineEdit(text, this);
-            field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
-            m_fields.AddEditField(spec.id, field);
-            connect(field, &QLineEdit::textEdited, this,
-                    [this, id = spec.id] { m_calculator.OnFieldChange(id); });
-            control = field;
-            break;
-        }
-        case dialog::StyleSet::NOTE: {
-            QLabel* note = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, this);
-            note->setWordWrap(true);
-            control = note;
-            break;
-        }
-        case dialog::StyleSet::RESULT: {
-            QLabel* result = MakeLabel(text, Qt::AlignHCenter | Qt::AlignTop, this);
-            m_fields.SetResultLabel(spec.id, result);
-            control = result;
-            break;
-        }
-        case dialog::StyleSet::CONTACT:
-            control = MakeLabel(text, Qt::AlignRight | Qt::AlignTop, this);
-            break;
-        case dialog::StyleSet::EXIT: {
-            auto* exit = new QPushButton(text, this);
-            exit->setDefault(true);
-            connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-            control = exit;
-            break;
-        }
+            case dialog::StyleSet::GROUP:
+                control = new QGroupBox(text, this);
+                break;
+            case dialog::StyleSet::LABEL: {
+                QLabel* label = MakeLabel(text, Qt::AlignCenter, this);
+                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                control = label;
+                break;
+            }
+            case dialog::StyleSet::FIELD: {
+                auto* field = new QLineEdit(text, this);
+                field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
+                m_fields.AddEditField(spec.id, field);
+                connect(field, &QLineEdit::textEdited, this,
+                        [this, id = spec.id] { m_calculator.OnFieldChange(id); });
+                control = field;
+                break;
+            }
+            case dialog::StyleSet::NOTE: {
+                QLabel* note = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, this);
+                note->setWordWrap(true);
+                control = note;
+                break;
+            }
+            case dialog::StyleSet::RESULT: {
+                QLabel* result = MakeLabel(text, Qt::AlignHCenter | Qt::AlignTop, this);
+                m_fields.SetResultLabel(spec.id, result);
+                control = result;
+                break;
+            }
+            case dialog::StyleSet::CONTACT:
+                control = MakeLabel(text, Qt::AlignRight | Qt::AlignTop, this);
+                break;
+            case dialog::StyleSet::EXIT: {
+                auto* exit = new QPushButton(text, this);
+                exit->setDefault(true);
+                connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+                control = exit;
+                break;
+            }
         }
         control->setGeometry(m_units.ToPixels(spec.x, spec.y, spec.width, spec.height));
         if (!firstTabStop && (control->focusPolicy() & Qt::TabFocus)) firstTabStop = control;

@@ -19,8 +19,7 @@ int MulDiv(int number, int numerator, int denominator) {
 }
 
 CDialogUnits CDialogUnits::FromFont(const QFontMetrics& metrics) {
-    static const QString kLetters =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int width = metrics.horizontalAdvance(kLetters);
     return CDialogUnits((width + 26) / 52, metrics.height());
 }

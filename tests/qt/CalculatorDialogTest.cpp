@@ -78,13 +78,13 @@ QString Describe(const FieldTexts& texts) {
     return parts.join(QLatin1String(", "));
 }
 
-#define COMPARE_TEXTS(actual, expected)                                                      \
-    do {                                                                                      \
-        const FieldTexts actual_ = (actual);                                                  \
-        const FieldTexts expected_ = (expected);                                              \
-        if (actual_ != expected_)                                                             \
-            QFAIL(qPrintable(QStringLiteral("texts differ\n   actual: %1\n expected: %2")     \
-                                 .arg(Describe(actual_), Describe(expected_))));              \
+#define COMPARE_TEXTS(actual, expected)                                                   \
+    do {                                                                                  \
+        const FieldTexts actual_ = (actual);                                              \
+        const FieldTexts expected_ = (expected);                                          \
+        if (actual_ != expected_)                                                         \
+            QFAIL(qPrintable(QStringLiteral("texts differ\n   actual: %1\n expected: %2") \
+                                 .arg(Describe(actual_), Describe(expected_))));          \
     } while (false)
 
 const quorvel::testing::EditSequenceTable& SharedTable() {
@@ -311,8 +311,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
                             backwards ? Qt::ShiftModifier : Qt::NoModifier);
             QWidget* expected = m_dialog->ControlAt(IndexOf(order[step]));
-            QVERIFY2(QApplication::focusWidget() == expected,
-                     qPrintable(QStringLiteral("step %1: focus not on control %2").arg(step).arg(order[step])));
+            QVERIFY2(
+                QApplication::focusWidget() == expected,
+                qPrintable(QStringLiteral("step %1: focus not on control %2").arg(step).arg(order[step])));
             // Tabbing into a field selects its whole text, as on Windows.
             if (auto* field = qobject_cast<QLineEdit*>(expected))
                 QCOMPARE(field->selectedText(), field->text());
@@ -412,7 +413,8 @@ private slots:
         std::function<void(int)> closeBox = [&](int triesLeft) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
-                if (triesLeft > 0) QTimer::singleShot(10, m_dialog.get(), [&, triesLeft] { closeBox(triesLeft - 1); });
+                if (triesLeft > 0)
+                    QTimer::singleShot(10, m_dialog.get(), [&, triesLeft] { closeBox(triesLeft - 1); });
                 return;
             }
             title = box->windowTitle();
@@ -436,11 +438,16 @@ private slots:
     void helpFilePath_data() {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("help");
-        QTest::newRow("no extension") << "/usr/bin/quorvel" << "/usr/bin/quorvel.HLP";
-        QTest::newRow("extension replaced") << "/opt/q/quorvel.bin" << "/opt/q/quorvel.HLP";
-        QTest::newRow("last period only") << "/opt/q/quorvel.1.x" << "/opt/q/quorvel.1.HLP";
-        QTest::newRow("period in a folder") << "/home/a.b/quorvel" << "/home/a.b/quorvel.HLP";
-        QTest::newRow("no folder") << "quorvel" << "quorvel.HLP";
+        QTest::newRow("no extension") << "/usr/bin/quorvel"
+                                      << "/usr/bin/quorvel.HLP";
+        QTest::newRow("extension replaced") << "/opt/q/quorvel.bin"
+                                            << "/opt/q/quorvel.HLP";
+        QTest::newRow("last period only") << "/opt/q/quorvel.1.x"
+                                          << "/opt/q/quorvel.1.HLP";
+        QTest::newRow("period in a folder") << "/home/a.b/quorvel"
+                                            << "/home/a.b/quorvel.HLP";
+        QTest::newRow("no folder") << "quorvel"
+                                   << "quorvel.HLP";
     }
     void helpFilePath() {
         QFETCH(QString, executable);
@@ -487,50 +494,51 @@ private slots:
             const QString where = QStringLiteral("control %1").arg(i + 1);
             auto* label = qobject_cast<QLabel*>(control);
             switch (spec.set) {
-            case dialog::StyleSet::GROUP:
-                QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), text);
-                QCOMPARE(control->focusPolicy(), Qt::NoFocus);
-                ++groups;
-                break;
-            case dialog::StyleSet::LABEL:
-                QVERIFY2(label && label->text() == text, qPrintable(where));
-                QCOMPARE(label->alignment(), Qt::AlignCenter);
-                QCOMPARE(label->frameShadow(), QFrame::Sunken);
-                QVERIFY(label->frameWidth() > 0);
-                QVERIFY(!label->wordWrap());
-                break;
-            case dialog::StyleSet::FIELD: {
-                auto* field = qobject_cast<QLineEdit*>(control);
-                QVERIFY2(field, qPrintable(where));
-                QVERIFY(field->hasFrame());
-                QVERIFY(!field->isReadOnly());
-                QVERIFY(!field->validator());
-                QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-                QCOMPARE(field->accessibleName(), ToQString(*dialog::LabelTextFor(spec.id)));
-                QCOMPARE(field->accessibleName(), ToQString(dialog::kControls[i - 1].text));
-                break;
-            }
-            case dialog::StyleSet::NOTE:
-                QVERIFY2(label && label->text() == text, qPrintable(where));
-                QVERIFY(label->wordWrap());
-                QCOMPARE(label->textFormat(), Qt::PlainText);
-                QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
-                break;
-            case dialog::StyleSet::RESULT:
-                QVERIFY2(label, qPrintable(where));
-                QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignTop);
-                QCOMPARE(label->frameWidth(), 0);
-                break;
-            case dialog::StyleSet::CONTACT:
-                QVERIFY2(label && label->text() == QStringLiteral(DIALOG_CONTACT_TEXT), qPrintable(where));
-                QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignTop);
-                break;
-            case dialog::StyleSet::EXIT: {
-                auto* exit = qobject_cast<QPushButton*>(control);
-                QVERIFY2(exit && exit->text() == text, qPrintable(where));
-                QVERIFY(exit->isDefault());
-                break;
-            }
+                case dialog::StyleSet::GROUP:
+                    QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), text);
+                    QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+                    ++groups;
+                    break;
+                case dialog::StyleSet::LABEL:
+                    QVERIFY2(label && label->text() == text, qPrintable(where));
+                    QCOMPARE(label->alignment(), Qt::AlignCenter);
+                    QCOMPARE(label->frameShadow(), QFrame::Sunken);
+                    QVERIFY(label->frameWidth() > 0);
+                    QVERIFY(!label->wordWrap());
+                    break;
+                case dialog::StyleSet::FIELD: {
+                    auto* field = qobject_cast<QLineEdit*>(control);
+                    QVERIFY2(field, qPrintable(where));
+                    QVERIFY(field->hasFrame());
+                    QVERIFY(!field->isReadOnly());
+                    QVERIFY(!field->validator());
+                    QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+                    QCOMPARE(field->accessibleName(), ToQString(*dialog::LabelTextFor(spec.id)));
+                    QCOMPARE(field->accessibleName(), ToQString(dialog::kControls[i - 1].text));
+                    break;
+                }
+                case dialog::StyleSet::NOTE:
+                    QVERIFY2(label && label->text() == text, qPrintable(where));
+                    QVERIFY(label->wordWrap());
+                    QCOMPARE(label->textFormat(), Qt::PlainText);
+                    QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+                    break;
+                case dialog::StyleSet::RESULT:
+                    QVERIFY2(label, qPrintable(where));
+                    QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+                    QCOMPARE(label->frameWidth(), 0);
+                    break;
+                case dialog::StyleSet::CONTACT:
+                    QVERIFY2(label && label->text() == QStringLiteral(DIALOG_CONTACT_TEXT),
+                             qPrintable(where));
+                    QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignTop);
+                    break;
+                case dialog::StyleSet::EXIT: {
+                    auto* exit = qobject_cast<QPushButton*>(control);
+                    QVERIFY2(exit && exit->text() == text, qPrintable(where));
+                    QVERIFY(exit->isDefault());
+                    break;
+                }
             }
             if (spec.set != dialog::StyleSet::FIELD && spec.set != dialog::StyleSet::EXIT)
                 QVERIFY2(!(control->focusPolicy() & Qt::TabFocus), qPrintable(where));
@@ -622,8 +630,8 @@ private slots:
         QTest::newRow("centred") << QRect(0, 0, 800, 600) << QSize(400, 300) << QPoint(200, 150);
         QTest::newRow("odd remainder") << QRect(0, 0, 800, 600) << QSize(377, 392) << QPoint(211, 104);
         QTest::newRow("panel at the top") << QRect(0, 32, 1920, 1048) << QSize(400, 400) << QPoint(760, 356);
-        QTest::newRow("second screen's offset") << QRect(1920, 0, 1280, 1024) << QSize(380, 390)
-                                                << QPoint(2370, 317);
+        QTest::newRow("second screen's offset")
+            << QRect(1920, 0, 1280, 1024) << QSize(380, 390) << QPoint(2370, 317);
         QTest::newRow("taller than the area") << QRect(0, 24, 800, 300) << QSize(377, 392) << QPoint(211, 24);
         QTest::newRow("larger every way") << QRect(10, 20, 100, 100) << QSize(377, 392) << QPoint(10, 20);
     }
@@ -643,11 +651,16 @@ private slots:
     void writesDeliverOneChangeEach_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("written");
-        QTest::newRow("new text") << "25" << "30";
-        QTest::newRow("equal text") << "25" << "25";
-        QTest::newRow("emptied") << "25" << "";
-        QTest::newRow("into an empty field") << "" << "150000";
-        QTest::newRow("empty over empty") << "" << "";
+        QTest::newRow("new text") << "25"
+                                  << "30";
+        QTest::newRow("equal text") << "25"
+                                    << "25";
+        QTest::newRow("emptied") << "25"
+                                 << "";
+        QTest::newRow("into an empty field") << ""
+                                             << "150000";
+        QTest::newRow("empty over empty") << ""
+                                          << "";
     }
     void writesDeliverOneChangeEach() {
         QFETCH(QString, before);
@@ -691,7 +704,10 @@ private slots:
         QTest::addColumn<QByteArray>("read");
         QTest::newRow("plain") << "29.97" << QByteArray("29.97");
         QTest::newRow("NUL inside") << QString::fromUtf16(u"12\u00003") << QByteArray("12");
-        QTest::newRow("not ASCII") << QString::fromUtf16(u"\u00a0150000") << QByteArray("\xc2\xa0" "150000");
+        QTest::newRow("not ASCII") << QString::fromUtf16(u"\u00a0150000")
+                                   << QByteArray(
+                                          "\xc2\xa0"
+                                          "150000");
     }
     void readingStopsAtTheFirstNul() {
         QFETCH(QString, text);
