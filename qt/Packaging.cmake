@@ -31,10 +31,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_STRIP_FILES ON)
-# The library dependencies come from dpkg-shlibdeps (dpkg-dev); the Qt
-# platform plugins (xcb among them) are loaded at run time, so they are named.
+# The library dependencies come from dpkg-shlibdeps (dpkg-dev); Debian's
+# libqt6gui6 carries the xcb platform plugin itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 # F1 hands the help file to the desktop's handler.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 include(CPack)
