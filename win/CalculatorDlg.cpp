@@ -1,5 +1,6 @@
 #include "CalculatorDlg.h"
 
+#include "IconPlacement.h"
 #include "PaintDC.h"
 #include "WinApp.h"
 #include "resource.h"
@@ -39,9 +40,8 @@ void CCalculatorDlg::OnPaint() {
     const int cyIcon = ::GetSystemMetrics(SM_CYICON);
     RECT rect{};
     GetClientRect(&rect);
-    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
-    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
-    dc.DrawIcon(x, y, m_hAppIcon);
+    dc.DrawIcon(CentredIconOrigin(rect.right - rect.left, cxIcon),
+                CentredIconOrigin(rect.bottom - rect.top, cyIcon), m_hAppIcon);
 }
 
 HCURSOR CCalculatorDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hAppIcon); }

@@ -14,7 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs (and GoogleTest's discovery) run under Wine.
+# Test programs (and GoogleTest's discovery) would run under the 32-bit
+# Wine, which here runs only on qemu: slowly.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
 # Every object in sections of its own, so the linker can drop what the

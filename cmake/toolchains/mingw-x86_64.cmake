@@ -14,8 +14,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs (and GoogleTest's discovery) run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test programs (and GoogleTest's discovery) run under Wine. Debian's wine
+# launcher prefers the 32-bit loader once wine32 is installed; go straight
+# to the 64-bit one.
+find_program(QUORVEL_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(QUORVEL_WINE64 NAMES wine64 wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE64})
 
 # Every object in sections of its own, so the linker can drop what the
 # program never calls; a static C++ library is mostly such code.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "../../dialog/DialogTemplate.h"
+#include "../../win/IconPlacement.h"
 #include "EditSequences.h"
 #include "Fields.h"
 #include "MemoryFieldSet.h"
@@ -422,6 +424,23 @@ void CheckEditSequences(const std::string& exe, const quorvel::testing::EditSequ
     }
 }
 
+// The minimised dialog's icon position: the dialog cannot be minimised from
+// its caption and Wine paints no client area for a minimised window, so the
+// arithmetic is checked on its own.
+void CheckIconPlacement() {
+    struct Case {
+        std::int32_t client, icon, want;
+    };
+    for (const Case& c : {Case{36, 32, 2}, Case{0, 32, -15}, Case{1, 32, -15}, Case{-1, 32, -16},
+                          Case{32, 32, 0}, Case{35, 32, 2}}) {
+        const std::int32_t got = CentredIconOrigin(c.client, c.icon);
+        Check(got == c.want,
+              "minimised icon origin in " + std::to_string(c.client) + " pixels for a " +
+                  std::to_string(c.icon) + "-pixel icon is " + std::to_string(c.want),
+              "got " + std::to_string(got));
+    }
+}
+
 // Opens filled and centred, two typed edits recalculate, Escape ends it.
 void CheckSmoke(const std::string& exe, const quorvel::testing::EditSequenceTable& table) {
     std::vector<const quorvel::testing::EditSequence*> rows;
@@ -624,7 +643,10 @@ int main(int argc, char** argv) {
     auto wanted = [&](const std::string& group) {
         return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
     };
-    if (wanted("opening")) CheckOpening(exe, table);
+    if (wanted("opening")) {
+        CheckIconPlacement();
+        CheckOpening(exe, table);
+    }
     if (wanted("tabs")) CheckTabOrder(exe);
     if (wanted("endings")) CheckEndings(exe);
     if (wanted("sequences")) CheckEditSequences(exe, table);
