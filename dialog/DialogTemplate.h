@@ -43,6 +43,9 @@
 
 /* One line, right-aligned in 67 x 8 units: about 16 average characters of
    the dialog font, so it stays short. */
+/* The one message a host shows: the help viewer could not be started. */
+#define DIALOG_HELP_FAILED_TEXT "Die Hilfe konnte nicht aufgerufen werden."
+
 #define DIALOG_CONTACT_TEXT "Contact Dalvenor"
 
 #endif

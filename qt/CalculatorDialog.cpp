@@ -1,6 +1,8 @@
 #include "CalculatorDialog.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeySequence>
@@ -31,10 +33,24 @@ QLabel* MakeLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
     return label;
 }
 
+// The notes are worded to fill their boxes in the template's font, whose
+// running text is as wide as Arial's for the same average letter width. A
+// wider desktop font such as DejaVu Sans would wrap them past their boxes, so
+// the dialog asks for the families with Arial's metrics first, at the
+// desktop's size, and falls back on the desktop's own font.
+QFont DialogFont() {
+    QFont font = QApplication::font();
+    font.setFamilies(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                 QStringLiteral("Arial")} +
+                     font.families());
+    return font;
+}
+
 }  // namespace
 
 CCalculatorDialog::CCalculatorDialog(QWidget* parent)
-    : QDialog(parent), m_units(CDialogUnits::FromFont(fontMetrics())), m_helpRequest(OpenHelpFile) {
+    : QDialog(parent), m_units(CDialogUnits::FromFont(QFontMetrics(DialogFont()))), m_helpRequest(OpenHelpFile) {
+    setFont(DialogFont());
     setWindowTitle(QStringLiteral(DIALOG_CAPTION));
     // A fixed dialog frame with the window menu and the close box only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -121,7 +137,7 @@ void CCalculatorDialog::showEvent(QShowEvent* event) {
 void CCalculatorDialog::RequestHelp() {
     if (!m_helpRequest(HelpFilePath(QCoreApplication::applicationFilePath())))
         QMessageBox::warning(this, QCoreApplication::applicationName(),
-                             QStringLiteral("Die Hilfe konnte nicht aufgerufen werden."));
+                             QStringLiteral(DIALOG_HELP_FAILED_TEXT));
 }
 
 }  // namespace quorvel::qt

@@ -35,5 +35,5 @@ set(CPACK_STRIP_FILES ON)
 # libqt6gui6 carries the xcb platform plugin itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # F1 hands the help file to the desktop's handler.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
 include(CPack)

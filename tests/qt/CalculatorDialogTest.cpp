@@ -617,7 +617,9 @@ private slots:
         const CCalculatorDialog big;
         QApplication::setFont(original);
         const CCalculatorDialog normal;
-        const quorvel::qt::CDialogUnits units = quorvel::qt::CDialogUnits::FromFont(QFontMetrics(large));
+        // The dialog keeps the desktop's size but may pick another family.
+        QCOMPARE(big.font().pixelSize(), large.pixelSize());
+        const quorvel::qt::CDialogUnits units = quorvel::qt::CDialogUnits::FromFont(QFontMetrics(big.font()));
         QCOMPARE(big.size(), units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
         QVERIFY(big.width() > normal.width() * 3 / 2);
         QVERIFY(big.height() > normal.height() * 3 / 2);
