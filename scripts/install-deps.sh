@@ -15,7 +15,8 @@ test_packages=(
   libgtest-dev libbenchmark-dev                 # test and benchmark frameworks
   clang libclang-rt-14-dev                      # libFuzzer targets
   g++-multilib qemu-user-static                 # the core's 32-bit tests
-  xvfb xauth x11-utils xdotool dpkg-dev         # Qt window tests, start-up figures, .deb
+  xvfb xdotool dpkg-dev desktop-file-utils      # Qt window tests, start-up figures, .deb
+  fonts-dejavu-core
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64                                        # the Windows dialog's tests
