@@ -127,6 +127,64 @@ double DecimalValue(const DecimalText& number) {
     return value;
 }
 
+// A magnitude's exact decimal value shortened to 17 significant digits,
+// rounded half up: the digits d.dddddddddddddddd and the decimal exponent of
+// the first.
+void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
+    // magnitude = significand / 2^shift exactly, the significand below 2^53.
+    int binaryExponent = 0;
+    const double mantissa = std::frexp(magnitude, &binaryExponent);
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    const int shift = 53 - binaryExponent;
+
+    // Sizes of everyday files: the integer and fraction parts fit 64 bits, so
+    // their decimal digits come out exactly, without a general formatter.
+    if (magnitude != 0.0 && shift >= -11 && shift <= 60) {
+        const std::uint64_t integer = shift >= 0 ? significand >> shift : significand << -shift;
+        const std::uint64_t mask = shift > 0 ? (std::uint64_t{1} << shift) - 1 : 0;
+        std::uint64_t fraction = significand & mask;
+
+        char exact[24];  // 18 significant digits and the integer part's extra ones
+        int count = 0;
+        exponent = -1;
+        if (integer > 0) {
+            count = static_cast<int>(std::to_chars(exact, exact + sizeof exact, integer).ptr - exact);
+            exponent = count - 1;
+        }
+        while (count < 18) {
+            fraction *= 10;  // below 2^64: fraction < 2^60
+            const auto digit = static_cast<char>('0' + (fraction >> shift));
+            fraction &= mask;
+            if (count == 0 && digit == '0') {
+                --exponent;  // a leading zero of the fraction
+                continue;
+            }
+            exact[count++] = digit;
+        }
+        for (int k = 0; k < 17; ++k) digits[k] = exact[k];
+        if (exact[17] >= '5') {  // the remainder is half a unit or more
+            int k = 16;
+            while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+            if (k >= 0) {
+                ++digits[k];
+            } else {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+        return;
+    }
+
+    // Elsewhere the standard formatter, d.dddddddddddddddde+XX. It breaks an
+    // exact tie to even, which a 17-digit step only meets from 10^14 up.
+    char scientific[32];
+    const auto end =
+        std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 16).ptr;
+    digits[0] = scientific[0];
+    for (int k = 1; k < 17; ++k) digits[k] = scientific[k + 1];
+    std::from_chars(scientific + 19 + (scientific[19] == '+'), end, exponent);
+}
+
 }  // namespace
 
 std::int32_t ParseLong(std::string_view text) {
@@ -172,16 +230,10 @@ std::string FormatBytes(std::int64_t value) {
 std::string FormatMegabytes(double value) {
     if (!std::isfinite(value)) return value < 0 ? "-overflow" : "overflow";  // NaN is not < 0
 
-    // Step one: the exact value shortened to 17 significant digits,
-    // d.dddddddddddddddde+XX.
-    char scientific[32];
-    const auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                   std::chars_format::scientific, 16).ptr;
+    // Step one: the exact value shortened to 17 significant digits.
     char digits[17];
-    digits[0] = scientific[0];
-    for (int k = 1; k < 17; ++k) digits[k] = scientific[k + 1];
     int exponent = 0;
-    std::from_chars(scientific + 19 + (scientific[19] == '+'), end, exponent);
+    ShortenTo17Digits(std::fabs(value), digits, exponent);
 
     // Step two: keep the digits down to the hundredths, rounding half up on
     // the first digit dropped; positions past the 17th read as zero. The

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -184,6 +185,68 @@ TEST(FormatMegabytes, WritesEveryIntegerDigitOfTheLargestDouble) {
     EXPECT_EQ(text.find_first_not_of('0', 17), 309u);  // zeros past the 17th digit
     EXPECT_EQ(text.substr(309), ".00");
     EXPECT_EQ(FormatMegabytes(-std::numeric_limits<double>::max()), "-" + text);
+}
+
+}  // namespace
+
+namespace {
+
+// The two rounding steps done the slow way, on the exact decimal expansion
+// the C library prints: halves up to 17 significant digits, then halves up
+// to hundredths.
+std::string TwoStepReference(double value) {
+    char exact[1200];
+    std::snprintf(exact, sizeof exact, "%.1100f", std::fabs(value));
+    std::string digits;
+    int pointAt = 0;  // digits before the point
+    for (const char* c = exact; *c; ++c) {
+        if (*c == '.') pointAt = static_cast<int>(digits.size());
+        else digits.push_back(*c);
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return "0.00";
+    auto roundUpAt = [&](std::size_t end) {  // keep digits[0, end), add one unit at end - 1
+        std::size_t k = end;
+        while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+        if (k == 0) {
+            digits.insert(digits.begin(), '1');
+            ++pointAt;
+            return 1;
+        }
+        ++digits[k - 1];
+        return 0;
+    };
+    std::size_t keep = first + 17;
+    if (keep < digits.size()) {
+        const bool up = digits[keep] >= '5';
+        for (std::size_t k = keep; k < digits.size(); ++k) digits[k] = '0';
+        if (up) keep += static_cast<std::size_t>(roundUpAt(keep));
+    }
+    const std::size_t hundredths = static_cast<std::size_t>(pointAt) + 2;
+    const bool up = digits[hundredths] >= '5';
+    digits.resize(hundredths);
+    if (up) roundUpAt(hundredths);
+    std::string text = value < 0 ? "-" : "";
+    const std::string integer = digits.substr(0, digits.size() - 2);
+    const std::size_t nonZero = integer.find_first_not_of('0');
+    text += nonZero == std::string::npos ? "0" : integer.substr(nonZero);
+    return text + "." + digits.substr(digits.size() - 2);
+}
+
+TEST(FormatMegabytes, MatchesTheTwoStepRoundingOfTheExactValue) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> decades(-7.0, 14.0);
+    for (int i = 0; i < 20000; ++i) {
+        double value = std::pow(10.0, decades(random));
+        if (i % 3 == 0) value = std::round(value * 1000.0) / 1000.0;  // near the halves
+        if (i % 2 == 0) value = -value;
+        const std::string expected = TwoStepReference(value);
+        if (FormatMegabytes(value) != expected) {
+            ADD_FAILURE() << "value " << std::hexfloat << value << ": expected " << expected << ", got "
+                          << FormatMegabytes(value);
+            break;
+        }
+    }
 }
 
 }  // namespace
