@@ -81,7 +81,7 @@ fi
 
 xvfb_pid=
 cleanup() {
-  [[ -n ${WINEPREFIX:-} ]] && "$wineserver" -k 2>/dev/null
+  [[ -n ${wineserver:-} ]] && "$wineserver" -k 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -105,6 +105,9 @@ wineserver=/usr/lib/wine/wineserver64
 export WINEPREFIX=$root/build/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+# qemu-i386's default guest address space leaves the 32-bit Wine no room for
+# its shared user data at 0x7ffe0000; the whole 4 GB below 0xffff0000 does.
+export QEMU_RESERVED_VA=0xffff0000
 rm -rf "$WINEPREFIX"
 say "creating the Wine prefix $WINEPREFIX"
 "$wine64" wineboot -i >/dev/null 2>&1
