@@ -22,6 +22,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # program never calls; a static C++ library is mostly such code.
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+# Every program linked statically: it needs no MinGW DLL beside it, only the
+# system's own and the C runtime.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # No GoogleTest package exists for this target: build it from its sources.
 set(QUORVEL_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from /usr/src/googletest")
