@@ -108,9 +108,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 # qemu-i386's default guest address space leaves the 32-bit Wine no room for
 # its shared user data at 0x7ffe0000; the whole 4 GB below 0xffff0000 does.
 export QEMU_RESERVED_VA=0xffff0000
-rm -rf "$WINEPREFIX"
-say "creating the Wine prefix $WINEPREFIX"
-"$wine64" wineboot -i >/dev/null 2>&1
+# The prefix is made afresh unless one made with the same Wine halves is
+# there already (making it takes minutes once the 32-bit half runs on qemu).
+halves="wine64${wine32_missing:+ only}"
+if [[ $(cat "$WINEPREFIX/.quorvel-prefix" 2>/dev/null) != "$halves" ]]; then
+  rm -rf "$WINEPREFIX"
+  say "creating the Wine prefix $WINEPREFIX ($halves)"
+  "$wine64" wineboot -i >/dev/null 2>&1
+  echo "$halves" >"$WINEPREFIX/.quorvel-prefix"
+fi
 "$wineserver" -p  # one server for all the runs below, until cleanup
 
 # --- Tests -----------------------------------------------------------------------
