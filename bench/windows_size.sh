@@ -18,8 +18,8 @@ size=$(stat -c %s "$exe")
 headers=$("$objdump" -p "$exe")
 
 echo "Quorvel.exe (32-bit x86, static, stripped): $exe"
-printf '  size       %7d bytes = %.1f KB, %.1f %% of the 640 KB aim\n' \
-  "$size" "$(bc -l <<<"$size / 1024")" "$(bc -l <<<"100 * $size / $aim")"
+awk -v size="$size" -v aim="$aim" 'BEGIN {
+  printf "  size       %7d bytes = %.1f KB, %.1f %% of the 640 KB aim\n", size, size / 1024, 100 * size / aim }'
 printf '  subsystem  %s, version %s.%s\n' \
   "$(awk '/^Subsystem/ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' <<<"$headers")" \
   "$(awk '/^MajorSubsystemVersion/ { print $2 }' <<<"$headers")" \
