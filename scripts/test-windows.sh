@@ -110,7 +110,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 export QEMU_RESERVED_VA=0xffff0000
 # The prefix is made afresh unless one made with the same Wine halves is
 # there already (making it takes minutes once the 32-bit half runs on qemu).
-halves="wine64${wine32_missing:+ only}"
+halves=$([[ -n $wine32_missing ]] && echo "64-bit Wine" || echo "64-bit and 32-bit Wine")
 if [[ $(cat "$WINEPREFIX/.quorvel-prefix" 2>/dev/null) != "$halves" ]]; then
   rm -rf "$WINEPREFIX"
   say "creating the Wine prefix $WINEPREFIX ($halves)"
