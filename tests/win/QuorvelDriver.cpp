@@ -549,6 +549,7 @@ void CheckRecordedHelp(const std::string& exe) {
                 const std::string calls = ReadFile(log);
                 Check(handled && calls.empty(), std::string(modifier.name) + "+F1 asks for no help",
                       handled ? "help asked: " + calls : "the keys did not arrive");
+                ::DeleteFileA(log.c_str());  // each modifier on its own
             }
             std::string want;
             for (const int id : {IDC_GAIN, IDOK}) {
