@@ -17,9 +17,10 @@ test_packages=(
   g++-multilib qemu-user-static                 # the core's 32-bit tests
   xvfb xdotool dpkg-dev desktop-file-utils      # Qt window tests, start-up figures, .deb
   fonts-dejavu-core
-  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+  g++-mingw-w64-i686-win32                      # the shipped 32-bit Quorvel.exe
+  g++-mingw-w64-x86-64-posix                    # its 64-bit test build (GoogleTest needs posix threads)
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64                                        # the Windows dialog's tests
+  wine wine64 fonts-wine                        # the Windows dialog's tests
 )
 
 case "$task" in

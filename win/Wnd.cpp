@@ -2,11 +2,7 @@
 
 #include "HelpCall.h"
 #include "WinApp.h"
-
-// The layer's own message, from its German string table.
-#ifndef AFX_IDP_FAILED_TO_LAUNCH_HELP
-#define AFX_IDP_FAILED_TO_LAUNCH_HELP 0xF107
-#endif
+#include "resource.h"  // the layer's one message, AFX_IDP_FAILED_TO_LAUNCH_HELP
 
 void CWnd::GetWindowText(std::string& text) const {
     const int length = ::GetWindowTextLengthA(m_hWnd);
