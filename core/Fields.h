@@ -35,7 +35,7 @@ struct FieldBinding {
 };
 
 inline constexpr std::array<FieldBinding, 9> kFieldBindings{{
-#define FIELD_BINDING(id, kind, handler) {id, kind},
+#define FIELD_BINDING(id, kind) {id, kind},
 #include "FieldBindings.def"
 }};
 

@@ -8,7 +8,7 @@
 BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
-#define FIELD_BINDING(id, kind, handler) ON_EN_CHANGE(id, OnChangeField<quorvel::kind>)
+#define FIELD_BINDING(id, kind) ON_EN_CHANGE(id, OnChangeField<quorvel::kind>)
 #include "FieldBindings.def"
 END_MESSAGE_MAP()
 
