@@ -140,8 +140,9 @@ void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
     // Sizes of everyday files: the integer and fraction parts fit 64 bits, so
     // their decimal digits come out exactly, without a general formatter.
     if (magnitude != 0.0 && shift >= -11 && shift <= 60) {
+        const int fractionBits = shift > 0 ? shift : 0;
         const std::uint64_t integer = shift >= 0 ? significand >> shift : significand << -shift;
-        const std::uint64_t mask = shift > 0 ? (std::uint64_t{1} << shift) - 1 : 0;
+        const std::uint64_t mask = (std::uint64_t{1} << fractionBits) - 1;
         std::uint64_t fraction = significand & mask;
 
         char exact[24];  // 18 significant digits and the integer part's extra ones
@@ -153,7 +154,7 @@ void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
         }
         while (count < 18) {
             fraction *= 10;  // below 2^64: fraction < 2^60
-            const auto digit = static_cast<char>('0' + (fraction >> shift));
+            const auto digit = static_cast<char>('0' + (fraction >> fractionBits));
             fraction &= mask;
             if (count == 0 && digit == '0') {
                 --exponent;  // a leading zero of the fraction
