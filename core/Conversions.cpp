@@ -23,7 +23,7 @@ std::size_t SkipWhiteSpace(std::string_view text) {
 constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
 
 // A number read off a text, digits not yet converted: the mantissa's digits
-// without the point, and where the point stood among them.
+// before and after the point, and the exponent.
 struct DecimalText {
     bool negative = false;
     std::string_view integerDigits;
