@@ -22,13 +22,20 @@ std::size_t SkipWhiteSpace(std::string_view text) {
 // far from int64 overflow: a longer exponent saturates here.
 constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
 
-// A number read off a text, digits not yet converted: the mantissa's digits
-// before and after the point, and the exponent.
+// A number read off a text: the mantissa's digits before and after the
+// point, the exponent, and the value of the first 19 significant digits.
 struct DecimalText {
     bool negative = false;
     std::string_view integerDigits;
     std::string_view fractionDigits;
     std::int64_t exponent = 0;
+    std::uint64_t significand = 0;
+    std::size_t significantDigits = 0;
+
+    void AddDigit(char c) {
+        if (significantDigits > 0 || c != '0') ++significantDigits;
+        if (significantDigits <= 19) significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+    }
 };
 
 // The longest numeric prefix; false when the text has none.
@@ -38,12 +45,12 @@ bool ScanDecimal(std::string_view text, DecimalText& number) {
     if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
 
     const std::size_t integerBegin = i;
-    while (i < n && IsDigit(text[i])) ++i;
+    for (; i < n && IsDigit(text[i]); ++i) number.AddDigit(text[i]);
     number.integerDigits = text.substr(integerBegin, i - integerBegin);
 
     if (i < n && text[i] == '.') {
         std::size_t j = i + 1;
-        while (j < n && IsDigit(text[j])) ++j;
+        for (; j < n && IsDigit(text[j]); ++j) number.AddDigit(text[j]);
         // "5." is a number, "." alone is not.
         if (!number.integerDigits.empty() || j > i + 1) {
             number.fractionDigits = text.substr(i + 1, j - i - 1);
@@ -79,18 +86,11 @@ double DecimalValue(const DecimalText& number) {
 
     // Everyday texts: the digits fit 2^53 and the power of ten is exact, so
     // one multiplication or division rounds once, to the nearest double.
-    std::uint64_t significand = 0;
-    std::size_t significantDigits = 0;
-    for (const std::string_view part : {integer, fraction}) {
-        for (const char c : part) {
-            if (significantDigits > 0 || c != '0') ++significantDigits;
-            if (significantDigits <= 19) significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-    }
-    if (significantDigits == 0) return 0.0;
+    if (number.significantDigits == 0) return 0.0;
     const std::int64_t scale = number.exponent - static_cast<std::int64_t>(fraction.size());
-    if (significantDigits <= 19 && significand <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-        const auto digits = static_cast<double>(significand);
+    if (number.significantDigits <= 19 && number.significand <= (std::uint64_t{1} << 53) && scale >= -22 &&
+        scale <= 22) {
+        const auto digits = static_cast<double>(number.significand);
         return scale >= 0 ? digits * kPowersOfTen[scale] : digits / kPowersOfTen[-scale];
     }
 

@@ -39,11 +39,37 @@ inline constexpr std::array<FieldBinding, 9> kFieldBindings{{
 #include "FieldBindings.def"
 }};
 
+namespace detail {
+
+// The field identifiers span a small range: look-ups index a table derived
+// from kFields instead of searching it, since every read and write of a
+// recalculation looks one up.
+constexpr int kLowestFieldId = [] {
+    int lowest = kFields[0].id;
+    for (const FieldInfo& field : kFields) lowest = field.id < lowest ? field.id : lowest;
+    return lowest;
+}();
+constexpr int kHighestFieldId = [] {
+    int highest = kFields[0].id;
+    for (const FieldInfo& field : kFields) highest = field.id > highest ? field.id : highest;
+    return highest;
+}();
+constexpr auto kFieldIndexById = [] {
+    std::array<signed char, kHighestFieldId - kLowestFieldId + 1> table{};
+    table.fill(-1);
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        table[static_cast<std::size_t>(kFields[i].id - kLowestFieldId)] = static_cast<signed char>(i);
+    return table;
+}();
+
+}  // namespace detail
+
 // Position of a field in kFields, or nothing for any other identifier.
 constexpr std::optional<std::size_t> FieldIndex(int id) {
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (kFields[i].id == id) return i;
-    return std::nullopt;
+    if (id < detail::kLowestFieldId || id > detail::kHighestFieldId) return std::nullopt;
+    const signed char index = detail::kFieldIndexById[static_cast<std::size_t>(id - detail::kLowestFieldId)];
+    if (index < 0) return std::nullopt;
+    return static_cast<std::size_t>(index);
 }
 
 constexpr std::optional<int> FieldIdForKey(std::string_view key) {
