@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Conversions.h"
+#include "Fields.h"
 #include "LibcBaseline.h"
 #include "MemoryFieldSet.h"
 
@@ -80,10 +81,7 @@ void BM_LibcKeystroke(benchmark::State& state) {
     CMemoryFieldSet fields;
     bench::CLibcCalculator calculator(fields);
     fields.SetChangeListener([&calculator](int id) { calculator.OnFieldChange(id); });
-    for (const Keystroke& opening : {Keystroke{IDC_FPS, "25"}, Keystroke{IDC_FRAMES, "150000"},
-                                     Keystroke{IDC_AUDIO_KBIT, "120"}, Keystroke{IDC_GAIN, "0"},
-                                     Keystroke{IDC_VIDEO_KBIT, "910"}})
-        fields.WriteFieldText(opening.id, opening.text);
+    for (const OpeningFigure& figure : kOpeningFigures) fields.WriteFieldText(figure.id, figure.text);
     std::size_t next = 0;
     for (auto _ : state) {
         const Keystroke& keystroke = kKeystrokes[next];

@@ -128,13 +128,8 @@ void CCalculator::OnFieldChange(int id) {
 }
 
 void CCalculator::FillOpeningFigures() {
-    // Each write recalculates before the next; the frame rate goes first so
-    // that the frames write already finds it.
-    m_window.WriteFieldText(IDC_FPS, "25");
-    m_window.WriteFieldText(IDC_FRAMES, "150000");
-    m_window.WriteFieldText(IDC_AUDIO_KBIT, "120");
-    m_window.WriteFieldText(IDC_GAIN, "0");
-    m_window.WriteFieldText(IDC_VIDEO_KBIT, "910");
+    // Each write recalculates before the next.
+    for (const OpeningFigure& figure : kOpeningFigures) m_window.WriteFieldText(figure.id, figure.text);
 }
 
 }  // namespace quorvel

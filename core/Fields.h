@@ -29,6 +29,22 @@ inline constexpr std::array<FieldInfo, 10> kFields{{
     {IDC_BYTES, "bytes"},
 }};
 
+// The start-up fill: five writes, in this order. The frame rate goes first so
+// that the frames write already finds it; every other field gets its text from
+// the recalculations these writes set off.
+struct OpeningFigure {
+    int id;
+    std::string_view text;
+};
+
+inline constexpr std::array<OpeningFigure, 5> kOpeningFigures{{
+    {IDC_FPS, "25"},
+    {IDC_FRAMES, "150000"},
+    {IDC_AUDIO_KBIT, "120"},
+    {IDC_GAIN, "0"},
+    {IDC_VIDEO_KBIT, "910"},
+}};
+
 struct FieldBinding {
     int id;
     RecalcKind kind;
