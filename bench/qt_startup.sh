@@ -29,28 +29,8 @@ for tool in Xvfb awk date; do
     command -v "$tool" >/dev/null || { echo "qt_startup.sh: needs $tool" >&2; exit 2; }
 done
 
-scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $scratch/display ]] && break
-    sleep 0.05
-done
-if [[ ! -s $scratch/display ]]; then
-    echo "qt_startup.sh: Xvfb did not start:" >&2
-    cat "$scratch/xvfb.log" >&2
-    exit 2
-fi
-display=:$(head -n 1 "$scratch/display")
-mkdir -m 700 "$scratch/runtime"
+source "$(dirname "$0")/../scripts/private-xvfb.sh"
+start_private_xvfb 1280x1024 || exit 2
 
 # One run: prints "milliseconds kibibytes". A clean environment, so that no
 # desktop theme or setting of the caller's session takes part.

@@ -4,20 +4,9 @@
 #   tests/qt/ClosingUnderXvfb.sh PATH/TO/quorvel
 set -euo pipefail
 program=$1
-scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.05; done
-[[ -s $scratch/display ]] || { echo "Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n 1 "$scratch/display")
-mkdir -m 700 "$scratch/runtime"
+source "$(dirname "$0")/../../scripts/private-xvfb.sh"
+start_private_xvfb 1024x768 || exit 1
+export DISPLAY=$display
 
 failures=0
 # close_by NAME ACTION...: starts the program, waits for its window, runs the
