@@ -64,17 +64,23 @@ void BM_FormatMegabytes(benchmark::State& state) {
 }
 void BM_SnprintfMegabytes(benchmark::State& state) { TimeEach(state, kMegabytes, bench::LibcFormatMegabytes); }
 
-void BM_Keystroke(benchmark::State& state) {
-    CMemoryCalculator calculator;
-    calculator.Open();
+// One keystroke from the list per iteration, round and round.
+template <typename Edit>
+void TimeKeystrokes(benchmark::State& state, Edit edit) {
     std::size_t next = 0;
     for (auto _ : state) {
         const Keystroke& keystroke = kKeystrokes[next];
         next = (next + 1) % kKeystrokeCount;
-        calculator.Edit(keystroke.id, keystroke.text);
+        edit(keystroke.id, keystroke.text);
     }
-    benchmark::DoNotOptimize(calculator.Text(IDC_BYTES));
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Keystroke(benchmark::State& state) {
+    CMemoryCalculator calculator;
+    calculator.Open();
+    TimeKeystrokes(state, [&](int id, const char* text) { calculator.Edit(id, text); });
+    benchmark::DoNotOptimize(calculator.Text(IDC_BYTES));
 }
 
 void BM_LibcKeystroke(benchmark::State& state) {
@@ -82,14 +88,8 @@ void BM_LibcKeystroke(benchmark::State& state) {
     bench::CLibcCalculator calculator(fields);
     fields.SetChangeListener([&calculator](int id) { calculator.OnFieldChange(id); });
     for (const OpeningFigure& figure : kOpeningFigures) fields.WriteFieldText(figure.id, figure.text);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const Keystroke& keystroke = kKeystrokes[next];
-        next = (next + 1) % kKeystrokeCount;
-        fields.WriteFieldText(keystroke.id, keystroke.text);
-    }
+    TimeKeystrokes(state, [&](int id, const char* text) { fields.WriteFieldText(id, text); });
     benchmark::DoNotOptimize(fields.ReadFieldText(IDC_BYTES));
-    state.SetItemsProcessed(state.iterations());
 }
 
 struct Comparison {
