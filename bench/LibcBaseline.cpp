@@ -1,11 +1,11 @@
-#include "LibcBaseline.h"
+#include "bench/LibcBaseline.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "FieldIds.h"
-#include "Fields.h"
+#include "core/FieldIds.h"
+#include "core/Fields.h"
 
 namespace quorvel::bench {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FieldWindow.h"
-#include "RecalcKind.h"
+#include "core/FieldWindow.h"
+#include "core/RecalcKind.h"
 
 namespace quorvel::bench {
 

@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "Conversions.h"
-#include "Fields.h"
-#include "LibcBaseline.h"
-#include "MemoryFieldSet.h"
+#include "core/Conversions.h"
+#include "core/Fields.h"
+#include "bench/LibcBaseline.h"
+#include "core/MemoryFieldSet.h"
 
 using namespace quorvel;
 

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <algorithm>
 
-#include "Fields.h"
+#include "core/Fields.h"
 
 namespace quorvel::cli {
 

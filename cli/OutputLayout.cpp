@@ -1,8 +1,8 @@
-#include "OutputLayout.h"
+#include "cli/OutputLayout.h"
 
-#include "CommandLine.h"
-#include "DialogControls.h"
-#include "JsonString.h"
+#include "cli/CommandLine.h"
+#include "dialog/DialogControls.h"
+#include "cli/JsonString.h"
 
 namespace quorvel::cli {
 

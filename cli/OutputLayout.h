@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "Fields.h"
+#include "core/Fields.h"
 
 namespace quorvel::cli {
 

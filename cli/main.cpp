@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "CommandLine.h"
-#include "MemoryFieldSet.h"
-#include "OutputLayout.h"
+#include "cli/CommandLine.h"
+#include "core/MemoryFieldSet.h"
+#include "cli/OutputLayout.h"
 
 namespace {
 

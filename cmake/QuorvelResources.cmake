@@ -9,13 +9,14 @@
 get_filename_component(_quorvel_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(QUORVEL_RESOURCE_SCRIPT ${_quorvel_root}/win/Quorvel.rc)
-# The preprocessor resolves the script's #includes next to each file; windres
-# looks for the ICON and raw data files in these directories.
-set(QUORVEL_RESOURCE_INCLUDE_DIRS ${_quorvel_root} ${_quorvel_root}/win ${_quorvel_root}/res)
+# The script names every file by its path from the repository's root: its
+# #includes, the ICON and the raw data alike.
+set(QUORVEL_RESOURCE_INCLUDE_DIRS ${_quorvel_root})
 # Everything the script reads: windres reports no dependencies of its own.
 set(QUORVEL_RESOURCE_INPUTS
   ${_quorvel_root}/win/resource.h
   ${_quorvel_root}/core/FieldIds.h
+  ${_quorvel_root}/dialog/DialogIds.h
   ${_quorvel_root}/dialog/DialogTemplate.h
   ${_quorvel_root}/dialog/DialogControls.def
   ${_quorvel_root}/res/Quorvel.ico

@@ -1,8 +1,8 @@
-#include "Calculator.h"
+#include "core/Calculator.h"
 
-#include "Conversions.h"
-#include "FieldIds.h"
-#include "Fields.h"
+#include "core/Conversions.h"
+#include "core/FieldIds.h"
+#include "core/Fields.h"
 
 namespace quorvel {
 namespace {

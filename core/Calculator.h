@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "FieldWindow.h"
-#include "RecalcKind.h"
+#include "core/FieldWindow.h"
+#include "core/RecalcKind.h"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "FieldIds.h"
-#include "RecalcKind.h"
+#include "core/FieldIds.h"
+#include "core/RecalcKind.h"
 
 namespace quorvel {
 
@@ -52,7 +52,7 @@ struct FieldBinding {
 
 inline constexpr std::array<FieldBinding, 9> kFieldBindings{{
 #define FIELD_BINDING(id, kind) {id, kind},
-#include "FieldBindings.def"
+#include "core/FieldBindings.def"
 }};
 
 namespace detail {

@@ -1,4 +1,4 @@
-#include "MemoryFieldSet.h"
+#include "core/MemoryFieldSet.h"
 
 namespace quorvel {
 

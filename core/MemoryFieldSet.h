@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "Calculator.h"
-#include "FieldWindow.h"
-#include "Fields.h"
+#include "core/Calculator.h"
+#include "core/FieldWindow.h"
+#include "core/Fields.h"
 
 namespace quorvel {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 namespace quorvel::dialog {
 
@@ -25,7 +25,7 @@ struct ControlSpec {
 inline constexpr ControlSpec kControls[] = {
 #define DIALOG_CONTROL(id, set, x, y, w, h, text) \
     {id, StyleSet::set, DIALOG_##set##_CLASS, DIALOG_##set##_STYLE, x, y, w, h, text},
-#include "DialogControls.def"
+#include "dialog/DialogControls.def"
 };
 
 inline constexpr std::size_t kControlCount = std::size(kControls);

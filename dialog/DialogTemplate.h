@@ -5,12 +5,7 @@
 #ifndef QUORVEL_DIALOG_DIALOGTEMPLATE_H
 #define QUORVEL_DIALOG_DIALOGTEMPLATE_H
 
-#include "../win/resource.h"
-
-/* The Exit button carries the platform's IDOK. */
-#ifndef IDOK
-#define IDOK 1
-#endif
+#include "dialog/DialogIds.h"
 
 #define DIALOG_CAPTION      "Quorvel 0.99a for DivX by Dalvenor"
 #define DIALOG_STYLE        0x90C800C0L /* DS_MODALFRAME DS_SETFONT WS_POPUP WS_VISIBLE WS_CAPTION WS_SYSMENU */
@@ -41,11 +36,14 @@
 #define DIALOG_EXIT_CLASS     "BUTTON"
 #define DIALOG_EXIT_STYLE     0x50010001L /* WS_TABSTOP BS_DEFPUSHBUTTON */
 
+/* The messages a host shows: the help viewer could not be started, and a
+   failure inside a handler (memory for a text could not be had). */
+#define DIALOG_HELP_FAILED_TEXT "Die Hilfe konnte nicht aufgerufen werden."
+#define DIALOG_HANDLER_FAILED_TEXT \
+    "Der Vorgang wurde abgebrochen: zu wenig Arbeitsspeicher oder ein interner Fehler."
+
 /* One line, right-aligned in 67 x 8 units: about 16 average characters of
    the dialog font, so it stays short. */
-/* The one message a host shows: the help viewer could not be started. */
-#define DIALOG_HELP_FAILED_TEXT "Die Hilfe konnte nicht aufgerufen werden."
-
 #define DIALOG_CONTACT_TEXT "Contact Dalvenor"
 
 #endif

@@ -1,4 +1,4 @@
-#include "CalculatorDialog.h"
+#include "qt/CalculatorDialog.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,9 +14,9 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include "DialogTemplate.h"
-#include "HelpFile.h"
-#include "WindowPlacement.h"
+#include "dialog/DialogTemplate.h"
+#include "qt/HelpFile.h"
+#include "qt/WindowPlacement.h"
 
 namespace quorvel::qt {
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <functional>
 
-#include "Calculator.h"
-#include "DialogControls.h"
-#include "DialogUnits.h"
-#include "QtFieldWindow.h"
+#include "core/Calculator.h"
+#include "dialog/DialogControls.h"
+#include "qt/DialogUnits.h"
+#include "qt/QtFieldWindow.h"
 
 class QString;
 

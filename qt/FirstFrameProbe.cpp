@@ -1,4 +1,4 @@
-#include "FirstFrameProbe.h"
+#include "qt/FirstFrameProbe.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "HelpFile.h"
+#include "qt/HelpFile.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "QtFieldWindow.h"
+#include "qt/QtFieldWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "FieldWindow.h"
+#include "core/FieldWindow.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,8 +2,8 @@
 // dialog ends the program alike, with status 0.
 #include <QApplication>
 
-#include "CalculatorDialog.h"
-#include "FirstFrameProbe.h"
+#include "qt/CalculatorDialog.h"
+#include "qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

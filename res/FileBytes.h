@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ByteWriter.h"
+#include "res/ByteWriter.h"
 
 namespace quorvel::res {
 

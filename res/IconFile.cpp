@@ -1,4 +1,4 @@
-#include "IconFile.h"
+#include "res/IconFile.h"
 
 namespace quorvel::res {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ByteWriter.h"
-#include "IconPixels.h"
+#include "res/ByteWriter.h"
+#include "res/IconPixels.h"
 
 namespace quorvel::res {
 

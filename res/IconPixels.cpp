@@ -1,4 +1,4 @@
-#include "IconPixels.h"
+#include "res/IconPixels.h"
 
 #include <charconv>
 

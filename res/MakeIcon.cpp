@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "FileBytes.h"
-#include "IconFile.h"
-#include "IconPixels.h"
-#include "PngFile.h"
+#include "res/FileBytes.h"
+#include "res/IconFile.h"
+#include "res/IconPixels.h"
+#include "res/PngFile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // RT_VERSION data:  quorvel_make_version <file>
 #include <cstdio>
 
-#include "FileBytes.h"
-#include "VersionRecord.h"
+#include "res/FileBytes.h"
+#include "res/VersionRecord.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

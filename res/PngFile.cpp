@@ -1,4 +1,4 @@
-#include "PngFile.h"
+#include "res/PngFile.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // icon resources. Written by hand: 8-bit RGB, deflate in stored blocks.
 #pragma once
 
-#include "ByteWriter.h"
-#include "IconPixels.h"
+#include "res/ByteWriter.h"
+#include "res/IconPixels.h"
 
 namespace quorvel::res {
 

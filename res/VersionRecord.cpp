@@ -1,4 +1,4 @@
-#include "VersionRecord.h"
+#include "res/VersionRecord.h"
 
 #include <cstdio>
 #include <string>

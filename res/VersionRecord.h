@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ByteWriter.h"
+#include "res/ByteWriter.h"
 
 namespace quorvel::res {
 

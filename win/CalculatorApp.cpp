@@ -1,6 +1,6 @@
-#include "CalculatorApp.h"
+#include "win/CalculatorApp.h"
 
-#include "CalculatorDlg.h"
+#include "win/CalculatorDlg.h"
 
 BEGIN_MESSAGE_MAP(CCalculatorApp, CWinApp)
     ON_COMMAND(ID_HELP, CWinApp::OnHelp)

@@ -1,7 +1,7 @@
 // The application: runs the calculator dialog as its main window.
 #pragma once
 
-#include "WinApp.h"
+#include "win/framework/WinApp.h"
 
 class CCalculatorApp : public CWinApp {
 public:

@@ -1,15 +1,15 @@
-#include "CalculatorDlg.h"
+#include "win/CalculatorDlg.h"
 
-#include "IconPlacement.h"
-#include "PaintDC.h"
-#include "WinApp.h"
-#include "resource.h"
+#include "win/IconPlacement.h"
+#include "win/framework/PaintDC.h"
+#include "win/framework/WinApp.h"
+#include "win/resource.h"
 
 BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
 #define FIELD_BINDING(id, kind) ON_EN_CHANGE(id, OnChangeField<quorvel::kind>)
-#include "FieldBindings.def"
+#include "core/FieldBindings.def"
 END_MESSAGE_MAP()
 
 CCalculatorDlg::CCalculatorDlg(CWnd* pParent)

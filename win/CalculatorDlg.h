@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "Calculator.h"
-#include "Dialog.h"
-#include "FieldWindow.h"
-#include "RecalcKind.h"
+#include "core/Calculator.h"
+#include "win/framework/Dialog.h"
+#include "core/FieldWindow.h"
+#include "core/RecalcKind.h"
 
 class CCalculatorDlg : public CDialog, public quorvel::CFieldWindow {
 public:

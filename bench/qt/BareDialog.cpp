@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "FirstFrameProbe.h"
+#include "dialog/DialogTemplate.h"
+#include "qt/DialogUnits.h"
+#include "qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

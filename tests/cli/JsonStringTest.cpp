@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "JsonString.h"
+#include "cli/JsonString.h"
 
 using quorvel::cli::AppendJsonString;
 using quorvel::cli::Utf8SequenceLength;

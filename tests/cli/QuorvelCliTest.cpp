@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "CommandLine.h"
-#include "EditSequences.h"
-#include "JsonString.h"
+#include "tests/cli/ChildProcess.h"
+#include "cli/CommandLine.h"
+#include "tests/common/EditSequences.h"
+#include "cli/JsonString.h"
 
 using quorvel::testing::ChildResult;
 using quorvel::testing::RunChild;

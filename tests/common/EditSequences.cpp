@@ -1,4 +1,4 @@
-#include "EditSequences.h"
+#include "tests/common/EditSequences.h"
 
 #include <cstdio>
 #include <memory>

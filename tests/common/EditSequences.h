@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Fields.h"
+#include "core/Fields.h"
 
 namespace quorvel::testing {
 

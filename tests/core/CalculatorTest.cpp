@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Calculator.h"
-#include "EditSequences.h"
-#include "FieldIds.h"
-#include "Fields.h"
-#include "MemoryFieldSet.h"
+#include "core/Calculator.h"
+#include "tests/common/EditSequences.h"
+#include "core/FieldIds.h"
+#include "core/Fields.h"
+#include "core/MemoryFieldSet.h"
 
 using namespace quorvel;
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 using namespace quorvel;
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "EditSequences.h"
+#include "tests/common/EditSequences.h"
 
 using namespace quorvel;
 

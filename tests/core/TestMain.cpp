@@ -2,7 +2,7 @@
 // every 32-bit program of ours does.
 #include <gtest/gtest.h>
 
-#include "FloatingPoint.h"
+#include "core/FloatingPoint.h"
 
 int main(int argc, char** argv) {
     quorvel::UseDoublePrecisionArithmetic();

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "Conversions.h"
-#include "FuzzChecks.h"
+#include "core/Conversions.h"
+#include "tests/fuzz/FuzzChecks.h"
 
 using namespace quorvel;
 using quorvel::fuzz::Quoted;

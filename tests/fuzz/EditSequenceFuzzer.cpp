@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Conversions.h"
-#include "FuzzChecks.h"
-#include "MemoryFieldSet.h"
+#include "core/Conversions.h"
+#include "tests/fuzz/FuzzChecks.h"
+#include "core/MemoryFieldSet.h"
 
 using namespace quorvel;
 using quorvel::fuzz::Quoted;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 #define FUZZ_CHECK(condition, detail)                                                      \
     do {                                                                                   \

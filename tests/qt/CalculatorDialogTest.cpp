@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "CalculatorDialog.h"
-#include "DialogControls.h"
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "EditSequences.h"
-#include "Fields.h"
-#include "HelpFile.h"
-#include "MemoryFieldSet.h"
-#include "QtFieldWindow.h"
-#include "WindowPlacement.h"
+#include "qt/CalculatorDialog.h"
+#include "dialog/DialogControls.h"
+#include "dialog/DialogTemplate.h"
+#include "qt/DialogUnits.h"
+#include "tests/common/EditSequences.h"
+#include "core/Fields.h"
+#include "qt/HelpFile.h"
+#include "core/MemoryFieldSet.h"
+#include "qt/QtFieldWindow.h"
+#include "qt/WindowPlacement.h"
 
 using quorvel::kFields;
 using quorvel::qt::CCalculatorDialog;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ResTestFiles.h"
+#include "tests/res/ResTestFiles.h"
 #include "dialog/DialogControls.h"
 
 namespace quorvel::restest {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "IconFile.h"
-#include "IconPixels.h"
-#include "PngFile.h"
-#include "ResTestFiles.h"
-#include "VersionRecord.h"
+#include "res/IconFile.h"
+#include "res/IconPixels.h"
+#include "res/PngFile.h"
+#include "tests/res/ResTestFiles.h"
+#include "res/VersionRecord.h"
 
 namespace quorvel::restest {
 namespace {

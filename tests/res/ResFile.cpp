@@ -1,4 +1,4 @@
-#include "ResFile.h"
+#include "tests/res/ResFile.h"
 
 namespace quorvel::restest {
 namespace {

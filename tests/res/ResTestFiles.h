@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "FileBytes.h"
-#include "ResFile.h"
+#include "res/FileBytes.h"
+#include "tests/res/ResFile.h"
 
 namespace quorvel::restest {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "ResTestFiles.h"
+#include "tests/res/ResTestFiles.h"
 
 namespace quorvel::restest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ResTestFiles.h"
+#include "tests/res/ResTestFiles.h"
 
 namespace quorvel::restest {
 namespace {

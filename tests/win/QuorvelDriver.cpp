@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "../../dialog/DialogTemplate.h"
-#include "../../win/IconPlacement.h"
-#include "EditSequences.h"
-#include "Fields.h"
-#include "MemoryFieldSet.h"
+#include "dialog/DialogTemplate.h"
+#include "win/IconPlacement.h"
+#include "tests/common/EditSequences.h"
+#include "core/Fields.h"
+#include "core/MemoryFieldSet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // set, so that the driver can see what F1 asks for and what a failure shows.
 #include <cstdio>
 
-#include "HelpCall.h"
+#include "win/framework/HelpCall.h"
 
 BOOL CallWinHelp(HWND hWnd, const char* helpFile, UINT command, ULONG_PTR data) {
     char log[MAX_PATH] = "";

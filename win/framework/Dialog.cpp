@@ -1,6 +1,6 @@
-#include "Dialog.h"
+#include "win/framework/Dialog.h"
 
-#include "WinApp.h"
+#include "win/framework/WinApp.h"
 
 namespace {
 // The dialog that DoModal is creating, until its window's first message

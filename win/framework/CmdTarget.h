@@ -2,7 +2,7 @@
 // windows.
 #pragma once
 
-#include "MessageMap.h"
+#include "win/framework/MessageMap.h"
 
 class CCmdTarget {
 public:

@@ -1,4 +1,4 @@
-#include "WinApp.h"
+#include "win/framework/WinApp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "Wnd.h"
+#include "win/framework/Wnd.h"
 
 class CDialog : public CWnd {
 public:

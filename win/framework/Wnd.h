@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "CmdTarget.h"
+#include "win/framework/CmdTarget.h"
 
 // The help context of a resource is this base plus the resource's number.
 #ifndef HID_BASE_RESOURCE

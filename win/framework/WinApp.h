@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "CmdTarget.h"
-#include "Wnd.h"
+#include "win/framework/CmdTarget.h"
+#include "win/framework/Wnd.h"
 
 #ifndef ID_HELP
 #define ID_HELP 0xE146

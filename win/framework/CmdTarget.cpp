@@ -1,4 +1,4 @@
-#include "CmdTarget.h"
+#include "win/framework/CmdTarget.h"
 
 namespace {
 const MessageMapEntry kNoEntries[] = {{0, 0, 0, nullptr}};

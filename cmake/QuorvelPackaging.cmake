@@ -1,23 +1,6 @@
-# Installing on Linux and the Debian package:
-#   cmake --install build/native --prefix /usr/local
+# The Debian package of a Linux build with the dialog: everything the hosts
+# install (quorvel and its menu entry from qt/, quorvel-cli from cli/).
 #   (cd build/native && cpack -G DEB)
-include(GNUInstallDirs)
-
-install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET quorvel-cli)
-  install(TARGETS quorvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
-# The desktop entry and the two icon images put the tool in the menu.
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/quorvel.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 16 32)
-  if(DEFINED QUORVEL_ICON_PNG_${size})
-    install(FILES ${QUORVEL_ICON_PNG_${size}}
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-      RENAME quorvel.png)
-  endif()
-endforeach()
 
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel team")

@@ -1,8 +1,8 @@
-#include "Wnd.h"
+#include "win/framework/Wnd.h"
 
-#include "HelpCall.h"
-#include "WinApp.h"
-#include "resource.h"  // the layer's one message, AFX_IDP_FAILED_TO_LAUNCH_HELP
+#include "win/framework/HelpCall.h"
+#include "win/framework/WinApp.h"
+#include "win/resource.h"  // the layer's one message, AFX_IDP_FAILED_TO_LAUNCH_HELP
 
 void CWnd::GetWindowText(std::string& text) const {
     const int length = ::GetWindowTextLengthA(m_hWnd);
