@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, and nothing when all are there.
+# Sets the machine up for a task: installs the Debian packages it needs, and
+# nothing when all are there.
 #   scripts/install-deps.sh run    build and run quorvel-cli and the Qt dialog
 #   scripts/install-deps.sh test   everything ./test builds and runs
 # Not root and something missing: prints the commands and exits 1.
+#
+# For "test" it also readies the 32-bit Wine that runs the shipped 32-bit
+# Quorvel.exe, which changes the machine beyond its package list (as root
+# only; without root the Windows suite skips that smoke test):
+#   - registers qemu-i386-static with binfmt_misc as the handler of 32-bit
+#     x86 programs, since this kernel runs none natively; the handler stays
+#     registered after the run, until the next reboot;
+#   - adds the i386 architecture to dpkg and installs wine32:i386.
 # Prints only to stderr.
 set -euo pipefail
 exec 1>&2
+cd "$(dirname "$0")/.."
 
 task=${1:-test}
 
@@ -23,27 +33,78 @@ test_packages=(
   wine wine64 fonts-wine                        # the Windows dialog's tests
 )
 
+is_root() { [[ $(id -u) -eq 0 ]]; }
+installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }
+
+# Installs those of the given packages that are missing.
+install_packages() {
+  local missing=() package
+  for package in "$@"; do
+    installed "$package" || missing+=("$package")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+
+  if ! is_root; then
+    echo "Missing Debian packages. As root, run:"
+    echo "  apt-get update"
+    echo "  apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# True when the kernel runs a 32-bit x86 program: one that exits with 42.
+i386_runs() {
+  local dir status=0
+  dir=$(mktemp -d)
+  echo 'int main() { return 42; }' >"$dir/probe.c"
+  if gcc -m32 -static -o "$dir/probe" "$dir/probe.c" 2>/dev/null; then
+    "$dir/probe" 2>/dev/null || status=$?
+  fi
+  rm -rf "$dir"
+  [[ $status -eq 42 ]]
+}
+
+# Registers qemu-i386-static for 32-bit x86 programs. The registration is
+# not kept across a reboot, while the packages are, so this runs every time.
+register_i386_handler() {
+  local binfmt=/proc/sys/fs/binfmt_misc
+  [[ -e $binfmt/register ]] || mount -t binfmt_misc binfmt_misc $binfmt 2>/dev/null || true
+  [[ -e $binfmt/qemu-i386 || ! -w $binfmt/register ]] && return 0
+  echo "Registering qemu-i386-static with binfmt_misc for 32-bit x86 programs (until the next reboot)"
+  # Magic and mask of an ELF header for 32-bit x86 executables; F opens the
+  # interpreter at registration, so it works inside other mount namespaces.
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    >$binfmt/register 2>/dev/null || true
+}
+
+# The handler first, and the 32-bit Wine only once an i386 program runs
+# through it: installed without one, its post-install steps would fail.
+setup_wine32() {
+  if ! is_root; then
+    i386_runs && installed wine32:i386 && return 0
+    echo "install-deps: not root, so the 32-bit Wine is not set up; the smoke test of the 32-bit Quorvel.exe will be skipped"
+    return 0
+  fi
+  i386_runs || register_i386_handler
+  if ! i386_runs; then
+    echo "install-deps: this machine runs no 32-bit x86 program, even through qemu-i386-static; the smoke test of the 32-bit Quorvel.exe will be skipped"
+    return 0
+  fi
+  installed wine32:i386 && return 0
+  echo "Installing the 32-bit Wine: adding the i386 architecture, then wine32:i386"
+  dpkg --add-architecture i386
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq wine32:i386 >/dev/null
+}
+
 case "$task" in
-  run) wanted=("${run_packages[@]}") ;;
-  test) wanted=("${test_packages[@]}") ;;
+  run) install_packages "${run_packages[@]}" ;;
+  test)
+    install_packages "${test_packages[@]}"
+    setup_wine32
+    ;;
   *) echo "install-deps: unknown task '$task' (run or test)"; exit 2 ;;
 esac
-
-missing=()
-for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-if [[ $(id -u) -ne 0 ]]; then
-  echo "Missing Debian packages. As root, run:"
-  echo "  apt-get update"
-  echo "  apt-get install -y ${missing[*]}"
-  exit 1
-fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
