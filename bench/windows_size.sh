@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
 # Size and imports of the shipped Quorvel.exe (32-bit, stripped): builds the
-# win32 preset's Quorvel target if needed, then prints the file size against
+# win32 preset's Quorvel target, then prints the file size against
 # the aim of 640 KB, its sections, the DLLs it imports and the functions it
 # takes from each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 exe=build/win32/win/Quorvel.exe
-{
-  [[ -f build/win32/CMakeCache.txt ]] || cmake --preset win32
-  cmake --build --preset win32 -j2 --target Quorvel
-} >&2
+scripts/build-preset.sh win32 --target Quorvel
 
 objdump=i686-w64-mingw32-objdump
 aim=$((640 * 1024))
