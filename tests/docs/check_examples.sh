@@ -4,7 +4,8 @@
 # compares what the command prints on stdout with the lines shown after it.
 #   check_examples.sh QUORVEL_CLI FILE...
 # "quorvel-cli ARGS" and "./run ARGS" both run QUORVEL_CLI ARGS: without a
-# display ./run prints exactly what quorvel-cli prints.
+# display ./run prints exactly what quorvel-cli prints. Commands of other
+# programs are left alone.
 set -uo pipefail
 cli=$1
 shift
@@ -33,6 +34,7 @@ examples=0
 check() {
   local file=$1 command=$2 expected=$3
   [[ -z $command ]] && return
+  [[ $command =~ ^(quorvel-cli|\./run)([[:space:]]|$) ]] || return
   examples=$((examples + 1))
   local actual
   actual=$(eval "${command/#.\/run/quorvel-cli}" 2>/dev/null)
