@@ -40,8 +40,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
 # and call it a success; this stops it first.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/QuorvelCPackChecks.cmake)
 
-# Debian's copyright file, machine-readable: our licence from LICENSE and the
-# code of others compiled in, as THIRD-PARTY-NOTICES lists it.
+# Debian's copyright file, machine-readable: our licence's text from LICENSE;
+# debian/copyright.in names the code of others compiled into the Linux
+# programs (THIRD-PARTY-NOTICES, for every build, gives their notices).
 set(QUORVEL_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
