@@ -1,7 +1,14 @@
 #include "qt/HelpFile.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
+
+// Set by the build from the install folders; this is their usual layout.
+#ifndef QUORVEL_HELP_PAGE_FROM_BINDIR
+#define QUORVEL_HELP_PAGE_FROM_BINDIR "../share/doc/quorvel/quorvel.html"
+#endif
 
 namespace quorvel::qt {
 
@@ -12,8 +19,19 @@ QString HelpFilePath(const QString& executablePath) {
     return executablePath.left(stemEnd) + QStringLiteral(".HLP");
 }
 
+QString HelpPagePath(const QString& executableFolder) {
+    return QDir::cleanPath(executableFolder + QLatin1Char('/') + QStringLiteral(QUORVEL_HELP_PAGE_FROM_BINDIR));
+}
+
+QString HelpToOpen(const QString& helpFilePath, const QString& helpPagePath) {
+    if (QFileInfo(helpFilePath).isFile()) return helpFilePath;
+    if (QFileInfo(helpPagePath).isFile()) return helpPagePath;
+    return {};
+}
+
 bool OpenHelpFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString help = HelpToOpen(path, HelpPagePath(QFileInfo(path).absolutePath()));
+    return !help.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
 }  // namespace quorvel::qt

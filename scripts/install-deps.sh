@@ -19,13 +19,19 @@ cd "$(dirname "$0")/.."
 
 task=${1:-test}
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools fonts-liberation)
+run_packages=(
+  cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools fonts-liberation
+  qt6-wayland                                   # the dialog on a Wayland display
+  libgtest-dev libbenchmark-dev                 # the native preset configures the tests and benchmarks
+  groff                                         # the manual pages' HTML help page
+)
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libbenchmark-dev                 # test and benchmark frameworks
   clang libclang-rt-14-dev                      # libFuzzer targets
   g++-multilib qemu-user-static                 # the core's 32-bit tests
   xvfb xdotool dpkg-dev desktop-file-utils      # Qt window tests, start-up figures, .deb
+  lintian bash-completion                       # the .deb's check, the completion's test
   fonts-dejavu-core
   g++-mingw-w64-i686-win32                      # the shipped 32-bit Quorvel.exe
   g++-mingw-w64-x86-64-posix                    # its 64-bit test build (GoogleTest needs posix threads)

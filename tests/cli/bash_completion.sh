@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# bash completes quorvel-cli's options from the generated completion, loaded
+# the way an installed one is: by bash-completion, on demand, from a
+# completions folder.
+#   bash_completion.sh COMPLETION_FILE
+set -uo pipefail
+completion=$1
+framework=/usr/share/bash-completion/bash_completion
+if [[ ! -r $framework ]]; then
+  echo "$framework is missing (Debian package bash-completion)"
+  exit 1
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/bash-completion/completions"
+cp "$completion" "$scratch/bash-completion/completions/quorvel-cli"
+
+# Prints the completions bash offers for the words of a command line, the
+# last of them being completed.
+complete_words() {
+  BASH_COMPLETION_USER_DIR=$scratch/bash-completion bash --norc --noprofile -c '
+    source '"$framework"'
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
+    _completion_loader quorvel-cli
+    spec=$(complete -p quorvel-cli) || exit 1
+    function=${spec#*-F }
+    function=${function%% *}
+    "$function" quorvel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}"
+  ' completion "$@"
+}
+
+failures=0
+expect() {
+  local expected=$1
+  shift
+  local actual
+  actual=$(complete_words "$@" | sort | tr '\n' ' ')
+  actual=${actual% }
+  if [[ $actual != "$expected" ]]; then
+    echo "completing [$*]: expected [$expected], got [$actual]"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "--disk" quorvel-cli --di
+expect "--audio-kbit --audio-kbyte" quorvel-cli --json --au
+expect "--fps --frames" quorvel-cli --f
+expect "--version --video" quorvel-cli --gain 30 --v
+# A field option's text is left to the user, even one that looks like an option.
+expect "" quorvel-cli --disk --
+expect "" quorvel-cli --disk = --
+expect "" quorvel-cli --nothing-like-it
+all=$(complete_words quorvel-cli "" | wc -l)
+[[ $all -eq 13 ]] || { echo "completing an empty word offered $all options, not 13"; failures=$((failures + 1)); }
+
+[[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
+[[ $failures -eq 0 ]]
