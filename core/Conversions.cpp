@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <fast_float/fast_float.h>
+
 namespace quorvel {
 namespace {
 
@@ -95,7 +97,7 @@ double DecimalValue(const DecimalText& number) {
     }
 
     // Otherwise the significant digits, first to last non-zero, point
-    // ignored, go to the standard parser.
+    // ignored, go to fast_float, one correctly rounding reader for every host.
     const std::size_t length = integer.size() + fraction.size();
     auto digitAt = [&](std::size_t k) { return k < integer.size() ? integer[k] : fraction[k - integer.size()]; };
     std::size_t first = 0;
@@ -103,15 +105,16 @@ double DecimalValue(const DecimalText& number) {
     std::size_t last = length - 1;
     while (digitAt(last) == '0') --last;
 
-    // Decimal exponent of the leading significant digit. from_chars cannot
-    // tell overflow from underflow, so settle the far ranges here, whatever
-    // the number of digits or exponent digits.
+    // Decimal exponent of the leading significant digit. Settle the far
+    // ranges here, whatever the number of digits or exponent digits, so that
+    // the reader only ever sees an exponent of a few digits.
     const auto pointPosition = static_cast<std::int64_t>(integer.size());
     const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + number.exponent;
     if (leading > 309) return kInfinity;
     if (leading < -325) return 0.0;
 
-    // Re-written as "<significant digits>e<exponent>".
+    // Re-written as "<significant digits>e<exponent>": no sign, no white
+    // space, no word such as "inf" or "nan", just what the reader takes.
     const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + number.exponent;
     std::string buffer;
     buffer.reserve(last - first + 1 + 24);
@@ -121,9 +124,10 @@ double DecimalValue(const DecimalText& number) {
     const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
     buffer.append(exponentText, written.ptr);
 
+    // Out of range the reader reports success with infinity or zero, the
+    // values wanted here.
     double value = 0.0;
-    const auto result = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = leading > 0 ? kInfinity : 0.0;
+    fast_float::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return value;
 }
 
