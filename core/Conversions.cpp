@@ -1,5 +1,6 @@
 #include "Conversions.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -84,11 +85,11 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // The magnitude of a scanned number with a significant digit, as the
 // nearest double, when the everyday path of DecimalValue cannot give it: the
 // significant digits, first to last non-zero, point ignored, go to
-// fast_float, one correctly rounding reader for every host. Kept out of line,
-// so that the everyday path stays small.
-[[gnu::noinline]] double HardDecimalValue(const DecimalText& number) {
-    const std::string_view integer = number.integerDigits;
-    const std::string_view fraction = number.fractionDigits;
+// fast_float, one correctly rounding reader for every host. Kept out of line
+// and given the parts by value, so that the everyday path stays small and
+// keeps the scanned number in registers.
+[[gnu::noinline]] double HardDecimalValue(std::string_view integer, std::string_view fraction,
+                                          std::int64_t decimalExponent) {
     const std::size_t length = integer.size() + fraction.size();
     auto digitAt = [&](std::size_t k) { return k < integer.size() ? integer[k] : fraction[k - integer.size()]; };
     std::size_t first = 0;
@@ -100,13 +101,13 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
     // ranges here, whatever the number of digits or exponent digits, so that
     // the reader only ever sees an exponent of a few digits.
     const auto pointPosition = static_cast<std::int64_t>(integer.size());
-    const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + number.exponent;
+    const std::int64_t leading = pointPosition - static_cast<std::int64_t>(first) - 1 + decimalExponent;
     if (leading > 309) return kInfinity;
     if (leading < -325) return 0.0;
 
     // Re-written as "<significant digits>e<exponent>": no sign, no white
     // space, no word such as "inf" or "nan", just what the reader takes.
-    const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + number.exponent;
+    const std::int64_t exponent = pointPosition - static_cast<std::int64_t>(last) - 1 + decimalExponent;
     std::string buffer;
     buffer.reserve(last - first + 1 + 24);
     for (std::size_t k = first; k <= last; ++k) buffer.push_back(digitAt(k));
@@ -133,7 +134,7 @@ double DecimalValue(const DecimalText& number) {
         const auto digits = static_cast<double>(number.significand);
         return scale >= 0 ? digits * kPowersOfTen[scale] : digits / kPowersOfTen[-scale];
     }
-    return HardDecimalValue(number);
+    return HardDecimalValue(number.integerDigits, number.fractionDigits, number.exponent);
 }
 
 // Below this magnitude a value shows as zero hundredths: even shortened to 17
@@ -146,7 +147,7 @@ constexpr double kZeroHundredthsBelow = 0x1p-8;
 // 32-bit limbs, least significant first, and divided by 10^9 until nothing
 // is left; the last three remainders hold the leading digits. Out of line,
 // away from the everyday path.
-[[gnu::noinline]] void LeadingDigitsOfInteger(std::uint64_t significand, int bits, char (&exact)[18], int& exponent) {
+[[gnu::noinline]] void LeadingDigitsOfInteger(std::uint64_t significand, int bits, char (&exact)[24], int& exponent) {
     std::uint32_t limbs[33] = {};  // 971 + 53 bits
     const int low = bits / 32;
     const int offset = bits % 32;
@@ -193,14 +194,15 @@ constexpr double kZeroHundredthsBelow = 0x1p-8;
 // rounded half up: the digits d.dddddddddddddddd and the decimal exponent of
 // the first. For magnitudes from kZeroHundredthsBelow up.
 void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
-    // magnitude = significand / 2^shift exactly, the significand below 2^53;
-    // from kZeroHundredthsBelow up the shift is at most 60.
-    int binaryExponent = 0;
-    const double mantissa = std::frexp(magnitude, &binaryExponent);
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-    const int shift = 53 - binaryExponent;
+    // magnitude = significand / 2^shift exactly, the significand below 2^53.
+    // From kZeroHundredthsBelow up the magnitude is a normal double, its
+    // significand the stored 52 bits and the implicit leading one, and the
+    // shift at most 60.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t significand = (bits & 0xF'FFFF'FFFF'FFFFu) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);
 
-    char exact[18];  // the first 18 significant digits of the exact value
+    char exact[24];  // the first 18 significant digits of the exact value, and room for more
     if (shift >= -11) {
         // Sizes of everyday files: the integer and fraction parts fit 64
         // bits, so their decimal digits come out exactly and at once.
@@ -209,24 +211,26 @@ void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
         const std::uint64_t mask = (std::uint64_t{1} << fractionBits) - 1;
         std::uint64_t fraction = significand & mask;
 
-        char text[24];  // 18 significant digits and the integer part's extra ones
-        int count = 0;
-        exponent = -1;
+        int count = 0;  // up to 20 integer digits, or 18 significant ones
         if (integer > 0) {
-            count = static_cast<int>(std::to_chars(text, text + sizeof text, integer).ptr - text);
+            count = static_cast<int>(std::to_chars(exact, exact + sizeof exact, integer).ptr - exact);
             exponent = count - 1;
+        } else {
+            exponent = 0;
+            std::uint64_t digit = 0;
+            do {  // the fraction's leading zeros, then its first digit (tenths: exponent -1)
+                fraction *= 10;  // below 2^64: fraction < 2^60
+                digit = fraction >> fractionBits;
+                fraction &= mask;
+                --exponent;
+            } while (digit == 0);
+            exact[count++] = static_cast<char>('0' + digit);
         }
         while (count < 18) {
-            fraction *= 10;  // below 2^64: fraction < 2^60
-            const auto digit = static_cast<char>('0' + (fraction >> fractionBits));
+            fraction *= 10;
+            exact[count++] = static_cast<char>('0' + (fraction >> fractionBits));
             fraction &= mask;
-            if (count == 0 && digit == '0') {
-                --exponent;  // a leading zero of the fraction
-                continue;
-            }
-            text[count++] = digit;
         }
-        for (int k = 0; k < 18; ++k) exact[k] = text[k];
     } else {
         // From 2^64 up: an integer of 20 digits or more.
         LeadingDigitsOfInteger(significand, -shift, exact, exponent);
