@@ -21,6 +21,7 @@ task=${1:-test}
 
 run_packages=(
   cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools fonts-liberation
+  libfast-float-dev                             # the core's reading of decimals
   qt6-wayland                                   # the dialog on a Wayland display
   libgtest-dev libbenchmark-dev                 # the native preset configures the tests and benchmarks
   groff                                         # the manual pages' HTML help page
