@@ -16,15 +16,12 @@
 
 #include "dialog/DialogTemplate.h"
 #include "qt/HelpFile.h"
+#include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
 
 namespace quorvel::qt {
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* MakeLabel(const QString& text, Qt::Alignment alignment, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -40,17 +37,20 @@ QLabel* MakeLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
 // desktop's size, and falls back on the desktop's own font.
 QFont DialogFont() {
     QFont font = QApplication::font();
-    font.setFamilies(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                 QStringLiteral("Arial")} +
-                     font.families());
+    font.setFamilies(
+        QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")} +
+        font.families());
     return font;
 }
 
 }  // namespace
 
 CCalculatorDialog::CCalculatorDialog(QWidget* parent)
-    : QDialog(parent), m_units(CDialogUnits::FromFont(QFontMetrics(DialogFont()))), m_helpRequest(OpenHelpFile) {
+    : QDialog(parent),
+      m_units(CDialogUnits::FromFont(QFontMetrics(DialogFont()))),
+      m_helpRequest(OpenHelpFile) {
     setFont(DialogFont());
+    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
     setWindowTitle(QStringLiteral(DIALOG_CAPTION));
     // A fixed dialog frame with the window menu and the close box only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -77,8 +77,6 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
                 auto* field = new QLineEdit(text, this);
                 field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
                 m_fields.AddEditField(spec.id, field);
-                connect(field, &QLineEdit::textEdited, this,
-                        [this, id = spec.id] { m_calculator.OnFieldChange(id); });
                 control = field;
                 break;
             }
@@ -114,7 +112,6 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
     // F1 alone; Shift, Ctrl or Alt with it make another key sequence.
     new QShortcut(QKeySequence(Qt::Key_F1), this, this, &CCalculatorDialog::RequestHelp);
 
-    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
     m_calculator.FillOpeningFigures();
 
     // The first tab stop takes the focus with its whole text selected, so that

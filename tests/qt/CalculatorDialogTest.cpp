@@ -1,12 +1,15 @@
 // The Qt dialog driven through its real widgets: key clicks and mouse clicks
 // on the line edits and the Exit button, as a user gives them.
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -114,6 +117,99 @@ struct HelpRecorder {
         };
     }
 };
+
+// One change of a field's text by each of the ways a desktop makes one, from
+// the disk space's opening text "754.39". The preparation comes before the
+// change and is no change of its own, or else its text is named.
+struct FieldChange {
+    const char* name;
+    std::optional<QString> prepared;  // the text the preparation leaves, when it changes it
+    QString after;                    // the text the change leaves
+    std::function<void(QLineEdit&)> prepare;
+    std::function<void(QLineEdit&)> change;
+};
+
+void SelectAll(QLineEdit& field) {
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+}
+
+// A drag of a text from another program, dropped at the field's left edge.
+void DropText(QLineEdit& field, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint where(1, field.height() / 2);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &enter);
+    QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &move);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &drop);
+}
+
+// What a screen reader, voice control or an on-screen keyboard does: through
+// the field's accessibility interface, which writes with setText.
+QAccessibleInterface* Accessible(QLineEdit& field) {
+    return QAccessible::queryAccessibleInterface(&field);
+}
+QAccessibleEditableTextInterface* AccessibleEditable(QLineEdit& field) {
+    QAccessibleInterface* accessible = Accessible(field);
+    return accessible ? accessible->editableTextInterface() : nullptr;
+}
+
+const std::vector<FieldChange>& FieldChanges() {
+    static const std::vector<FieldChange> changes{
+        {"typed over the selection", std::nullopt, "3", SelectAll,
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_3); }},
+        {"a character typed over itself", std::nullopt, "754.39",
+         [](QLineEdit& field) {
+             field.end(false);
+             field.cursorBackward(true);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_9); }},
+        {"deleted", std::nullopt, "754.3", [](QLineEdit& field) { field.end(false); },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_Backspace); }},
+        {"pasted", std::nullopt, "30",
+         [](QLineEdit& field) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("30"));
+             SelectAll(field);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier); }},
+        {"cut", std::nullopt, "", SelectAll,
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier); }},
+        {"undone", QStringLiteral("3"), "754.39",
+         [](QLineEdit& field) {
+             SelectAll(field);
+             QTest::keyClick(&field, Qt::Key_3);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier); }},
+        {"dropped", std::nullopt, "30754.39", nullptr,
+         [](QLineEdit& field) { DropText(field, QStringLiteral("30")); }},
+        {"accessible value set", std::nullopt, "650", nullptr,
+         [](QLineEdit& field) {
+             if (QAccessibleInterface* accessible = Accessible(field))
+                 accessible->setText(QAccessible::Value, QStringLiteral("650"));
+         }},
+        {"accessible text replaced", std::nullopt, "654.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->replaceText(0, 1, QStringLiteral("6"));
+         }},
+        {"accessible text inserted", std::nullopt, "1754.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->insertText(0, QStringLiteral("1"));
+         }},
+        {"accessible text deleted", std::nullopt, "54.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->deleteText(0, 1);
+         }},
+    };
+    return changes;
+}
+
+void AddFieldChangeRows() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < FieldChanges().size(); ++i)
+        QTest::newRow(FieldChanges()[i].name) << static_cast<int>(i);
+}
 
 }  // namespace
 
@@ -358,6 +454,26 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(finished.size(), 1);
         QVERIFY(!m_dialog->isVisible());
+    }
+
+    // However the disk space changes, the dialog then shows what the
+    // in-memory calculator shows after the same whole-text change.
+    void everyWayOfChangingAFieldRecalculates_data() { AddFieldChangeRows(); }
+    void everyWayOfChangingAFieldRecalculates() {
+        QFETCH(int, row);
+        const FieldChange& change = FieldChanges().at(static_cast<std::size_t>(row));
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        QCOMPARE(disk->text(), QStringLiteral("754.39"));
+        disk->setFocus(Qt::OtherFocusReason);
+        if (change.prepare) change.prepare(*disk);
+        if (change.prepared) model.Edit(IDC_DISKSPACE, change.prepared->toStdString());
+        change.change(*disk);
+        QCOMPARE(disk->text(), change.after);
+        model.Edit(IDC_DISKSPACE, change.after.toStdString());
+        QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
     }
 
     // Keys that do not end the dialog: a control of the edit field's own,
@@ -683,6 +799,31 @@ private slots:
         QCOMPARE(delivered.front().second, written);  // delivered once the text is in place
         QCOMPARE(edited.size(), 0);                   // and not a second time as an edit
         QCOMPARE(window.ReadFieldText(IDC_FPS), written.toStdString());
+    }
+
+    // A counting listener: each change, whatever made it, arrives once, with
+    // the new text already in place.
+    void everyChangeIsDeliveredOnce_data() { AddFieldChangeRows(); }
+    void everyChangeIsDeliveredOnce() {
+        QFETCH(int, row);
+        const FieldChange& change = FieldChanges().at(static_cast<std::size_t>(row));
+        QWidget window;
+        auto* disk = new QLineEdit(QStringLiteral("754.39"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        disk->setFocus(Qt::OtherFocusReason);
+        quorvel::qt::CQtFieldWindow fields;
+        fields.AddEditField(IDC_DISKSPACE, disk);
+        std::vector<std::pair<int, QString>> delivered;  // id, and the text when it arrived
+        fields.SetChangeListener([&](int id) { delivered.emplace_back(id, disk->text()); });
+        if (change.prepare) change.prepare(*disk);
+        QCOMPARE(delivered.size(), std::size_t{change.prepared ? 1u : 0u});
+        delivered.clear();
+        change.change(*disk);
+        QCOMPARE(disk->text(), change.after);
+        QCOMPARE(delivered.size(), std::size_t{1});
+        QCOMPARE(delivered.front().first, IDC_DISKSPACE);
+        QCOMPARE(delivered.front().second, change.after);
     }
 
     void resultLabelAndUnknownIdsRaiseNothing() {
