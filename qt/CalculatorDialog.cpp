@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "dialog/DialogTemplate.h"
 #include "qt/HelpFile.h"
@@ -50,7 +51,6 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
       m_units(CDialogUnits::FromFont(QFontMetrics(DialogFont()))),
       m_helpRequest(OpenHelpFile) {
     setFont(DialogFont());
-    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
     setWindowTitle(QStringLiteral(DIALOG_CAPTION));
     // A fixed dialog frame with the window menu and the close box only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,66 +58,76 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
     // The 32 x 32 image serves both sizes, as on Windows.
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/icon-32.png")));
 
-    QWidget* firstTabStop = nullptr;
-    for (std::size_t i = 0; i < dialog::kControlCount; ++i) {
-        const dialog::ControlSpec& spec = dialog::kControls[i];
-        const QString text = ToQString(spec.text);
-        QWidget* control = nullptr;
-        switch (spec.set) {
-            case dialog::StyleSet::GROUP:
-                control = new QGroupBox(text, this);
-                break;
-            case dialog::StyleSet::LABEL: {
-                QLabel* label = MakeLabel(text, Qt::AlignCenter, this);
-                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                control = label;
-                break;
-            }
-            case dialog::StyleSet::FIELD: {
-                auto* field = new QLineEdit(text, this);
-                field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
-                m_fields.AddEditField(spec.id, field);
-                control = field;
-                break;
-            }
-            case dialog::StyleSet::NOTE: {
-                QLabel* note = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, this);
-                note->setWordWrap(true);
-                control = note;
-                break;
-            }
-            case dialog::StyleSet::RESULT: {
-                QLabel* result = MakeLabel(text, Qt::AlignHCenter | Qt::AlignTop, this);
-                m_fields.SetResultLabel(spec.id, result);
-                control = result;
-                break;
-            }
-            case dialog::StyleSet::CONTACT:
-                control = MakeLabel(text, Qt::AlignRight | Qt::AlignTop, this);
-                break;
-            case dialog::StyleSet::EXIT: {
-                auto* exit = new QPushButton(text, this);
-                exit->setDefault(true);
-                connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-                control = exit;
-                break;
-            }
-        }
-        control->setGeometry(m_units.ToPixels(spec.x, spec.y, spec.width, spec.height));
-        if (!firstTabStop && (control->focusPolicy() & Qt::TabFocus)) firstTabStop = control;
-        m_controls[i] = control;
-    }
+    // The template's controls in its order, which is the tab order too.
+    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
+    for (std::size_t i = 0; i < dialog::kControlCount; ++i)
+        m_controls[i] = CreateControl(dialog::kControls[i]);
     setFixedSize(m_units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
 
     // F1 alone; Shift, Ctrl or Alt with it make another key sequence.
     new QShortcut(QKeySequence(Qt::Key_F1), this, this, &CCalculatorDialog::RequestHelp);
 
     m_calculator.FillOpeningFigures();
+    FocusFirstTabStop();
+}
 
-    // The first tab stop takes the focus with its whole text selected, so that
-    // typing replaces it.
-    firstTabStop->setFocus(Qt::OtherFocusReason);
-    if (auto* field = qobject_cast<QLineEdit*>(firstTabStop)) field->selectAll();
+// One control of the template, placed where the template puts it.
+QWidget* CCalculatorDialog::CreateControl(const dialog::ControlSpec& spec) {
+    const QString text = ToQString(spec.text);
+    QWidget* control = nullptr;
+    switch (spec.set) {
+        case dialog::StyleSet::GROUP:
+            control = new QGroupBox(text, this);
+            break;
+        case dialog::StyleSet::LABEL: {
+            QLabel* label = MakeLabel(text, Qt::AlignCenter, this);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            control = label;
+            break;
+        }
+        case dialog::StyleSet::FIELD: {
+            auto* field = new QLineEdit(text, this);
+            field->setAccessibleName(ToQString(dialog::LabelTextFor(spec.id).value_or("")));
+            m_fields.AddEditField(spec.id, field);
+            control = field;
+            break;
+        }
+        case dialog::StyleSet::NOTE: {
+            QLabel* note = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, this);
+            note->setWordWrap(true);
+            control = note;
+            break;
+        }
+        case dialog::StyleSet::RESULT: {
+            QLabel* result = MakeLabel(text, Qt::AlignHCenter | Qt::AlignTop, this);
+            m_fields.SetResultLabel(spec.id, result);
+            control = result;
+            break;
+        }
+        case dialog::StyleSet::CONTACT:
+            control = MakeLabel(text, Qt::AlignRight | Qt::AlignTop, this);
+            break;
+        case dialog::StyleSet::EXIT: {
+            auto* exit = new QPushButton(text, this);
+            exit->setDefault(true);
+            connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+            control = exit;
+            break;
+        }
+    }
+    control->setGeometry(m_units.ToPixels(spec.x, spec.y, spec.width, spec.height));
+    return control;
+}
+
+// The first tab stop takes the focus with its whole text selected, so that
+// typing replaces it.
+void CCalculatorDialog::FocusFirstTabStop() {
+    const auto first = std::find_if(m_controls.begin(), m_controls.end(), [](const QWidget* control) {
+        return control->focusPolicy() & Qt::TabFocus;
+    });
+    if (first == m_controls.end()) return;
+    (*first)->setFocus(Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(*first)) field->selectAll();
 }
 
 // Centred on the primary screen when first shown, frame included as far as

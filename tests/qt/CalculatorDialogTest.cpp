@@ -34,10 +34,12 @@
 #include "qt/HelpFile.h"
 #include "core/MemoryFieldSet.h"
 #include "qt/QtFieldWindow.h"
+#include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
 
 using quorvel::kFields;
 using quorvel::qt::CCalculatorDialog;
+using quorvel::qt::ToQString;
 using quorvel::testing::FieldTexts;
 namespace dialog = quorvel::dialog;
 
@@ -49,10 +51,6 @@ std::size_t IndexOf(int id) {
     const dialog::ControlSpec* spec = dialog::FindControl(id);
     if (!spec) qFatal("no control %d in the template", id);
     return static_cast<std::size_t>(spec - dialog::kControls);
-}
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // What a dialog's ten fields show, in kFields order.
@@ -572,10 +570,10 @@ private slots:
     }
 
     // Every control where the template puts it, in pixels converted from the
-    // dialog font: a quarter of the letters' average width across, an eighth
-    // of the font's height down, each rounded half away from zero.
+    // dialog's own font: a quarter of the letters' average width across, an
+    // eighth of the font's height down, each rounded half away from zero.
     void geometryFollowsTheDialogUnits() {
-        const QFontMetrics metrics(QApplication::font());
+        const QFontMetrics metrics = m_dialog->fontMetrics();
         const int letters =
             metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         const double baseX = std::floor((letters + 26) / 52.0);
