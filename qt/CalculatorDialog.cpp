@@ -59,7 +59,7 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/icon-32.png")));
 
     // The template's controls in its order, which is the tab order too.
-    m_fields.SetChangeListener([this](int id) { m_calculator.OnFieldChange(id); });
+    m_fields.SetChangeListener([this](int id) { OnFieldChange(id); });
     for (std::size_t i = 0; i < dialog::kControlCount; ++i)
         m_controls[i] = CreateControl(dialog::kControls[i]);
     setFixedSize(m_units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
@@ -141,10 +141,39 @@ void CCalculatorDialog::showEvent(QShowEvent* event) {
         move(CentredPosition(screen->availableGeometry(), frameGeometry().size()));
 }
 
+// Qt lets no exception travel through its event loop, so the two places where
+// it calls into the calculator, a field's change and F1, catch whatever fails
+// there (memory for a text could not be had), say so and return normally.
+// The busy guard has been cleared on the way out, so the next change
+// recalculates as ever.
+void CCalculatorDialog::OnFieldChange(int id) {
+    bool failed = false;
+    try {
+        m_calculator.OnFieldChange(id);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) ShowWarning(DIALOG_HANDLER_FAILED_TEXT);
+}
+
 void CCalculatorDialog::RequestHelp() {
-    if (!m_helpRequest(HelpFilePath(QCoreApplication::applicationFilePath())))
-        QMessageBox::warning(this, QCoreApplication::applicationName(),
-                             QStringLiteral(DIALOG_HELP_FAILED_TEXT));
+    const char* message = nullptr;
+    try {
+        if (!m_helpRequest(HelpFilePath(QCoreApplication::applicationFilePath())))
+            message = DIALOG_HELP_FAILED_TEXT;
+    } catch (...) {
+        message = DIALOG_HANDLER_FAILED_TEXT;
+    }
+    if (message) ShowWarning(message);
+}
+
+// A warning box over the dialog, titled with the application's name. When
+// even the box cannot be made there is nothing more to say.
+void CCalculatorDialog::ShowWarning(const char* text) noexcept {
+    try {
+        QMessageBox::warning(this, QCoreApplication::applicationName(), QString::fromUtf8(text));
+    } catch (...) {
+    }
 }
 
 }  // namespace quorvel::qt

@@ -36,7 +36,9 @@ protected:
 private:
     QWidget* CreateControl(const dialog::ControlSpec& spec);
     void FocusFirstTabStop();
+    void OnFieldChange(int id);
     void RequestHelp();
+    void ShowWarning(const char* text) noexcept;
 
     CQtFieldWindow m_fields;
     CCalculator m_calculator{m_fields};

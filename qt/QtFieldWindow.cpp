@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "qt/FieldTextRead.h"
 #include "qt/QtText.h"
 
 namespace quorvel::qt {
@@ -31,7 +32,7 @@ void CQtFieldWindow::AddEditField(int id, QLineEdit* field) {
 
 std::string CQtFieldWindow::ReadFieldText(int id) {
     if (const auto field = m_editFields.find(id); field != m_editFields.end())
-        return UpToFirstNul(field->second->text());
+        return UpToFirstNul(ReadLineEditText(*field->second));
     if (m_resultLabel && id == m_resultId) return UpToFirstNul(m_resultLabel->text());
     return {};
 }

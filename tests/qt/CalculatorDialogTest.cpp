@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "qt/QtFieldWindow.h"
 #include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
+#include "tests/qt/FailingFieldTextRead.h"
 
 using quorvel::kFields;
 using quorvel::qt::CCalculatorDialog;
@@ -108,11 +110,36 @@ void TypeOver(QLineEdit* field, const QString& text) {
 struct HelpRecorder {
     std::vector<QString> paths;
     bool answer = true;
+    bool fails = false;  // as when no memory for the request can be had
     CCalculatorDialog::HelpRequest Seam() {
         return [this](const QString& path) {
             paths.push_back(path);
+            if (fails) throw std::bad_alloc();
             return answer;
         };
+    }
+};
+
+// Notes every message box as it shows and closes it with Enter from inside
+// its own modal run.
+class MessageBoxWatcher : public QObject {
+public:
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon;
+    };
+
+    MessageBoxWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~MessageBoxWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::vector<Box> boxes;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+        }
+        return false;
     }
 };
 
@@ -547,6 +574,61 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(m_dialog->focusWidget(), Field(IDC_MINUTES));
+    }
+
+    // A field read that fails inside a keystroke's recalculation: the failure
+    // is reported once, the dialog stays open with nothing written, and the
+    // next change recalculates as ever, so the busy guard was cleared.
+    void aFailingRecalculationIsReportedAndTheDialogGoesOn() {
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        const QString unreadable = QString::fromLatin1(kUnreadableText);
+        TypeOver(disk, unreadable.chopped(1));
+        model.Edit(IDC_DISKSPACE, unreadable.chopped(1).toStdString());
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+
+        MessageBoxWatcher watcher;
+        QTest::keyClick(disk, unreadable.back().toLatin1());
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.front().text, QStringLiteral(DIALOG_HANDLER_FAILED_TEXT));
+        QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
+        QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(disk->text(), unreadable);
+        FieldTexts expected = TextsOf(model);
+        expected[*quorvel::FieldIndex(IDC_DISKSPACE)] = kUnreadableText;
+        COMPARE_TEXTS(TextsOf(*m_dialog), expected);
+
+        for (const char* text : {"6", "65", "650"}) model.Edit(IDC_DISKSPACE, text);
+        TypeOver(disk, QStringLiteral("650"));
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+    }
+
+    void aFailingHelpRequestIsReportedAndTheDialogGoesOn() {
+        m_help.fails = true;
+        MessageBoxWatcher watcher;
+        Field(IDC_GAIN)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(Field(IDC_GAIN), Qt::Key_F1);
+        QCOMPARE(m_help.paths.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.front().text, QStringLiteral(DIALOG_HANDLER_FAILED_TEXT));
+        QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
+        QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_dialog->focusWidget(), Field(IDC_GAIN));
+        // The next F1 asks again, once the dialog is active again (a window
+        // manager gives it back the activation; the offscreen platform waits
+        // to be asked).
+        m_help.fails = false;
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QTest::keyClick(Field(IDC_GAIN), Qt::Key_F1);
+        QCOMPARE(m_help.paths.size(), std::size_t{2});
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
     }
 
     void helpFilePath_data() {
