@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "dialog/DialogTemplate.h"
+#include "qt/FocusFrameStyle.h"
 #include "qt/HelpFile.h"
 #include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
@@ -110,6 +111,9 @@ QWidget* CCalculatorDialog::CreateControl(const dialog::ControlSpec& spec) {
         case dialog::StyleSet::EXIT: {
             auto* exit = new QPushButton(text, this);
             exit->setDefault(true);
+            auto* focusStyle = new CFocusFrameStyle;
+            focusStyle->setParent(exit);
+            exit->setStyle(focusStyle);
             connect(exit, &QPushButton::clicked, this, &QDialog::accept);
             control = exit;
             break;

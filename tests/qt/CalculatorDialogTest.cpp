@@ -441,6 +441,24 @@ private slots:
         }
     }
 
+    // Tab from the disk space to Exit marks the button; the mark goes with
+    // the focus.
+    void theFocusedExitButtonIsMarked() {
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        QPushButton* exit = ExitButton();
+        disk->setFocus(Qt::OtherFocusReason);
+        const QRect area = exit->geometry();
+        const QImage unfocused = m_dialog->grab(area).toImage();
+        QTest::keyClick(disk, Qt::Key_Tab);
+        QVERIFY(exit->hasFocus());
+        const QImage focused = m_dialog->grab(area).toImage();
+        QCOMPARE(focused.size(), unfocused.size());
+        QVERIFY(focused != unfocused);
+        QTest::keyClick(exit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(disk->hasFocus());
+        QCOMPARE(m_dialog->grab(area).toImage(), unfocused);
+    }
+
     void closingPaths_data() {
         QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("how");
