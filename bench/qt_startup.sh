@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Start-up of the Qt dialog: time from launching the process to its first
-# frame on the display, and peak resident memory, for quorvel and for a bare
-# QDialog of the same toolkit and size (bench/qt/BareDialog.cpp) in one run,
-# side by side, under a private Xvfb server. Prints the medians and the ratios;
-# it passes or fails nothing.
+# frame on the display, and peak resident memory, for quorvel's dialog and for
+# a bare QDialog of the same toolkit and size (bench/qt/BareDialog.cpp) in one
+# run, side by side, under a private Xvfb server. Prints the medians and the
+# ratios; it passes or fails nothing.
 #
 #   bench/qt_startup.sh [BUILD_DIR] [RUNS]      (defaults: build/native, 21)
 #
-# Each program is started with QUORVEL_BENCH_START_NS set to the launch time;
+# quorvel's dialog runs as bench/qt/QuorvelFirstFrame.cpp: the shipped
+# program's dialog and main() with the report added, which the shipped program
+# leaves out. Each program is started with QUORVEL_BENCH_START_NS set to the
+# launch time;
 # once its first frame is painted and flushed it prints the time since then
 # and its VmHWM, and quits. One warm-up run of each fills the font caches;
 # the measured runs alternate between the two programs so that drifting load
@@ -16,7 +19,7 @@ set -euo pipefail
 
 build=${1:-build/native}
 runs=${2:-21}
-quorvel=$build/qt/quorvel
+quorvel=$build/bench/qt/quorvel_first_frame
 bare=$build/bench/qt/quorvel_bare_dialog
 
 for program in "$quorvel" "$bare"; do

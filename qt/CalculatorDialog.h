@@ -29,13 +29,16 @@ public:
 
     // The widget made for the template's control at this position.
     QWidget* ControlAt(std::size_t index) const { return m_controls.at(index); }
-    const CDialogUnits& Units() const { return m_units; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* CreateControl(const dialog::ControlSpec& spec);
+    void FocusFirstTabStop();
+    void OnFieldChange(int id);
     void RequestHelp();
+    void ShowWarning(const char* text) noexcept;
 
     CQtFieldWindow m_fields;
     CCalculator m_calculator{m_fields};

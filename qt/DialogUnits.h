@@ -2,10 +2,11 @@
 //
 // The template is laid out in dialog units: a horizontal unit is a quarter of
 // the dialog font's average character width, a vertical unit an eighth of its
-// height. Linux has no "MS Sans Serif", so the dialog font is the desktop's
-// default GUI font (QApplication::font()); its metrics give the base units the
-// way Windows measures them, and the window keeps the template's proportions
-// at any font size and scale.
+// height. Linux has no "MS Sans Serif": the dialog asks for a family of
+// Arial's proportions at the desktop's font size, or else takes the desktop's
+// own font, and that font's metrics give the base units the way Windows
+// measures them, so the window keeps the template's proportions at any font
+// size and scale.
 #pragma once
 
 #include <QRect>
@@ -26,9 +27,6 @@ public:
     // Horizontal: the average width of the 52 letters "A".."Z", "a".."z",
     // rounded. Vertical: the font's height.
     static CDialogUnits FromFont(const QFontMetrics& metrics);
-
-    int BaseX() const { return m_baseX; }
-    int BaseY() const { return m_baseY; }
 
     int ToPixelsX(int units) const { return MulDiv(units, m_baseX, 4); }
     int ToPixelsY(int units) const { return MulDiv(units, m_baseY, 8); }

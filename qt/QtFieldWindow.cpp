@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "qt/FieldTextRead.h"
+#include "qt/QtText.h"
+
 namespace quorvel::qt {
 
 namespace {
@@ -15,25 +18,37 @@ std::string UpToFirstNul(const QString& text) {
     return bytes;
 }
 
-QString FromBytes(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
+
+// textChanged is the one signal that every change raises: an edit of the
+// user's (where textEdited comes first), a setText of a different text, and
+// what the accessibility interface does, which goes through setText. Typing a
+// character over a selection of that same character raises it too, as the
+// Windows edit control sends its change notification there.
+void CQtFieldWindow::AddEditField(int id, QLineEdit* field) {
+    m_editFields[id] = field;
+    QObject::connect(field, &QLineEdit::textChanged, field, [this, id] { Deliver(id); });
+}
 
 std::string CQtFieldWindow::ReadFieldText(int id) {
     if (const auto field = m_editFields.find(id); field != m_editFields.end())
-        return UpToFirstNul(field->second->text());
+        return UpToFirstNul(ReadLineEditText(*field->second));
     if (m_resultLabel && id == m_resultId) return UpToFirstNul(m_resultLabel->text());
     return {};
 }
 
+// setText announces a different text through textChanged, and the change is
+// delivered from there; a text that leaves the field as it was raises
+// nothing, so the write delivers that change itself, once the text is in
+// place.
 void CQtFieldWindow::WriteFieldText(int id, std::string_view text) {
     if (const auto field = m_editFields.find(id); field != m_editFields.end()) {
-        field->second->setText(FromBytes(text));
-        if (m_listener) m_listener(id);
+        QLineEdit* edit = field->second;
+        const QString before = edit->text();
+        edit->setText(ToQString(text));
+        if (edit->text() == before) Deliver(id);
     } else if (m_resultLabel && id == m_resultId) {
-        m_resultLabel->setText(FromBytes(text));
+        m_resultLabel->setText(ToQString(text));
     }
 }
 

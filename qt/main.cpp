@@ -3,12 +3,10 @@
 #include <QApplication>
 
 #include "qt/CalculatorDialog.h"
-#include "qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     quorvel::qt::CCalculatorDialog dialog;
-    quorvel::qt::ReportFirstFrameIfAsked(dialog);
     dialog.exec();
     return 0;
 }

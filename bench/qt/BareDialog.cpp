@@ -5,7 +5,7 @@
 
 #include "dialog/DialogTemplate.h"
 #include "qt/DialogUnits.h"
-#include "qt/FirstFrameProbe.h"
+#include "bench/qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
     const auto units = quorvel::qt::CDialogUnits::FromFont(dialog.fontMetrics());
     dialog.setFixedSize(units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT));
-    quorvel::qt::ReportFirstFrameIfAsked(dialog);
+    quorvel::bench::ReportFirstFrameIfAsked(dialog);
     dialog.exec();
     return 0;
 }

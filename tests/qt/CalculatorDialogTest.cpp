@@ -1,12 +1,15 @@
 // The Qt dialog driven through its real widgets: key clicks and mouse clicks
 // on the line edits and the Exit button, as a user gives them.
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +35,13 @@
 #include "qt/HelpFile.h"
 #include "core/MemoryFieldSet.h"
 #include "qt/QtFieldWindow.h"
+#include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
+#include "tests/qt/FailingFieldTextRead.h"
 
 using quorvel::kFields;
 using quorvel::qt::CCalculatorDialog;
+using quorvel::qt::ToQString;
 using quorvel::testing::FieldTexts;
 namespace dialog = quorvel::dialog;
 
@@ -46,10 +53,6 @@ std::size_t IndexOf(int id) {
     const dialog::ControlSpec* spec = dialog::FindControl(id);
     if (!spec) qFatal("no control %d in the template", id);
     return static_cast<std::size_t>(spec - dialog::kControls);
-}
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // What a dialog's ten fields show, in kFields order.
@@ -107,13 +110,131 @@ void TypeOver(QLineEdit* field, const QString& text) {
 struct HelpRecorder {
     std::vector<QString> paths;
     bool answer = true;
+    bool fails = false;  // as when no memory for the request can be had
     CCalculatorDialog::HelpRequest Seam() {
         return [this](const QString& path) {
             paths.push_back(path);
+            if (fails) throw std::bad_alloc();
             return answer;
         };
     }
 };
+
+// Notes every message box as it shows and closes it with Enter from inside
+// its own modal run.
+class MessageBoxWatcher : public QObject {
+public:
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon;
+    };
+
+    MessageBoxWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~MessageBoxWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::vector<Box> boxes;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+        }
+        return false;
+    }
+};
+
+// One change of a field's text by each of the ways a desktop makes one, from
+// the disk space's opening text "754.39". The preparation comes before the
+// change and is no change of its own, or else its text is named.
+struct FieldChange {
+    const char* name;
+    std::optional<QString> prepared;  // the text the preparation leaves, when it changes it
+    QString after;                    // the text the change leaves
+    std::function<void(QLineEdit&)> prepare;
+    std::function<void(QLineEdit&)> change;
+};
+
+void SelectAll(QLineEdit& field) {
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+}
+
+// A drag of a text from another program, dropped at the field's left edge.
+void DropText(QLineEdit& field, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint where(1, field.height() / 2);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &enter);
+    QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &move);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &drop);
+}
+
+// What a screen reader, voice control or an on-screen keyboard does: through
+// the field's accessibility interface, which writes with setText.
+QAccessibleInterface* Accessible(QLineEdit& field) {
+    return QAccessible::queryAccessibleInterface(&field);
+}
+QAccessibleEditableTextInterface* AccessibleEditable(QLineEdit& field) {
+    QAccessibleInterface* accessible = Accessible(field);
+    return accessible ? accessible->editableTextInterface() : nullptr;
+}
+
+const std::vector<FieldChange>& FieldChanges() {
+    static const std::vector<FieldChange> changes{
+        {"typed over the selection", std::nullopt, "3", SelectAll,
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_3); }},
+        {"a character typed over itself", std::nullopt, "754.39",
+         [](QLineEdit& field) {
+             field.end(false);
+             field.cursorBackward(true);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_9); }},
+        {"deleted", std::nullopt, "754.3", [](QLineEdit& field) { field.end(false); },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_Backspace); }},
+        {"pasted", std::nullopt, "30",
+         [](QLineEdit& field) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("30"));
+             SelectAll(field);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier); }},
+        {"cut", std::nullopt, "", SelectAll,
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier); }},
+        {"undone", QStringLiteral("3"), "754.39",
+         [](QLineEdit& field) {
+             SelectAll(field);
+             QTest::keyClick(&field, Qt::Key_3);
+         },
+         [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier); }},
+        {"dropped", std::nullopt, "30754.39", nullptr,
+         [](QLineEdit& field) { DropText(field, QStringLiteral("30")); }},
+        {"accessible value set", std::nullopt, "650", nullptr,
+         [](QLineEdit& field) {
+             if (QAccessibleInterface* accessible = Accessible(field))
+                 accessible->setText(QAccessible::Value, QStringLiteral("650"));
+         }},
+        {"accessible text replaced", std::nullopt, "654.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->replaceText(0, 1, QStringLiteral("6"));
+         }},
+        {"accessible text inserted", std::nullopt, "1754.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->insertText(0, QStringLiteral("1"));
+         }},
+        {"accessible text deleted", std::nullopt, "54.39", nullptr,
+         [](QLineEdit& field) {
+             if (auto* editable = AccessibleEditable(field)) editable->deleteText(0, 1);
+         }},
+    };
+    return changes;
+}
+
+void AddFieldChangeRows() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < FieldChanges().size(); ++i)
+        QTest::newRow(FieldChanges()[i].name) << static_cast<int>(i);
+}
 
 }  // namespace
 
@@ -320,6 +441,24 @@ private slots:
         }
     }
 
+    // Tab from the disk space to Exit marks the button; the mark goes with
+    // the focus.
+    void theFocusedExitButtonIsMarked() {
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        QPushButton* exit = ExitButton();
+        disk->setFocus(Qt::OtherFocusReason);
+        const QRect area = exit->geometry();
+        const QImage unfocused = m_dialog->grab(area).toImage();
+        QTest::keyClick(disk, Qt::Key_Tab);
+        QVERIFY(exit->hasFocus());
+        const QImage focused = m_dialog->grab(area).toImage();
+        QCOMPARE(focused.size(), unfocused.size());
+        QVERIFY(focused != unfocused);
+        QTest::keyClick(exit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(disk->hasFocus());
+        QCOMPARE(m_dialog->grab(area).toImage(), unfocused);
+    }
+
     void closingPaths_data() {
         QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("how");
@@ -358,6 +497,26 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(finished.size(), 1);
         QVERIFY(!m_dialog->isVisible());
+    }
+
+    // However the disk space changes, the dialog then shows what the
+    // in-memory calculator shows after the same whole-text change.
+    void everyWayOfChangingAFieldRecalculates_data() { AddFieldChangeRows(); }
+    void everyWayOfChangingAFieldRecalculates() {
+        QFETCH(int, row);
+        const FieldChange& change = FieldChanges().at(static_cast<std::size_t>(row));
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        QCOMPARE(disk->text(), QStringLiteral("754.39"));
+        disk->setFocus(Qt::OtherFocusReason);
+        if (change.prepare) change.prepare(*disk);
+        if (change.prepared) model.Edit(IDC_DISKSPACE, change.prepared->toStdString());
+        change.change(*disk);
+        QCOMPARE(disk->text(), change.after);
+        model.Edit(IDC_DISKSPACE, change.after.toStdString());
+        QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
     }
 
     // Keys that do not end the dialog: a control of the edit field's own,
@@ -435,6 +594,61 @@ private slots:
         QCOMPARE(m_dialog->focusWidget(), Field(IDC_MINUTES));
     }
 
+    // A field read that fails inside a keystroke's recalculation: the failure
+    // is reported once, the dialog stays open with nothing written, and the
+    // next change recalculates as ever, so the busy guard was cleared.
+    void aFailingRecalculationIsReportedAndTheDialogGoesOn() {
+        quorvel::CMemoryCalculator model;
+        model.Open();
+        QLineEdit* disk = Field(IDC_DISKSPACE);
+        const QString unreadable = QString::fromLatin1(kUnreadableText);
+        TypeOver(disk, unreadable.chopped(1));
+        model.Edit(IDC_DISKSPACE, unreadable.chopped(1).toStdString());
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+
+        MessageBoxWatcher watcher;
+        QTest::keyClick(disk, unreadable.back().toLatin1());
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.front().text, QStringLiteral(DIALOG_HANDLER_FAILED_TEXT));
+        QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
+        QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(disk->text(), unreadable);
+        FieldTexts expected = TextsOf(model);
+        expected[*quorvel::FieldIndex(IDC_DISKSPACE)] = kUnreadableText;
+        COMPARE_TEXTS(TextsOf(*m_dialog), expected);
+
+        for (const char* text : {"6", "65", "650"}) model.Edit(IDC_DISKSPACE, text);
+        TypeOver(disk, QStringLiteral("650"));
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+    }
+
+    void aFailingHelpRequestIsReportedAndTheDialogGoesOn() {
+        m_help.fails = true;
+        MessageBoxWatcher watcher;
+        Field(IDC_GAIN)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(Field(IDC_GAIN), Qt::Key_F1);
+        QCOMPARE(m_help.paths.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.front().text, QStringLiteral(DIALOG_HANDLER_FAILED_TEXT));
+        QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
+        QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_dialog->focusWidget(), Field(IDC_GAIN));
+        // The next F1 asks again, once the dialog is active again (a window
+        // manager gives it back the activation; the offscreen platform waits
+        // to be asked).
+        m_help.fails = false;
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QTest::keyClick(Field(IDC_GAIN), Qt::Key_F1);
+        QCOMPARE(m_help.paths.size(), std::size_t{2});
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+    }
+
     void helpFilePath_data() {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("help");
@@ -456,10 +670,10 @@ private slots:
     }
 
     // Every control where the template puts it, in pixels converted from the
-    // dialog font: a quarter of the letters' average width across, an eighth
-    // of the font's height down, each rounded half away from zero.
+    // dialog's own font: a quarter of the letters' average width across, an
+    // eighth of the font's height down, each rounded half away from zero.
     void geometryFollowsTheDialogUnits() {
-        const QFontMetrics metrics(QApplication::font());
+        const QFontMetrics metrics = m_dialog->fontMetrics();
         const int letters =
             metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         const double baseX = std::floor((letters + 26) / 52.0);
@@ -683,6 +897,31 @@ private slots:
         QCOMPARE(delivered.front().second, written);  // delivered once the text is in place
         QCOMPARE(edited.size(), 0);                   // and not a second time as an edit
         QCOMPARE(window.ReadFieldText(IDC_FPS), written.toStdString());
+    }
+
+    // A counting listener: each change, whatever made it, arrives once, with
+    // the new text already in place.
+    void everyChangeIsDeliveredOnce_data() { AddFieldChangeRows(); }
+    void everyChangeIsDeliveredOnce() {
+        QFETCH(int, row);
+        const FieldChange& change = FieldChanges().at(static_cast<std::size_t>(row));
+        QWidget window;
+        auto* disk = new QLineEdit(QStringLiteral("754.39"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        disk->setFocus(Qt::OtherFocusReason);
+        quorvel::qt::CQtFieldWindow fields;
+        fields.AddEditField(IDC_DISKSPACE, disk);
+        std::vector<std::pair<int, QString>> delivered;  // id, and the text when it arrived
+        fields.SetChangeListener([&](int id) { delivered.emplace_back(id, disk->text()); });
+        if (change.prepare) change.prepare(*disk);
+        QCOMPARE(delivered.size(), std::size_t{change.prepared ? 1u : 0u});
+        delivered.clear();
+        change.change(*disk);
+        QCOMPARE(disk->text(), change.after);
+        QCOMPARE(delivered.size(), std::size_t{1});
+        QCOMPARE(delivered.front().first, IDC_DISKSPACE);
+        QCOMPARE(delivered.front().second, change.after);
     }
 
     void resultLabelAndUnknownIdsRaiseNothing() {

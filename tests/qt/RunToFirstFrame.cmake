@@ -1,5 +1,6 @@
-# Runs PROGRAM until its first frame is on the screen (it quits there when
-# QUORVEL_BENCH_START_NS is set) and checks its report and its exit status.
+# Runs one of the start-up benchmark's programs, PROGRAM, until its first
+# frame is on the screen (it quits there when QUORVEL_BENCH_START_NS is set)
+# and checks its report and its exit status.
 string(TIMESTAMP seconds "%s" UTC)
 set(ENV{QUORVEL_BENCH_START_NS} "${seconds}000000000")
 execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output

@@ -1,4 +1,4 @@
-#include "qt/FirstFrameProbe.h"
+#include "bench/qt/FirstFrameProbe.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace quorvel::qt {
+namespace quorvel::bench {
 
 namespace {
 
@@ -64,4 +64,4 @@ void ReportFirstFrameIfAsked(QWidget& window) {
     window.installEventFilter(new CFirstFrameProbe(std::atoll(start), window));
 }
 
-}  // namespace quorvel::qt
+}  // namespace quorvel::bench

@@ -1,0 +1,12 @@
+#include "qt/FieldTextRead.h"
+
+#include <QLineEdit>
+#include <QString>
+
+namespace quorvel::qt {
+
+QString ReadLineEditText(const QLineEdit& field) {
+    return field.text();
+}
+
+}  // namespace quorvel::qt
