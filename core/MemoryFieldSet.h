@@ -46,7 +46,6 @@ public:
 
     std::string Text(int id) { return m_fields.ReadFieldText(id); }
     const CCalculator& Calculator() const { return m_calculator; }
-    CMemoryFieldSet& Fields() { return m_fields; }
 
 private:
     CMemoryFieldSet m_fields;

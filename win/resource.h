@@ -8,7 +8,9 @@
 #define IDD_CALCULATOR          102
 #define IDI_APPICON             128
 
-/* The window layer's one message: help could not be started. */
+/* The window layer's messages, in one string block (0xF100 to 0xF10F):
+   help could not be started, and a message handler failed. */
 #define AFX_IDP_FAILED_TO_LAUNCH_HELP 0xF107
+#define AFX_IDP_HANDLER_FAILED        0xF108
 
 #endif

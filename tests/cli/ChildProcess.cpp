@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace quorvel::testing {
+namespace quorvel::test_support {
 
 namespace {
 
@@ -86,13 +86,13 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     switch (output) {
-    case StandardOutput::PIPE:
-    case StandardOutput::CLOSED_PIPE:
-        posix_spawn_file_actions_adddup2(&actions, outPipe.write, STDOUT_FILENO);
-        break;
-    case StandardOutput::DEV_FULL:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-        break;
+        case StandardOutput::PIPE:
+        case StandardOutput::CLOSED_PIPE:
+            posix_spawn_file_actions_adddup2(&actions, outPipe.write, STDOUT_FILENO);
+            break;
+        case StandardOutput::DEV_FULL:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
     }
     posix_spawn_file_actions_adddup2(&actions, errPipe.write, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -134,4 +134,4 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test_support

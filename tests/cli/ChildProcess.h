@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::testing {
+namespace quorvel::test_support {
 
 enum class StandardOutput {
     PIPE,         // captured
@@ -26,4 +26,4 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      StandardOutput output = StandardOutput::PIPE);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test_support

@@ -10,9 +10,9 @@
 #include "tests/common/EditSequences.h"
 #include "cli/JsonString.h"
 
-using quorvel::testing::ChildResult;
-using quorvel::testing::RunChild;
-using quorvel::testing::StandardOutput;
+using quorvel::test_support::ChildResult;
+using quorvel::test_support::RunChild;
+using quorvel::test_support::StandardOutput;
 
 namespace {
 
@@ -31,8 +31,8 @@ std::string Table(const char* frames, const char* fps, const char* minutes, cons
     return std::string("Number of frames:   ") + frames + "Frames / sec:  " + fps + "\n" +
            "Clip length (min):  " + minutes + "and (sec):     " + seconds + "\n" +
            "Audio (kBYTE):      " + audioKByte + "Audio (kBIT):  " + audioKBit + "\n" +
-           "Video (kBIT):       " + video + "Gain (%):      " + gain + "\n" +
-           "Diskspace (MB):     " + disk + bytes + "\n";
+           "Video (kBIT):       " + video + "Gain (%):      " + gain + "\n" + "Diskspace (MB):     " + disk +
+           bytes + "\n";
 }
 
 const std::string kOpeningTable =
@@ -44,7 +44,8 @@ const std::string kOpeningTable =
 
 const std::string kDisk650Json =
     "{\"frames\":\"150000\",\"fps\":\"25\",\"minutes\":\"100\",\"seconds\":\"0\",\"audio_kbyte\":\"15\","
-    "\"audio_kbit\":\"120\",\"video\":\"767\",\"gain\":\"0\",\"disk\":\"650\",\"bytes\":\"681574400 Bytes\"}\n";
+    "\"audio_kbit\":\"120\",\"video\":\"767\",\"gain\":\"0\",\"disk\":\"650\",\"bytes\":\"681574400 "
+    "Bytes\"}\n";
 
 std::string UsageError(const std::string& firstLine) {
     return "quorvel-cli: " + firstLine + "\nTry 'quorvel-cli --help'.\n";
@@ -67,59 +68,74 @@ TEST(QuorvelCli, AnswersEachArgumentList) {
         {{"--audio-kbit", "-7"},
          Table("150000       ", "25", "100          ", "0", "0            ", "-7", "910          ", "0",
                "661.38       ", "693504000 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--gain", "30", "--disk", "700"},
          Table("150000       ", "25", "100          ", "0", "15           ", "120", "1193         ", "30",
                "700          ", "734003200 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--fps=29,97"},
          Table("150000       ", "29,97", "86           ", "12", "15           ", "120", "910          ", "0",
                "650.29       ", "681876480 Bytes"),
-         "", 0},
+         "",
+         0},
         // The argument after a field option is its text, whatever it looks like.
         {{"--frames", "--json"},
          Table("--json       ", "25", "0            ", "0", "15           ", "120", "910          ", "0",
                "0.00         ", "0 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--frames", "--help"},
          Table("--help       ", "25", "0            ", "0", "15           ", "120", "910          ", "0",
                "0.00         ", "0 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--frames="},
          Table("             ", "25", "0            ", "0", "15           ", "120", "910          ", "0",
                "0.00         ", "0 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--frames", ""},
          Table("             ", "25", "0            ", "0", "15           ", "120", "910          ", "0",
                "0.00         ", "0 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--json", "--frames=--version"},
-         "{\"frames\":\"--version\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"0\",\"audio_kbyte\":\"15\","
+         "{\"frames\":\"--version\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"0\",\"audio_kbyte\":"
+         "\"15\","
          "\"audio_kbit\":\"120\",\"video\":\"910\",\"gain\":\"0\",\"disk\":\"0.00\",\"bytes\":\"0 Bytes\"}\n",
-         "", 0},
+         "",
+         0},
         // Values are written as they stand: a line feed stays, padding counts bytes,
         // and a value of 12 bytes or more is followed by just two spaces.
         {{"--audio-kbit", "120\n"},
          Table("150000       ", "25", "100          ", "0", "15           ", "120\n", "910          ", "0",
                "754.39       ", "791040000 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--video", "00000000910"},
          Table("150000       ", "25", "100          ", "0", "15           ", "120", "00000000910  ", "0",
                "754.39       ", "791040000 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--video", "000000000910"},
          Table("150000       ", "25", "100          ", "0", "15           ", "120", "000000000910  ", "0",
                "754.39       ", "791040000 Bytes"),
-         "", 0},
+         "",
+         0},
         {{"--video", "\xC3\xA9\xC3\xA9"},
-         Table("150000       ", "25", "100          ", "0", "15           ", "120", "\xC3\xA9\xC3\xA9         ",
-               "0", "87.89        ", "92160000 Bytes"),
-         "", 0},
+         Table("150000       ", "25", "100          ", "0", "15           ", "120",
+               "\xC3\xA9\xC3\xA9         ", "0", "87.89        ", "92160000 Bytes"),
+         "",
+         0},
         {{"--json", "--gain", "\xFF\"\\\t\x01 30"},
          "{\"frames\":\"150000\",\"fps\":\"25\",\"minutes\":\"100\",\"seconds\":\"0\",\"audio_kbyte\":\"15\","
-         "\"audio_kbit\":\"120\",\"video\":\"910\",\"gain\":\"\\u00ff\\\"\\\\\\t\\u0001 30\",\"disk\":\"754.39\","
+         "\"audio_kbit\":\"120\",\"video\":\"910\",\"gain\":\"\\u00ff\\\"\\\\\\t\\u0001 "
+         "30\",\"disk\":\"754.39\","
          "\"bytes\":\"791040000 Bytes\"}\n",
-         "", 0},
+         "",
+         0},
         {{"--version"}, "quorvel-cli 1.0.0.1\n", "", 0},
         {{"--version", "--help"}, "quorvel-cli 1.0.0.1\n", "", 0},
         // Usage errors: the first mistake from the left decides.
@@ -152,7 +168,11 @@ TEST(QuorvelCli, AnswersEachArgumentList) {
 
 TEST(QuorvelCli, HelpListsEveryOptionAndWinsWhenFirst) {
     const std::vector<std::string> argumentLists[] = {
-        {"--help"}, {"-h"}, {"--help", "--bogus"}, {"--disk", "650", "-h", "stray"}, {"--json", "--help", "--disk"},
+        {"--help"},
+        {"-h"},
+        {"--help", "--bogus"},
+        {"--disk", "650", "-h", "stray"},
+        {"--json", "--help", "--disk"},
     };
     std::vector<std::string> options = {"--json", "--help", "-h", "--version"};
     for (const quorvel::FieldInfo& field : quorvel::kFields)
@@ -187,7 +207,8 @@ TEST(QuorvelCli, ReportsAFailedWriteWithStatus1) {
             const ChildResult result = RunChild(kCli, args, output.output);
             ASSERT_TRUE(result.exited) << "killed by signal " << result.signal;
             EXPECT_EQ(result.exitCode, 1);
-            EXPECT_EQ(result.err, std::string("quorvel-cli: cannot write the output: ") + output.reason + "\n");
+            EXPECT_EQ(result.err,
+                      std::string("quorvel-cli: cannot write the output: ") + output.reason + "\n");
         }
     }
 }
@@ -195,12 +216,12 @@ TEST(QuorvelCli, ReportsAFailedWriteWithStatus1) {
 // The shared edit table through the command line: each row's edits as field
 // options, in order, give the row's ten texts.
 TEST(QuorvelCli, ReplaysTheSharedEditSequences) {
-    const quorvel::testing::EditSequenceTable table = quorvel::testing::LoadEditSequences();
+    const quorvel::test_support::EditSequenceTable table = quorvel::test_support::LoadEditSequences();
     ASSERT_FALSE(table.rows.empty());
-    for (const quorvel::testing::EditSequence& row : table.rows) {
+    for (const quorvel::test_support::EditSequence& row : table.rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> args = {"--json"};
-        for (const quorvel::testing::Edit& edit : row.edits) {
+        for (const quorvel::test_support::Edit& edit : row.edits) {
             args.push_back(quorvel::cli::FieldOptionName(edit.id));
             args.push_back(edit.text);
         }

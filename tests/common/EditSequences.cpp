@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace quorvel::testing {
+namespace quorvel::test_support {
 namespace {
 
 std::string ReadWholeFile(const std::string& path) {
@@ -38,19 +38,28 @@ std::optional<std::string> Unquote(std::string_view quoted) {
         }
         if (++i + 1 >= quoted.size()) return std::nullopt;
         switch (quoted[i]) {
-        case '\\': text.push_back('\\'); break;
-        case '"': text.push_back('"'); break;
-        case 'n': text.push_back('\n'); break;
-        case 't': text.push_back('\t'); break;
-        case 'x': {
-            if (i + 3 >= quoted.size()) return std::nullopt;
-            const int high = HexDigit(quoted[i + 1]), low = HexDigit(quoted[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            text.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-            break;
-        }
-        default: return std::nullopt;
+            case '\\':
+                text.push_back('\\');
+                break;
+            case '"':
+                text.push_back('"');
+                break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
+            case 'x': {
+                if (i + 3 >= quoted.size()) return std::nullopt;
+                const int high = HexDigit(quoted[i + 1]), low = HexDigit(quoted[i + 2]);
+                if (high < 0 || low < 0) return std::nullopt;
+                text.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
         }
     }
     return text;
@@ -144,8 +153,9 @@ EditSequenceTable LoadEditSequences(const std::string& path) {
     }
 
     for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (!openingSeen[i]) throw std::runtime_error(path + ": no opening text for " + std::string(kFields[i].key));
+        if (!openingSeen[i])
+            throw std::runtime_error(path + ": no opening text for " + std::string(kFields[i].key));
     return table;
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test_support

@@ -4,21 +4,18 @@
 // replay them through their real windows by typing.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/Fields.h"
+#include "tests/common/FieldTexts.h"
 
-namespace quorvel::testing {
+namespace quorvel::test_support {
 
 struct Edit {
     int id;
     std::string text;
 };
-
-using FieldTexts = std::array<std::string, kFields.size()>;  // in kFields order
 
 struct EditSequence {
     std::string name;
@@ -41,4 +38,9 @@ EditSequenceTable LoadEditSequences(const std::string& path = QUORVEL_EDIT_SEQUE
 // Whether a window can be given this text key by key.
 bool IsTypeable(std::string_view text);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test_support
+
+// The Qt suite's name for the namespace, until it moves to test_support.
+namespace quorvel {
+namespace testing = test_support;
+}

@@ -7,6 +7,7 @@
 
 #include "core/Calculator.h"
 #include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
 #include "core/FieldIds.h"
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
@@ -43,7 +44,9 @@ public:
 
     CCalculator& Calculator() { return m_calculator; }
     std::vector<Write>& Writes() { return m_writes; }
-    void AfterEachTopLevelWrite(std::function<void()> callback) { m_afterTopLevelWrite = std::move(callback); }
+    void AfterEachTopLevelWrite(std::function<void()> callback) {
+        m_afterTopLevelWrite = std::move(callback);
+    }
 
 private:
     CMemoryFieldSet m_fields;  // no listener: this class delivers the events
@@ -162,13 +165,12 @@ TEST(Recalculate, IsDroppedWhileBusyAndTheGuardClearsAfterAnException) {
 }
 
 TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
-    const auto table = quorvel::testing::LoadEditSequences();
+    const auto table = quorvel::test_support::LoadEditSequences();
     ASSERT_FALSE(table.rows.empty());
 
     CMemoryCalculator opening;
     opening.Open();
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        EXPECT_EQ(opening.Text(kFields[i].id), table.opening[i]) << kFields[i].key;
+    EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(opening), table.opening), "");
 
     for (const auto& row : table.rows) {
         SCOPED_TRACE(row.name);
@@ -178,8 +180,7 @@ TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
             calculator.Edit(edit.id, edit.text);
             EXPECT_FALSE(calculator.Calculator().IsBusy());
         }
-        for (std::size_t i = 0; i < kFields.size(); ++i)
-            EXPECT_EQ(calculator.Text(kFields[i].id), row.expected[i]) << kFields[i].key;
+        EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(calculator), row.expected), "");
     }
 }
 
@@ -218,12 +219,14 @@ TEST(MemoryFieldSet, DeliversEveryWriteToAnEditFieldEvenAnEqualText) {
     fields.WriteFieldText(IDC_GAIN, "0");
     fields.WriteFieldText(IDC_GAIN, "0");
     fields.WriteFieldText(IDC_BYTES, "0 Bytes");  // a label raises no event
-    fields.WriteFieldText(4711, "x");            // no such field
+    fields.WriteFieldText(4711, "x");             // no such field
     EXPECT_EQ(events, (std::vector<int>{IDC_GAIN, IDC_GAIN}));
     EXPECT_EQ(fields.ReadFieldText(IDC_BYTES), "0 Bytes");
     EXPECT_EQ(fields.ReadFieldText(4711), "");
 
-    fields.WriteFieldText(IDC_FRAMES, std::string_view("12\0" "34", 5));
+    fields.WriteFieldText(IDC_FRAMES, std::string_view("12\0"
+                                                       "34",
+                                                       5));
     EXPECT_EQ(fields.ReadFieldText(IDC_FRAMES), "12");  // a text ends at its first NUL
 }
 

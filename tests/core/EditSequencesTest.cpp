@@ -13,13 +13,14 @@ namespace {
 
 // The mark is what the hosts' replay relies on: it must match the texts.
 TEST(EditSequenceTable, MarksExactlyTheRowsAWindowCannotType) {
-    const auto table = quorvel::testing::LoadEditSequences();
+    const auto table = quorvel::test_support::LoadEditSequences();
     std::set<std::string> names;
     for (const auto& row : table.rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(names.insert(row.name).second) << "row name used twice";
         bool typeable = true;
-        for (const auto& edit : row.edits) typeable = typeable && quorvel::testing::IsTypeable(edit.text);
+        for (const auto& edit : row.edits)
+            typeable = typeable && quorvel::test_support::IsTypeable(edit.text);
         EXPECT_EQ(row.typeable, typeable);
     }
 }
@@ -49,7 +50,7 @@ TEST(EditSequenceTable, RejectsMalformedLinesNamingTheLine) {
         std::fwrite(row.content.data(), 1, row.content.size(), file);
         std::fclose(file);
         try {
-            quorvel::testing::LoadEditSequences(path);
+            quorvel::test_support::LoadEditSequences(path);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/res/ResTestFiles.h"
+#include "tests/common/TabOrder.h"
 #include "dialog/DialogControls.h"
 
 namespace quorvel::restest {
@@ -154,7 +155,6 @@ TEST_F(CompiledDialog, ContactLineIsOneShortLine) {
 // access keys, and no control with IDCANCEL.
 TEST_F(CompiledDialog, TabStopsAreTheNineFieldsThenExit) {
     constexpr std::uint32_t kTabStop = 0x00010000, kGroupStyle = 0x00020000;
-    const std::int32_t tabOrder[] = {1002, 1003, 1006, 1007, 1012, 1013, 1015, 1017, 1009, 1};
     std::vector<std::int32_t> stops;
     for (const DialogItem& item : dialog_.items) {
         SCOPED_TRACE("control " + std::to_string(item.id));
@@ -165,7 +165,8 @@ TEST_F(CompiledDialog, TabStopsAreTheNineFieldsThenExit) {
         EXPECT_EQ(item.text.text.find('&'), std::string::npos);
         EXPECT_NE(item.id, 2);  // IDCANCEL
     }
-    EXPECT_EQ(stops, std::vector<std::int32_t>(std::begin(tabOrder), std::end(tabOrder)));
+    EXPECT_EQ(stops,
+              std::vector<std::int32_t>(test_support::kTabOrder.begin(), test_support::kTabOrder.end()));
 }
 
 // The hosts that lay the dialog out themselves read dialog::kControls; it

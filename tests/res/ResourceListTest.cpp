@@ -1,6 +1,7 @@
 // Which resources the executable carries and in which language: the
 // dialog, the icon group with its two images, the version record and our
-// window layer's one string block, all German (Germany), and nothing else.
+// window layer's one string block with its two messages, all German
+// (Germany), and nothing else.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -66,8 +67,16 @@ TEST(ResourceList, EveryResourceIsGerman) {
     }
 }
 
-// A string block is 16 counted UTF-16 strings; only 0xF107 (index 7) is ours.
-TEST(ResourceList, StringBlockHoldsOnlyTheHelpFailureMessage) {
+// A string block is 16 counted UTF-16 strings; only 0xF107 (index 7, the
+// help viewer cannot be started) and 0xF108 (index 8, a message handler
+// failed) are ours.
+TEST(ResourceList, StringBlockHoldsOnlyTheLayersTwoMessages) {
+    auto expected = [](int index) -> std::string {
+        if (index == 7) return "Die Hilfe konnte nicht aufgerufen werden.";
+        if (index == 8)
+            return "Der Vorgang wurde abgebrochen: zu wenig Arbeitsspeicher oder ein interner Fehler.";
+        return "";
+    };
     const ResEntry* block = FindResource(CompiledResources(), 6, 0xF11);
     ASSERT_NE(block, nullptr);
     std::size_t pos = 0;
@@ -80,7 +89,7 @@ TEST(ResourceList, StringBlockHoldsOnlyTheHelpFailureMessage) {
         std::string text;
         for (std::size_t i = 0; i < length; ++i, pos += 2)
             text.push_back(block->data[pos + 1] == 0 ? static_cast<char>(block->data[pos]) : '?');
-        EXPECT_EQ(text, index == 7 ? "Die Hilfe konnte nicht aufgerufen werden." : "");
+        EXPECT_EQ(text, expected(index));
     }
     EXPECT_EQ(pos, block->data.size());
 }

@@ -1,50 +1,55 @@
 // Drives Quorvel.exe as a user would: starts it, finds its dialog, types
 // into it with SendInput and reads the fields back with WM_GETTEXT. Runs
-// under Wine (or on Windows) and prints one line per check and a closing
-// "N passed, N failed" line.
+// under Wine (or on Windows), all tests in one process so that Wine starts
+// once.
 //
-//   QuorvelDriver <Quorvel.exe> <Quorvel.exe with the help recorder> <edit sequences> [GROUP...]
+//   QuorvelDriver [GoogleTest flags] <Quorvel.exe> <its test build> <edit sequences>
 //
-// Groups: opening, tabs, endings, sequences, help; all of them by default.
-// The group smoke, for a slow Quorvel.exe (the 32-bit one under qemu), is
-// only run when named; it waits longer for every step.
+// The test build is Quorvel.exe with the help recorder and the failing field
+// read; "-" when only the suite Smoke runs. Smoke is for a slow Quorvel.exe
+// (the 32-bit one under qemu): it waits longer for every step, and is left
+// out of the ordinary run by --gtest_filter=-Smoke.*.
 // Paths may be Unix paths; they are read as paths on drive Z:, Wine's root.
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dialog/DialogTemplate.h"
-#include "win/IconPlacement.h"
-#include "tests/common/EditSequences.h"
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
+#include "dialog/DialogTemplate.h"
+#include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
+#include "tests/common/TabOrder.h"
+#include "tests/win/FailingFieldText.h"
+#include "win/IconPlacement.h"
 
 namespace {
 
+using quorvel::CMemoryCalculator;
 using quorvel::kFields;
-using quorvel::testing::FieldTexts;
+using quorvel::test_support::EditSequenceTable;
+using quorvel::test_support::FieldDifferences;
+using quorvel::test_support::FieldTexts;
+using quorvel::test_support::ReadFieldTexts;
+using quorvel::test_support::TextsOf;
 
 // Wine's first start of a program in a fresh prefix can take a while.
-int kStartTimeoutMs = 90000;
-int kStepTimeoutMs = 10000;
+int g_startTimeoutMs = 90000;
+int g_stepTimeoutMs = 10000;
 
-int g_passed = 0;
-int g_failed = 0;
-
-void Check(bool ok, const std::string& name, const std::string& detail = {}) {
-    (ok ? g_passed : g_failed)++;
-    std::printf("%s: %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), ok || detail.empty() ? "" : ": ",
-                ok ? "" : detail.c_str());
-    std::fflush(stdout);
-}
+// From the command line.
+std::string g_exe;           // Quorvel.exe
+std::string g_testBuildExe;  // its test build
+EditSequenceTable g_table;
 
 std::string WindowsPath(std::string path) {
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
@@ -53,9 +58,11 @@ std::string WindowsPath(std::string path) {
     return path;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kStepTimeoutMs) {
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = g_stepTimeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -154,8 +161,8 @@ public:
         std::string commandLine = Quoted(exe);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &m_process)) {
+        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &m_process)) {
             m_error = "cannot start " + exe;
             return;
         }
@@ -168,7 +175,7 @@ public:
                 if (!dialogs.empty()) m_dialog = dialogs.front();
                 return m_dialog != nullptr || !Running();
             },
-            kStartTimeoutMs);
+            g_startTimeoutMs);
         if (!found || m_dialog == nullptr) {
             m_error = "no dialog appeared";
             return;
@@ -198,9 +205,7 @@ public:
     std::string Text(int id) const { return TextOf(Control(id)); }
 
     FieldTexts Texts() const {
-        FieldTexts texts;
-        for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = Text(kFields[i].id);
-        return texts;
+        return ReadFieldTexts([this](int id) { return Text(id); });
     }
 
     HWND Focus() const {
@@ -211,7 +216,7 @@ public:
     int FocusId() const { return ::GetDlgCtrlID(Focus()); }
 
     bool Running() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
-    bool WaitForExit(int timeoutMs = kStepTimeoutMs) const {
+    bool WaitForExit(int timeoutMs = g_stepTimeoutMs) const {
         return ::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
     }
 
@@ -264,113 +269,176 @@ private:
     std::string m_error;
 };
 
-std::string FieldKey(std::size_t index) { return std::string(kFields[index].key); }
-
-// "" when equal, else the fields that differ.
-std::string Differences(const FieldTexts& actual, const FieldTexts& expected) {
-    std::string differences;
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (actual[i] == expected[i]) continue;
-        differences += (differences.empty() ? "" : ", ") + FieldKey(i) + " " + Quoted(actual[i]) +
-                       " (want " + Quoted(expected[i]) + ")";
-    }
-    return differences;
+std::string FieldKey(int id) {
+    return std::string(kFields[*quorvel::FieldIndex(id)].key);
 }
 
-void CheckTexts(const Quorvel& quorvel, const FieldTexts& expected, const std::string& name) {
-    const std::string differences = Differences(quorvel.Texts(), expected);
-    Check(differences.empty(), name, differences);
-}
-
-FieldTexts TextsOf(quorvel::CMemoryCalculator& calculator) {
-    FieldTexts texts;
-    for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = calculator.Text(kFields[i].id);
-    return texts;
-}
-
-bool Started(const Quorvel& quorvel, const std::string& name) {
-    if (!quorvel.Ok()) Check(false, name, quorvel.Error());
-    return quorvel.Ok();
-}
-
-// --- The checks --------------------------------------------------------------
-
-void CheckOpening(const std::string& exe, const quorvel::testing::EditSequenceTable& table) {
-    Quorvel quorvel(exe);
-    if (!Started(quorvel, "opens")) return;
-    CheckTexts(quorvel, table.opening, "opens with every field filled");
-
+RECT WorkArea() {
     RECT area{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// Where a window of the size of this one sits when centred in the work area.
+POINT CentredOrigin(const RECT& window, const RECT& area) {
+    return {area.left + (area.right - area.left - (window.right - window.left)) / 2,
+            area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2};
+}
+
+// The message boxes the program shows over its dialog.
+std::vector<HWND> MessageBoxes(const Quorvel& quorvel) {
+    return TopLevelWindows(quorvel.ProcessId(), [&](HWND hWnd) {
+        return hWnd != quorvel.Dialog() && ClassName(hWnd) == "#32770" && ::IsWindowVisible(hWnd);
+    });
+}
+
+HWND WaitForMessageBox(const Quorvel& quorvel) {
+    HWND box = nullptr;
+    WaitUntil([&] {
+        const auto boxes = MessageBoxes(quorvel);
+        box = boxes.empty() ? nullptr : boxes.front();
+        return box != nullptr;
+    });
+    return box;
+}
+
+struct MessageBoxContents {
+    std::string title;
+    std::vector<std::string> texts;  // of its controls
+    bool hasIcon = false;
+};
+
+MessageBoxContents ContentsOf(HWND box) {
+    MessageBoxContents contents;
+    contents.title = TextOf(box);
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto& found = *reinterpret_cast<MessageBoxContents*>(lParam);
+            found.texts.push_back(TextOf(child));
+            if (ClassName(child) == "Static" && (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                found.hasIcon = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&contents));
+    return contents;
+}
+
+// A box of ours: the message, the exclamation mark's icon, the application's
+// name for its title.
+void ExpectMessageBox(HWND box, const std::string& message) {
+    const MessageBoxContents contents = ContentsOf(box);
+    std::string all;
+    for (const auto& text : contents.texts) all += Quoted(text) + " ";
+    EXPECT_NE(std::find(contents.texts.begin(), contents.texts.end(), message), contents.texts.end())
+        << "controls " << all;
+    EXPECT_TRUE(contents.hasIcon) << "controls " << all;
+    EXPECT_EQ(contents.title, "Quorvel");
+}
+
+// Enter on the box, which closes it.
+bool Dismiss(const Quorvel& quorvel, HWND box) {
+    quorvel.BringToFront(box);
+    Press(VK_RETURN);
+    return WaitUntil([&] { return !::IsWindow(box); });
+}
+
+// --- The arithmetic of the minimised icon ---------------------------------
+
+// The dialog cannot be minimised from its caption and Wine paints no client
+// area for a minimised window, so the icon's position is checked on its own.
+TEST(IconPlacement, CentresRoundingUpAndTruncatingTowardZero) {
+    const struct {
+        std::int32_t client, icon, want;
+    } cases[] = {{36, 32, 2}, {0, 32, -15}, {1, 32, -15}, {-1, 32, -16}, {32, 32, 0}, {35, 32, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.client) + " pixels for a " + std::to_string(c.icon) + "-pixel icon");
+        EXPECT_EQ(CentredIconOrigin(c.client, c.icon), c.want);
+    }
+}
+
+// --- Opening -----------------------------------------------------------------
+
+// One start for the opening state; the typing comes last.
+class Opening : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_quorvel = new Quorvel(g_exe); }
+    static void TearDownTestSuite() {
+        delete s_quorvel;
+        s_quorvel = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_quorvel->Ok()) << s_quorvel->Error(); }
+
+    static Quorvel* s_quorvel;
+};
+Quorvel* Opening::s_quorvel = nullptr;
+
+TEST_F(Opening, EveryFieldIsFilled) {
+    EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), g_table.opening), "");
+}
+
+TEST_F(Opening, TheDialogIsCentredInTheWorkArea) {
+    const RECT area = WorkArea();
     RECT window{};
-    ::GetWindowRect(quorvel.Dialog(), &window);
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
-    const LONG x = area.left + (area.right - area.left - width) / 2;
-    const LONG y = area.top + (area.bottom - area.top - height) / 2;
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "at %ld,%ld size %ldx%ld, want %ld,%ld in work area %ld,%ld-%ld,%ld",
-                  window.left, window.top, width, height, x, y, area.left, area.top, area.right,
-                  area.bottom);
-    Check(window.left == x && window.top == y && x >= area.left && y >= area.top,
-          "opens centred in the work area", detail);
+    ::GetWindowRect(s_quorvel->Dialog(), &window);
+    const POINT centred = CentredOrigin(window, area);
+    SCOPED_TRACE("size " + std::to_string(window.right - window.left) + "x" +
+                 std::to_string(window.bottom - window.top) + " in the work area " +
+                 std::to_string(area.left) + "," + std::to_string(area.top) + "-" +
+                 std::to_string(area.right) + "," + std::to_string(area.bottom));
+    EXPECT_EQ(window.left, centred.x);
+    EXPECT_EQ(window.top, centred.y);
+    EXPECT_GE(centred.x, area.left);
+    EXPECT_GE(centred.y, area.top);
+}
 
-    Check(quorvel.FocusId() == IDC_FRAMES, "opens with the focus on IDC_FRAMES",
-          "focus on control " + std::to_string(quorvel.FocusId()));
+TEST_F(Opening, TheFocusIsOnTheFrames) {
+    EXPECT_EQ(s_quorvel->FocusId(), IDC_FRAMES);
+}
 
-    // The frames text is selected at opening: typing replaces it.
-    quorvel::CMemoryCalculator memory;
+// The frames text is selected at opening: typing replaces it, and every key
+// recalculates.
+TEST_F(Opening, TypingReplacesTheSelectedFrames) {
+    CMemoryCalculator memory;
     memory.Open();
     const std::string typed = "90000";
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const std::string want = typed.substr(0, i + 1);
+        SCOPED_TRACE("after " + Quoted(want));
         TypeChar(typed[i]);
         memory.Edit(IDC_FRAMES, want);
-        const std::string name = "typing 90000 over the selected frames: after " + Quoted(want);
-        if (!WaitUntil([&] { return quorvel.Text(IDC_FRAMES) == want; })) {
-            Check(false, name, "frames shows " + Quoted(quorvel.Text(IDC_FRAMES)));
-            return;
-        }
-        CheckTexts(quorvel, TextsOf(memory), name);
+        ASSERT_TRUE(WaitUntil([&] { return s_quorvel->Text(IDC_FRAMES) == want; }))
+            << "frames shows " << Quoted(s_quorvel->Text(IDC_FRAMES));
+        EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), TextsOf(memory)), "");
     }
 }
 
-void CheckTabOrder(const std::string& exe) {
-    Quorvel quorvel(exe);
-    if (!Started(quorvel, "tab order: opens")) return;
-    const std::vector<int> order = {IDC_FRAMES,     IDC_FPS,      IDC_MINUTES,     IDC_SECONDS,
-                                    IDC_AUDIO_KBYTE, IDC_AUDIO_KBIT, IDC_VIDEO_KBIT, IDC_GAIN,
-                                    IDC_DISKSPACE,   IDOK};
-    struct Direction {
+// --- The keyboard and the ways out ---------------------------------------------
+
+TEST(TabOrder, TabAndShiftTabGoRoundTheTabStops) {
+    using quorvel::test_support::kTabOrder;
+    Quorvel quorvel(g_exe);
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
+    const struct {
         const char* name;
         std::initializer_list<WORD> modifiers;
         int step;
-    };
-    for (const Direction& direction : {Direction{"Tab", {}, 1}, Direction{"Shift+Tab", {VK_SHIFT}, -1}}) {
-        if (!quorvel.FocusControl(IDC_FRAMES)) {
-            Check(false, std::string(direction.name) + " order", "cannot focus IDC_FRAMES");
-            continue;
-        }
-        std::string seen;
-        bool ok = true;
-        const int n = static_cast<int>(order.size());
+    } directions[] = {{"Tab", {}, 1}, {"Shift+Tab", {VK_SHIFT}, -1}};
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.name);
+        ASSERT_TRUE(quorvel.FocusControl(IDC_FRAMES));
+        const int n = static_cast<int>(kTabOrder.size());
         for (int i = 1; i <= n; ++i) {  // one round and back to the start: the wrap
-            const int want = order[static_cast<std::size_t>(((i * direction.step) % n + n) % n)];
+            const int want = kTabOrder[static_cast<std::size_t>(((i * direction.step) % n + n) % n)];
             const HWND before = quorvel.Focus();
             Press(VK_TAB, direction.modifiers);
             WaitUntil([&] { return quorvel.Focus() != before; });
-            const int got = quorvel.FocusId();
-            seen += (seen.empty() ? "" : " ") + std::to_string(got);
-            if (got != want) {
-                ok = false;
-                seen += "(want " + std::to_string(want) + ")";
-            }
+            EXPECT_EQ(quorvel.FocusId(), want) << "step " << i;
         }
-        Check(ok, std::string(direction.name) + " from IDC_FRAMES goes round the tab order", seen);
     }
 }
 
-void CheckEndings(const std::string& exe) {
+TEST(Endings, EveryWayOfClosingEndsTheProcess) {
     struct Ending {
         std::string name;
         std::function<void(const Quorvel&)> act;
@@ -395,91 +463,44 @@ void CheckEndings(const std::string& exe) {
                        }});
     endings.push_back({"Escape", [](const Quorvel&) { Press(VK_ESCAPE); }});
     endings.push_back({"Alt+F4", [](const Quorvel&) { Press(VK_F4, {VK_MENU}); }});
-    endings.push_back({"Close from the window menu", [](const Quorvel& q) {
-                           ::PostMessageA(q.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-                       }});
+    endings.push_back({"Close from the window menu",
+                       [](const Quorvel& q) { ::PostMessageA(q.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); }});
 
     for (const Ending& ending : endings) {
-        Quorvel quorvel(exe);
-        const std::string name = ending.name + " ends the process";
-        if (!Started(quorvel, name)) continue;
+        SCOPED_TRACE(ending.name);
+        Quorvel quorvel(g_exe);
+        if (!quorvel.Ok()) {
+            ADD_FAILURE() << quorvel.Error();
+            continue;
+        }
         ending.act(quorvel);
-        Check(quorvel.WaitForExit(), name, "still running");
+        EXPECT_TRUE(quorvel.WaitForExit()) << "still running";
     }
 }
 
-void CheckEditSequences(const std::string& exe, const quorvel::testing::EditSequenceTable& table) {
-    for (const auto& row : table.rows) {
+// --- The shared edit table, typed --------------------------------------------------
+
+TEST(EditSequences, TypedKeyByKeyGiveTheTextsOfTheSharedTable) {
+    ASSERT_FALSE(g_table.rows.empty());
+    for (const auto& row : g_table.rows) {
         if (!row.typeable) continue;
-        const std::string name = "typed edit sequence " + row.name;
-        Quorvel quorvel(exe);
-        if (!Started(quorvel, name)) continue;
+        SCOPED_TRACE(row.name);
+        Quorvel quorvel(g_exe);
+        if (!quorvel.Ok()) {
+            ADD_FAILURE() << quorvel.Error();
+            continue;
+        }
         bool typed = true;
         for (const auto& edit : row.edits) typed = typed && quorvel.TypeOver(edit.id, edit.text);
         if (!typed) {
-            Check(false, name, "the typing did not arrive");
+            ADD_FAILURE() << "the typing did not arrive";
             continue;
         }
-        CheckTexts(quorvel, row.expected, name);
+        EXPECT_EQ(FieldDifferences(quorvel.Texts(), row.expected), "");
     }
 }
 
-// The minimised dialog's icon position: the dialog cannot be minimised from
-// its caption and Wine paints no client area for a minimised window, so the
-// arithmetic is checked on its own.
-void CheckIconPlacement() {
-    struct Case {
-        std::int32_t client, icon, want;
-    };
-    for (const Case& c : {Case{36, 32, 2}, Case{0, 32, -15}, Case{1, 32, -15}, Case{-1, 32, -16},
-                          Case{32, 32, 0}, Case{35, 32, 2}}) {
-        const std::int32_t got = CentredIconOrigin(c.client, c.icon);
-        Check(got == c.want,
-              "minimised icon origin in " + std::to_string(c.client) + " pixels for a " +
-                  std::to_string(c.icon) + "-pixel icon is " + std::to_string(c.want),
-              "got " + std::to_string(got));
-    }
-}
-
-// Opens filled and centred, two typed edits recalculate, Escape ends it.
-void CheckSmoke(const std::string& exe, const quorvel::testing::EditSequenceTable& table) {
-    std::vector<const quorvel::testing::EditSequence*> rows;
-    for (const auto& row : table.rows)
-        if (row.typeable && row.edits.size() == 1 && (rows.empty() || rows[0]->edits[0].id != row.edits[0].id))
-            rows.push_back(&row);
-    if (rows.size() > 2) rows.resize(2);
-
-    Quorvel quorvel(exe);
-    if (!Started(quorvel, "smoke: opens")) return;
-    CheckTexts(quorvel, table.opening, "smoke: opens with every field filled");
-    RECT area{};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    RECT window{};
-    ::GetWindowRect(quorvel.Dialog(), &window);
-    const LONG x = area.left + (area.right - area.left - (window.right - window.left)) / 2;
-    const LONG y = area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2;
-    Check(window.left == x && window.top == y, "smoke: opens centred in the work area",
-          "at " + std::to_string(window.left) + "," + std::to_string(window.top) + ", want " +
-              std::to_string(x) + "," + std::to_string(y));
-    // The second row's edit comes on top of the first's: its want is the
-    // first row's state with the second edit made in memory.
-    quorvel::CMemoryCalculator memory;
-    memory.Open();
-    for (const auto* row : rows) {
-        const auto& edit = row->edits[0];
-        memory.Edit(edit.id, edit.text);
-        const bool typed = quorvel.TypeOver(edit.id, edit.text);
-        const std::string name = "smoke: typing " + Quoted(edit.text) + " into " +
-                                 FieldKey(*quorvel::FieldIndex(edit.id)) + " recalculates";
-        if (!typed) {
-            Check(false, name, "the typing did not arrive");
-            return;
-        }
-        CheckTexts(quorvel, TextsOf(memory), name);
-    }
-    Press(VK_ESCAPE);
-    Check(quorvel.WaitForExit(kStartTimeoutMs), "smoke: Escape ends the process", "still running");
-}
+// --- F1 ---------------------------------------------------------------------------------
 
 // The help viewer's main window, of any process.
 std::vector<HWND> HelpViewerWindows() {
@@ -498,13 +519,13 @@ void CloseHelpViewers() {
     }
 }
 
-void CheckRealHelp(const std::string& exe) {
+TEST(Help, F1OpensTheHelpViewer) {
     CloseHelpViewers();
-    Quorvel quorvel(exe);
-    if (!Started(quorvel, "F1 opens the help viewer")) return;
+    Quorvel quorvel(g_exe);
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
     Press(VK_F1);
-    Check(WaitUntil([] { return !HelpViewerWindows().empty(); }, 30000), "F1 opens the help viewer",
-          "no MS_WINHELP window appeared");
+    EXPECT_TRUE(WaitUntil([] { return !HelpViewerWindows().empty(); }, 30000))
+        << "no MS_WINHELP window appeared";
     CloseHelpViewers();
 }
 
@@ -527,135 +548,178 @@ std::string HelpCallLine(HWND hWnd, const std::string& helpFile) {
     return line;
 }
 
-void CheckRecordedHelp(const std::string& exe) {
-    char tempDir[MAX_PATH] = "";
-    ::GetTempPathA(MAX_PATH, tempDir);
-    const std::string log = std::string(tempDir) + "quorvel-help-calls.txt";
-    const std::string helpFile = exe.substr(0, exe.rfind('.')) + ".HLP";
-    ::DeleteFileA(log.c_str());
-    ::SetEnvironmentVariableA("QUORVEL_HELP_LOG", log.c_str());
-    ::SetEnvironmentVariableA("QUORVEL_HELP_FAIL", nullptr);
-    {
-        Quorvel quorvel(exe);
-        if (Started(quorvel, "F1 asks for help")) {
-            struct Modifier {
-                const char* name;
-                WORD vk;
-            };
-            for (const Modifier& modifier : {Modifier{"Shift", VK_SHIFT}, Modifier{"Ctrl", VK_CONTROL},
-                                             Modifier{"Alt", VK_MENU}}) {
-                Press(VK_F1, {modifier.vk});
-                const bool handled = quorvel.TabBarrier();
-                const std::string calls = ReadFile(log);
-                Check(handled && calls.empty(), std::string(modifier.name) + "+F1 asks for no help",
-                      handled ? "help asked: " + calls : "the keys did not arrive");
-                ::DeleteFileA(log.c_str());  // each modifier on its own
-            }
-            std::string want;
-            for (const int id : {IDC_GAIN, IDOK}) {
-                quorvel.FocusControl(id);
-                Press(VK_F1);
-                want += HelpCallLine(quorvel.Dialog(), helpFile);
-                const bool asked = WaitUntil([&] { return ReadFile(log) == want; });
-                Check(asked,
-                      "F1 with the focus on control " + std::to_string(id) +
-                          " asks for help context 0x20066 of " + helpFile,
-                      "calls: " + ReadFile(log) + "want: " + want);
-            }
-        }
+// The test build records every help call in the file QUORVEL_HELP_LOG names,
+// and fails it while QUORVEL_HELP_FAIL is set.
+class RecordedHelp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tempDir[MAX_PATH] = "";
+        ::GetTempPathA(MAX_PATH, tempDir);
+        m_log = std::string(tempDir) + "quorvel-help-calls.txt";
+        m_helpFile = g_testBuildExe.substr(0, g_testBuildExe.rfind('.')) + ".HLP";
+        ::DeleteFileA(m_log.c_str());
+        ::SetEnvironmentVariableA("QUORVEL_HELP_LOG", m_log.c_str());
+        ::SetEnvironmentVariableA("QUORVEL_HELP_FAIL", nullptr);
+    }
+    void TearDown() override {
+        ::SetEnvironmentVariableA("QUORVEL_HELP_LOG", nullptr);
+        ::DeleteFileA(m_log.c_str());
     }
 
-    ::DeleteFileA(log.c_str());
+    std::string m_log;
+    std::string m_helpFile;
+};
+
+TEST_F(RecordedHelp, F1AsksForContext0x20066OfTheFileNamedLikeTheProgram) {
+    Quorvel quorvel(g_testBuildExe);
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
+    const struct {
+        const char* name;
+        WORD vk;
+    } modifiers[] = {{"Shift", VK_SHIFT}, {"Ctrl", VK_CONTROL}, {"Alt", VK_MENU}};
+    // Keys reach the dialog before the first modifier goes down, so that
+    // the modifier and F1 arrive at the same window.
+    ASSERT_TRUE(quorvel.TabBarrier()) << "the keys did not arrive";
+    for (const auto& modifier : modifiers) {
+        SCOPED_TRACE(std::string(modifier.name) + "+F1 asks for no help");
+        Press(VK_F1, {modifier.vk});
+        EXPECT_TRUE(quorvel.TabBarrier()) << "the keys did not arrive";
+        EXPECT_EQ(ReadFile(m_log), "");
+        ::DeleteFileA(m_log.c_str());  // each modifier on its own
+    }
+    std::string want;
+    for (const int id : {IDC_GAIN, IDOK}) {
+        SCOPED_TRACE("F1 with the focus on control " + std::to_string(id));
+        quorvel.FocusControl(id);
+        Press(VK_F1);
+        want += HelpCallLine(quorvel.Dialog(), m_helpFile);
+        WaitUntil([&] { return ReadFile(m_log) == want; });
+        EXPECT_EQ(ReadFile(m_log), want);
+    }
+}
+
+TEST_F(RecordedHelp, AFailingHelpCallShowsTheMessageAndTheDialogGoesOn) {
     ::SetEnvironmentVariableA("QUORVEL_HELP_FAIL", "1");
-    Quorvel quorvel(exe);
+    Quorvel quorvel(g_testBuildExe);
     ::SetEnvironmentVariableA("QUORVEL_HELP_FAIL", nullptr);
-    const std::string name = "a failing WinHelp shows the help-failure message";
-    if (!Started(quorvel, name)) return;
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
     Press(VK_F1);
-    HWND box = nullptr;
-    WaitUntil([&] {
-        const auto boxes = TopLevelWindows(quorvel.ProcessId(), [&](HWND hWnd) {
-            return hWnd != quorvel.Dialog() && ClassName(hWnd) == "#32770" && ::IsWindowVisible(hWnd);
-        });
-        box = boxes.empty() ? nullptr : boxes.front();
-        return box != nullptr;
-    });
-    if (box == nullptr) {
-        Check(false, name, "no message box appeared");
-        return;
-    }
-    struct Controls {
-        std::vector<std::string> texts;
-        bool hasIcon = false;
-    } controls;
-    ::EnumChildWindows(
-        box,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto& found = *reinterpret_cast<Controls*>(lParam);
-            found.texts.push_back(TextOf(child));
-            if (ClassName(child) == "Static" && (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-                found.hasIcon = true;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
-    const auto& texts = controls.texts;
-    const bool hasIcon = controls.hasIcon;
-    bool hasMessage = false;
-    for (const auto& text : texts) hasMessage = hasMessage || text == "Die Hilfe konnte nicht aufgerufen werden.";
-    const std::string title = TextOf(box);
-    std::string all;
-    for (const auto& text : texts) all += Quoted(text) + " ";
-    Check(hasMessage && hasIcon && title == "Quorvel", name,
-          "title " + Quoted(title) + ", controls " + all + (hasIcon ? "" : "(no icon)"));
-    Check(ReadFile(log) == HelpCallLine(quorvel.Dialog(), helpFile), "the failing call was the help call",
-          ReadFile(log));
+    const HWND box = WaitForMessageBox(quorvel);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    ExpectMessageBox(box, DIALOG_HELP_FAILED_TEXT);
+    EXPECT_EQ(ReadFile(m_log), HelpCallLine(quorvel.Dialog(), m_helpFile))
+        << "the failing call was not the help call";
 
-    quorvel.BringToFront(box);
-    Press(VK_RETURN);
-    const bool closed = WaitUntil([&] { return !::IsWindow(box); });
-    Check(closed && quorvel.Running() && ::IsWindowVisible(quorvel.Dialog()),
-          "after the help-failure message the dialog goes on", closed ? "the dialog is gone" : "the box stays");
+    EXPECT_TRUE(Dismiss(quorvel, box)) << "the box stays";
+    EXPECT_TRUE(quorvel.Running() && ::IsWindowVisible(quorvel.Dialog())) << "the dialog is gone";
+}
+
+// --- A handler that fails --------------------------------------------------------------
+
+// In the test build the read of a field fails when its text is
+// kFailingFieldText, so typing that text makes the recalculation fail
+// before it writes anything.
+TEST(HandlerFailure, IsReportedOnceAndTheDialogGoesOn) {
+    Quorvel quorvel(g_testBuildExe);
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
+    CMemoryCalculator memory;
+    memory.Open();
+    const std::string failing = kFailingFieldText;
+    ASSERT_TRUE(quorvel.FocusControl(IDC_GAIN));
+    for (std::size_t i = 0; i + 1 < failing.size(); ++i) {
+        const std::string prefix = failing.substr(0, i + 1);
+        TypeChar(failing[i]);
+        memory.Edit(IDC_GAIN, prefix);
+        ASSERT_TRUE(WaitUntil([&] { return quorvel.Text(IDC_GAIN) == prefix; }));
+    }
+    TypeChar(failing.back());
+    const HWND box = WaitForMessageBox(quorvel);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    ExpectMessageBox(box, DIALOG_HANDLER_FAILED_TEXT);
+    EXPECT_EQ(MessageBoxes(quorvel).size(), 1u);
+    FieldTexts unchanged = TextsOf(memory);
+    unchanged[*quorvel::FieldIndex(IDC_GAIN)] = failing;
+    EXPECT_EQ(FieldDifferences(quorvel.Texts(), unchanged), "") << "the failed recalculation wrote";
+
+    ASSERT_TRUE(Dismiss(quorvel, box)) << "the box stays";
+    EXPECT_TRUE(quorvel.Running() && ::IsWindowVisible(quorvel.Dialog())) << "the dialog is gone";
+    EXPECT_FALSE(WaitUntil([&] { return !MessageBoxes(quorvel).empty(); }, 1000))
+        << "a second message appeared";
+
+    // The busy guard was cleared: the next edit recalculates as usual.
+    const FieldTexts before = TextsOf(memory);
+    memory.Edit(IDC_GAIN, "3");
+    memory.Edit(IDC_GAIN, "30");
+    ASSERT_NE(TextsOf(memory), before) << "the edit must change a figure to show a recalculation";
+    ASSERT_TRUE(quorvel.TypeOver(IDC_GAIN, "30")) << "the typing did not arrive";
+    EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+    EXPECT_TRUE(MessageBoxes(quorvel).empty());
+}
+
+// --- The shipped 32-bit program, slowly ------------------------------------------------
+
+// Opens filled and centred, two typed edits recalculate, Escape ends it.
+class Smoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_startTimeoutMs = 600000;
+        g_stepTimeoutMs = 120000;
+    }
+    void TearDown() override {
+        g_startTimeoutMs = 90000;
+        g_stepTimeoutMs = 10000;
+    }
+};
+
+TEST_F(Smoke, OpensRecalculatesAndEnds) {
+    // The first two typeable one-edit rows of different fields; the second
+    // edit comes on top of the first, so its want is the memory's.
+    std::vector<const quorvel::test_support::EditSequence*> rows;
+    for (const auto& row : g_table.rows)
+        if (row.typeable && row.edits.size() == 1 &&
+            (rows.empty() || rows[0]->edits[0].id != row.edits[0].id))
+            rows.push_back(&row);
+    if (rows.size() > 2) rows.resize(2);
+    ASSERT_EQ(rows.size(), 2u);
+
+    Quorvel quorvel(g_exe);
+    ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
+    EXPECT_EQ(FieldDifferences(quorvel.Texts(), g_table.opening), "");
+    RECT window{};
+    ::GetWindowRect(quorvel.Dialog(), &window);
+    const POINT centred = CentredOrigin(window, WorkArea());
+    EXPECT_EQ(window.left, centred.x);
+    EXPECT_EQ(window.top, centred.y);
+
+    CMemoryCalculator memory;
+    memory.Open();
+    for (const auto* row : rows) {
+        const auto& edit = row->edits[0];
+        SCOPED_TRACE("typing " + Quoted(edit.text) + " into " + FieldKey(edit.id));
+        memory.Edit(edit.id, edit.text);
+        ASSERT_TRUE(quorvel.TypeOver(edit.id, edit.text)) << "the typing did not arrive";
+        EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+    }
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(quorvel.WaitForExit(g_startTimeoutMs)) << "still running";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: QuorvelDriver QUORVEL_EXE RECORDING_QUORVEL_EXE EDIT_SEQUENCES [GROUP...]\n");
+                     "usage: QuorvelDriver [GoogleTest flags] QUORVEL_EXE TEST_BUILD_EXE EDIT_SEQUENCES\n");
         return 2;
     }
-    const std::string exe = WindowsPath(argv[1]);
-    const std::string recordingExe = WindowsPath(argv[2]);
-    quorvel::testing::EditSequenceTable table;
+    g_exe = WindowsPath(argv[1]);
+    g_testBuildExe = WindowsPath(argv[2]);
     try {
-        table = quorvel::testing::LoadEditSequences(WindowsPath(argv[3]));
+        g_table = quorvel::test_support::LoadEditSequences(WindowsPath(argv[3]));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "QuorvelDriver: %s\n", error.what());
         return 2;
     }
-
-    const std::vector<std::string> groups(argv + 4, argv + argc);
-    if (std::find(groups.begin(), groups.end(), "smoke") != groups.end()) {
-        kStartTimeoutMs = 600000;
-        kStepTimeoutMs = 120000;
-        CheckSmoke(exe, table);
-    }
-    auto wanted = [&](const std::string& group) {
-        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
-    };
-    if (wanted("opening")) {
-        CheckIconPlacement();
-        CheckOpening(exe, table);
-    }
-    if (wanted("tabs")) CheckTabOrder(exe);
-    if (wanted("endings")) CheckEndings(exe);
-    if (wanted("sequences")) CheckEditSequences(exe, table);
-    if (wanted("help")) {
-        CheckRealHelp(exe);
-        CheckRecordedHelp(recordingExe);
-    }
-
-    std::printf("%d passed, %d failed\n", g_passed, g_failed);
-    return g_failed == 0 ? 0 : 1;
+    return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "win/framework/WinApp.h"
 
+#include "win/resource.h"
+
 namespace {
 
 CWinApp* g_pApp = nullptr;
@@ -9,9 +11,8 @@ CWinApp* g_pApp = nullptr;
 LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 &&
-        ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
-        ::GetKeyState(VK_MENU) >= 0 && g_pApp->m_pMainWnd != nullptr &&
-        g_pApp->m_pMainWnd->m_hWnd != nullptr) {
+        ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 &&
+        g_pApp->m_pMainWnd != nullptr && g_pApp->m_pMainWnd->m_hWnd != nullptr) {
         ::SendMessageA(g_pApp->m_pMainWnd->m_hWnd, WM_COMMAND, ID_HELP, 0);
         return TRUE;
     }
@@ -20,15 +21,21 @@ LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
-HINSTANCE AfxGetResourceHandle() { return g_pApp->m_hInstance; }
+HINSTANCE AfxGetResourceHandle() {
+    return g_pApp->m_hInstance;
+}
 
-CWinApp::CWinApp(const char* pszAppName) : m_strGivenName(pszAppName ? pszAppName : "") {
+CWinApp::CWinApp(const char*) {
     g_pApp = this;
 }
 
-CWinApp::~CWinApp() { g_pApp = nullptr; }
+CWinApp::~CWinApp() {
+    g_pApp = nullptr;
+}
 
 void CWinApp::Attach(HINSTANCE hInstance) {
     m_hInstance = hInstance;
@@ -38,23 +45,28 @@ void CWinApp::Attach(HINSTANCE hInstance) {
 
     m_strHelpFilePath = modulePath.substr(0, modulePath.rfind('.')) + ".HLP";
 
-    if (!m_strGivenName.empty()) {
-        m_strAppName = m_strGivenName;
-    } else {
-        const std::size_t nameStart = modulePath.find_last_of("\\/:") + 1;  // npos + 1 is 0
-        const std::size_t extension = modulePath.rfind('.');
-        m_strAppName = modulePath.substr(
-            nameStart, extension == std::string::npos || extension < nameStart
-                           ? std::string::npos
-                           : extension - nameStart);
-    }
+    const std::size_t nameStart = modulePath.find_last_of("\\/:") + 1;  // npos + 1 is 0
+    const std::size_t extension = modulePath.rfind('.');
+    m_strAppName = modulePath.substr(nameStart, extension == std::string::npos || extension < nameStart
+                                                    ? std::string::npos
+                                                    : extension - nameStart);
 }
 
-BOOL CWinApp::Enable3dControlsStatic() { return LOBYTE(LOWORD(::GetVersion())) >= 4; }
+BOOL CWinApp::Enable3dControlsStatic() {
+    return LOBYTE(LOWORD(::GetVersion())) >= 4;
+}
 
 void CWinApp::OnHelp() {
     if (m_pMainWnd == nullptr || m_pMainWnd->m_hWnd == nullptr) return;
-    m_pMainWnd->WinHelp(HID_BASE_RESOURCE + m_pMainWnd->m_nIDHelp, HELP_CONTEXT);
+    if (!m_pMainWnd->WinHelp(m_strHelpFilePath.c_str(), HELP_CONTEXT,
+                             HID_BASE_RESOURCE + m_pMainWnd->m_nIDHelp))
+        AfxMessageBox(m_pMainWnd->m_hWnd, AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int AfxMessageBox(HWND hOwner, UINT nIDPrompt, UINT nType) {
+    char message[256] = "";
+    ::LoadStringA(AfxGetResourceHandle(), nIDPrompt, message, sizeof message);
+    return ::MessageBoxA(hOwner, message, g_pApp->m_strAppName.c_str(), nType);
 }
 
 int AfxWinMain(HINSTANCE hInstance) {

@@ -15,7 +15,8 @@
 
 class CWinApp : public CCmdTarget {
 public:
-    // Without a name the application is named after its executable.
+    // The application is always named after its executable: the tool gives
+    // no name of its own.
     explicit CWinApp(const char* pszAppName = nullptr);
     ~CWinApp() override;
     CWinApp(const CWinApp&) = delete;
@@ -29,7 +30,8 @@ public:
     // Windows 4.0 on; before that there is nothing this layer can do.
     BOOL Enable3dControlsStatic();
 
-    // The default help command: the main window's help context.
+    // The default help command: the main window's help context; tells the
+    // user when the help viewer cannot be started.
     void OnHelp();
 
     // Fills in what the entry point knows: the instance, the names, the help
@@ -40,13 +42,15 @@ public:
     CWnd* m_pMainWnd = nullptr;  // the window that F1 asks for help
     std::string m_strAppName;
     std::string m_strHelpFilePath;  // the executable's path, ".HLP" for its extension
-
-private:
-    std::string m_strGivenName;
 };
 
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetResourceHandle();
+
+// Shows one of the layer's strings in a message box over the owner, titled
+// with the application's name. Allocates nothing, so that it can report a
+// failure to get memory.
+int AfxMessageBox(HWND hOwner, UINT nIDPrompt, UINT nType);
 
 // The entry point's work: attach the application, call InitInstance with F1
 // turned into the help command.

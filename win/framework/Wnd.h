@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win/framework/CmdTarget.h"
+#include "win/framework/HelpCall.h"
 
 // The help context of a resource is this base plus the resource's number.
 #ifndef HID_BASE_RESOURCE
@@ -30,9 +31,11 @@ public:
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
 
-    // Opens the application's help file for this window; tells the user
-    // when the help viewer cannot be started.
-    void WinHelp(ULONG_PTR data, UINT command = HELP_CONTEXT);
+    // Asks the help viewer for the help file on behalf of this window;
+    // FALSE when the viewer cannot be started.
+    BOOL WinHelp(const char* helpFile, UINT command, ULONG_PTR data) {
+        return CallWinHelp(m_hWnd, helpFile, command, data);
+    }
 
     HWND m_hWnd = nullptr;
     UINT m_nIDHelp = 0;  // the resource number behind the window's help context
