@@ -39,8 +39,3 @@ EditSequenceTable LoadEditSequences(const std::string& path = QUORVEL_EDIT_SEQUE
 bool IsTypeable(std::string_view text);
 
 }  // namespace quorvel::test_support
-
-// The Qt suite's name for the namespace, until it moves to test_support.
-namespace quorvel {
-namespace testing = test_support;
-}

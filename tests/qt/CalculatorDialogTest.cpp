@@ -31,6 +31,8 @@
 #include "dialog/DialogTemplate.h"
 #include "qt/DialogUnits.h"
 #include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
+#include "tests/common/TabOrder.h"
 #include "core/Fields.h"
 #include "qt/HelpFile.h"
 #include "core/MemoryFieldSet.h"
@@ -42,7 +44,7 @@
 using quorvel::kFields;
 using quorvel::qt::CCalculatorDialog;
 using quorvel::qt::ToQString;
-using quorvel::testing::FieldTexts;
+using quorvel::test_support::FieldTexts;
 namespace dialog = quorvel::dialog;
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -57,41 +59,24 @@ std::size_t IndexOf(int id) {
 
 // What a dialog's ten fields show, in kFields order.
 FieldTexts TextsOf(const CCalculatorDialog& window) {
-    FieldTexts texts;
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        QWidget* control = window.ControlAt(IndexOf(kFields[i].id));
-        if (auto* field = qobject_cast<QLineEdit*>(control))
-            texts[i] = field->text().toStdString();
-        else
-            texts[i] = qobject_cast<QLabel*>(control)->text().toStdString();
-    }
-    return texts;
+    return quorvel::test_support::ReadFieldTexts([&](int id) {
+        QWidget* control = window.ControlAt(IndexOf(id));
+        if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text().toStdString();
+        return qobject_cast<QLabel*>(control)->text().toStdString();
+    });
 }
 
-FieldTexts TextsOf(quorvel::CMemoryCalculator& model) {
-    FieldTexts texts;
-    for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = model.Text(kFields[i].id);
-    return texts;
-}
+using quorvel::test_support::TextsOf;
 
-QString Describe(const FieldTexts& texts) {
-    QStringList parts;
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        parts << ToQString(kFields[i].key) + QLatin1Char('=') + ToQString(texts[i]);
-    return parts.join(QLatin1String(", "));
-}
-
-#define COMPARE_TEXTS(actual, expected)                                                   \
-    do {                                                                                  \
-        const FieldTexts actual_ = (actual);                                              \
-        const FieldTexts expected_ = (expected);                                          \
-        if (actual_ != expected_)                                                         \
-            QFAIL(qPrintable(QStringLiteral("texts differ\n   actual: %1\n expected: %2") \
-                                 .arg(Describe(actual_), Describe(expected_))));          \
+#define COMPARE_TEXTS(actual, expected)                                                                 \
+    do {                                                                                                \
+        const std::string differences_ = quorvel::test_support::FieldDifferences((actual), (expected)); \
+        if (!differences_.empty())                                                                      \
+            QFAIL(qPrintable(QStringLiteral("texts differ: %1").arg(ToQString(differences_))));         \
     } while (false)
 
-const quorvel::testing::EditSequenceTable& SharedTable() {
-    static const quorvel::testing::EditSequenceTable table = quorvel::testing::LoadEditSequences();
+const quorvel::test_support::EditSequenceTable& SharedTable() {
+    static const quorvel::test_support::EditSequenceTable table = quorvel::test_support::LoadEditSequences();
     return table;
 }
 
@@ -423,9 +408,10 @@ private slots:
     }
     void tabOrderWraps() {
         QFETCH(bool, backwards);
-        std::vector<int> order{IDC_FRAMES,      IDC_FPS,        IDC_MINUTES,    IDC_SECONDS,
-                               IDC_AUDIO_KBYTE, IDC_AUDIO_KBIT, IDC_VIDEO_KBIT, IDC_GAIN,
-                               IDC_DISKSPACE,   IDOK,           IDC_FRAMES};
+        // Round the whole order and back to where it started.
+        const auto& tabOrder = quorvel::test_support::kTabOrder;
+        std::vector<int> order(tabOrder.begin(), tabOrder.end());
+        order.push_back(tabOrder.front());
         if (backwards) std::reverse(order.begin(), order.end());
         m_dialog->ControlAt(IndexOf(order.front()))->setFocus(Qt::OtherFocusReason);
         for (std::size_t step = 1; step < order.size(); ++step) {
