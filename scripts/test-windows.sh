@@ -72,6 +72,10 @@ if [[ $(cat "$WINEPREFIX/.quorvel-prefix" 2>/dev/null) != "$halves" ]]; then
   echo "$halves" >"$WINEPREFIX/.quorvel-prefix"
 fi
 "$wineserver" -p  # one server for all the runs below, until cleanup
+# Wine's services start with the first program and live as long as the
+# server; started here, they hold none of the pipes through which CTest
+# reads a test's output (its test discovery would wait on them to the end).
+"$wine64" wineboot </dev/null >/dev/null 2>&1
 
 # --- Tests -----------------------------------------------------------------------
 

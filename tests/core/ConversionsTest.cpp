@@ -108,6 +108,13 @@ TEST(ParseReal, AgreesWithTheNearestDoubleOnRandomTexts) {
 // Texts at the ends of the double range and at halfway points, where the
 // reader of the hard cases must round exactly as the C library does.
 TEST(ParseReal, AgreesWithTheNearestDoubleAtTheEdges) {
+#ifdef _WIN32
+    // MinGW's strtod misrounds long texts near the subnormal range (it gives
+    // the smallest normal double for 1.5 times the smallest subnormal), so it
+    // is no reference; the same reader is held to glibc's on Linux, on i386
+    // and through the other builds of this suite.
+    GTEST_SKIP() << "the C library's strtod is not correctly rounded at the edges here";
+#endif
     const std::string halfAboveOne = "1.00000000000000011102230246251565404236316680908203125";  // 1 + 2^-53
     const std::string halfAboveDenormMin =  // 1.5 times the smallest subnormal, exactly
         "7.41098468761869816264853189302332058547589703921487146638378523751013260905313127797949754542453988"
