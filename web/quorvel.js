@@ -228,19 +228,25 @@
   let lastFragmentWrite = -Infinity;
   function scheduleFragment() {
     if (fragmentTimer) return;
-    const wait = Math.max(0, lastFragmentWrite + kFragmentInterval - performance.now());
-    fragmentTimer = setTimeout(writeFragment, wait);
+    const wait = lastFragmentWrite + kFragmentInterval - performance.now();
+    fragmentTimer = setTimeout(writeFragmentWhenDue, Math.max(1, Math.ceil(wait)));
   }
   function writeFragment() {
     clearTimeout(fragmentTimer);
     fragmentTimer = 0;
-    lastFragmentWrite = performance.now();
     try {
       const fragment = fragmentOfFields();
+      lastFragmentWrite = performance.now();
       if (location.hash !== fragment) history.replaceState(history.state, '', fragment);
     } catch {
       // The address is the user's; the figures are in the fields.
     }
+  }
+  // A timer may fire a little early; the interval holds all the same.
+  function writeFragmentWhenDue() {
+    fragmentTimer = 0;
+    if (performance.now() < lastFragmentWrite + kFragmentInterval) scheduleFragment();
+    else writeFragment();
   }
 
   // key=value pairs in order; a pair that does not decode is skipped.
