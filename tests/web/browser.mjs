@@ -10,6 +10,10 @@ export const chromiumPath = process.env.QUORVEL_CHROMIUM || '/usr/bin/chromium';
 // The page under test: $QUORVEL_PAGE, or the web preset's build.
 export const pagePath = resolve(process.env.QUORVEL_PAGE || new URL('../../build/web/quorvel.html', import.meta.url).pathname);
 export const pageUrl = (path = pagePath) => pathToFileURL(path).href;
+// The same page on a module with one megabyte of memory, for the trap tests.
+export const smallMemoryPagePath = resolve(
+  process.env.QUORVEL_SMALL_MEMORY_PAGE || new URL('../../build/web/web/quorvel-small-memory.html', import.meta.url).pathname,
+);
 
 // A browser on a fresh profile (Playwright gives each launch a new user data
 // folder), and one desktop context in it; newContext(options) makes others,

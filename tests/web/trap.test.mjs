@@ -4,12 +4,10 @@
 // message of the desktop dialogs, starts the module afresh, and the next
 // edit recalculates as usual from the figures in the fields.
 import assert from 'node:assert/strict';
-import { resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl } from './browser.mjs';
+import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
 import { assertNoProblems, fieldTexts, loadEditSequences, openPage, setValue, typeInto } from './fixture.mjs';
 
-const smallMemoryPage = resolve(process.env.QUORVEL_SMALL_MEMORY_PAGE || new URL('../../build/web/web/quorvel-small-memory.html', import.meta.url).pathname);
 const kFailureText = 'Der Vorgang wurde abgebrochen: zu wenig Arbeitsspeicher oder ein interner Fehler.';
 const { opening } = loadEditSequences();
 let browser;
@@ -19,7 +17,7 @@ before(async () => {
 after(() => browser.close());
 
 test('a call that traps shows the failure message, and the next edit recalculates', async () => {
-  const opened = await openPage(browser.context, pageUrl(smallMemoryPage));
+  const opened = await openPage(browser.context, pageUrl(smallMemoryPagePath));
   const { page } = opened;
   assert.deepEqual(await fieldTexts(page), opening);
   assert.equal(await page.textContent('#failure'), '');
