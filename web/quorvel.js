@@ -171,15 +171,21 @@
   // Dialog units as the desktop dialogs convert them: a horizontal unit is a
   // quarter of the font's average letter width, a vertical one an eighth of
   // its height; each value is converted on its own and rounded as MulDiv does.
-  function placeControls(dialog, controls) {
+  // Measured in the empty dialog, before there is more to lay out.
+  function measureFont(dialog) {
     const probe = document.createElement('span');
     probe.className = 'probe';
     probe.textContent = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
     dialog.append(probe);
     const box = probe.getBoundingClientRect();
     probe.remove();
-    const baseX = Math.floor((Math.round(box.width) + 26) / 52);
-    const baseY = Math.round(box.height);
+    return {
+      baseX: Math.floor((Math.round(box.width) + 26) / 52),
+      baseY: Math.round(box.height),
+      margin: Math.ceil(dialog.getBoundingClientRect().left),  // the page's margin either side
+    };
+  }
+  function placeControls(dialog, controls, { baseX, baseY, margin }) {
     const toX = (units) => Math.floor((units * baseX + 2) / 4);
     const toY = (units) => Math.floor((units * baseY + 4) / 8);
     const place = (element, left, top, width, height) => {
@@ -197,7 +203,7 @@
     const width = toX(exports.quorvel_dialog_width());
     place(dialog, 0, 0, width, toY(exports.quorvel_dialog_height()));
     // Narrower than the dialog, the page shows one column instead.
-    const wide = matchMedia(`(min-width: ${width}px)`);
+    const wide = matchMedia(`(min-width: ${width + 2 * margin}px)`);
     const update = () => dialog.classList.toggle('units', wide.matches);
     wide.addEventListener('change', update);
     update();
@@ -314,7 +320,8 @@
     }
     failureText = cString(exports.quorvel_failure_text());
     message.lang = 'de';  // the failure message of the desktop dialogs
-    placeControls(dialog, buildDialog(dialog));
+    const font = measureFont(dialog);
+    placeControls(dialog, buildDialog(dialog), font);
 
     applyFragment(location.hash);
     addEventListener('hashchange', () => {
