@@ -265,3 +265,29 @@ test('without WebAssembly the page says what it needs', async () => {
   await assertNoProblems(opened);
   await page.close();
 });
+
+test('a write of the calculator raises the field\'s input event inside the change, even for an equal text', async () => {
+  const opened = await openPage(browser.context);
+  const { page } = opened;
+  const events = await page.evaluate(() => {
+    const seen = [];
+    let depth = 0;
+    document.addEventListener('input', (event) => seen.push(`${event.target.id}${depth > 0 ? ' inside' : ''}`), true);
+    const frames = document.getElementById('frames');
+    frames.addEventListener('input', () => {
+      depth += 1;
+    }, true);
+    frames.addEventListener('input', () => {
+      depth -= 1;
+    });
+    frames.value = '150025';  // 6001 s: the seconds change, the minutes stay "100"
+    frames.dispatchEvent(new Event('input', { bubbles: true }));
+    return seen;
+  });
+  // The byte count is a label and raises none.
+  assert.deepEqual(events, ['frames', 'minutes inside', 'seconds inside', 'disk inside']);
+  const texts = await fieldTexts(page);
+  assert.deepEqual([texts.minutes, texts.seconds], ['100', '1']);
+  await assertNoProblems(opened);
+  await page.close();
+});
