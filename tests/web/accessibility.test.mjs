@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
-import { assertNoProblems, openPage, setValue } from './fixture.mjs';
+import { assertNoProblems, openPage, setValue, withPage } from './fixture.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let browser;
@@ -57,11 +57,10 @@ for (const [screen, options] of Object.entries(screens)) {
 
 test('no violation with the failure message shown', async () => {
   const context = await browser.newContext();
-  const opened = await openPage(context, pageUrl(smallMemoryPagePath));
-  const { page } = opened;
-  await setValue(page, 'gain', '4'.repeat(2 << 20));
-  assert.notEqual(await page.textContent('#failure'), '');
-  await assertNoViolation(page);
-  await assertNoProblems(opened);
+  await withPage(context, pageUrl(smallMemoryPagePath), async (page) => {
+    await setValue(page, 'gain', '4'.repeat(2 << 20));
+    assert.notEqual(await page.textContent('#failure'), '');
+    await assertNoViolation(page);
+  });
   await context.close();
 });

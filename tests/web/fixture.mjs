@@ -35,6 +35,19 @@ export async function assertNoProblems(opened) {
   assert.deepEqual(opened.problems(), []);
 }
 
+// Runs body(page) on a page opened at url (by default the page under test),
+// asserts that nothing went wrong meanwhile, and closes it.
+export async function withPage(context, url, body) {
+  if (typeof url === 'function') [url, body] = [undefined, url];
+  const opened = await openPage(context, url);
+  try {
+    await body(opened.page);
+    await assertNoProblems(opened);
+  } finally {
+    await opened.page.close();
+  }
+}
+
 // The ten texts, by key.
 export function fieldTexts(page) {
   return page.evaluate((keys) => {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from './browser.mjs';
-import { assertNoProblems, fieldTexts, kEditKeys, kFieldKeys, loadEditSequences, openPage, setValue, typeInto } from './fixture.mjs';
+import { assertNoProblems, fieldTexts, kEditKeys, kFieldKeys, loadEditSequences, openPage, setValue, typeInto, withPage } from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();
 let browser;
@@ -22,25 +22,23 @@ const hashOf = (page) => page.evaluate(() => location.hash);
 const waitForHash = (page, hash) => page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 5000 });
 
 test('an edit writes the ten texts into the fragment, after the change and not inside it', async () => {
-  const opened = await openPage(browser.context);
-  const { page } = opened;
-  assert.equal(await hashOf(page), '');
-  const during = await page.evaluate(() => {
-    const field = document.getElementById('disk');
-    field.value = '650';
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    return location.hash;
+  await withPage(browser.context, async (page) => {
+    assert.equal(await hashOf(page), '');
+    const during = await page.evaluate(() => {
+      const field = document.getElementById('disk');
+      field.value = '650';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      return location.hash;
+    });
+    assert.equal(during, '', 'the address was written inside the change dispatch');
+    await waitForHash(page, '#frames=150000&fps=25&minutes=100&seconds=0&audio_kbyte=15&audio_kbit=120&video=767&gain=0&disk=650&bytes=681574400%20Bytes');
+    // A text beyond ASCII, and signs that mean something in an address.
+    await setValue(page, 'gain', '30 %+ä&=#');
+    const texts = await fieldTexts(page);
+    assert.equal(texts.gain, '30 %+ä&=#');
+    await waitForHash(page, fragmentOf(texts));
+    assert.match(await hashOf(page), /&gain=30%20%25%2B%C3%A4%26%3D%23&/);
   });
-  assert.equal(during, '', 'the address was written inside the change dispatch');
-  await waitForHash(page, '#frames=150000&fps=25&minutes=100&seconds=0&audio_kbyte=15&audio_kbit=120&video=767&gain=0&disk=650&bytes=681574400%20Bytes');
-  // A text beyond ASCII, and signs that mean something in an address.
-  await setValue(page, 'gain', '30 %+ä&=#');
-  const texts = await fieldTexts(page);
-  assert.equal(texts.gain, '30 %+ä&=#');
-  await waitForHash(page, fragmentOf(texts));
-  assert.match(await hashOf(page), /&gain=30%20%25%2B%C3%A4%26%3D%23&/);
-  await assertNoProblems(opened);
-  await page.close();
 });
 
 test('the fragment is written at most every 250 ms, and at once when the page is hidden', async () => {
@@ -160,40 +158,36 @@ test('a hostile fragment is shown as text, skipped or cut, and nothing else happ
     'video=100&video=910',  // the last one wins
     `audio_kbit=${'7'.repeat(100000)}`,
   ].join('&');
-  const opened = await openPage(browser.context, `${pageUrl()}#${fragment}`);
-  const { page } = opened;
-  const texts = await fieldTexts(page);
-  assert.equal(texts.frames, markup);
-  assert.equal(texts.fps, '25');
-  assert.equal(texts.gain, '+5');
-  assert.equal(texts.video, '910');
-  assert.equal(texts.audio_kbit, '7'.repeat(32767));
-  assert.equal(await page.$$eval('img, script:not([type]), iframe', (e) => e.length), 1, 'only the page script');
-  assert.equal(await page.$$eval('*', (e) => e.length), await (async () => {
-    const plain = await openPage(browser.context);
-    const count = await plain.page.$$eval('*', (e) => e.length);
-    await plain.page.close();
-    return count;
-  })());
-  await assertNoProblems(opened);
-  await page.close();
+  await withPage(browser.context, `${pageUrl()}#${fragment}`, async (page) => {
+    const texts = await fieldTexts(page);
+    assert.equal(texts.frames, markup);
+    assert.equal(texts.fps, '25');
+    assert.equal(texts.gain, '+5');
+    assert.equal(texts.video, '910');
+    assert.equal(texts.audio_kbit, '7'.repeat(32767));
+    assert.equal(await page.$$eval('img, script:not([type]), iframe', (e) => e.length), 1, 'only the page script');
+    assert.equal(await page.$$eval('*', (e) => e.length), await (async () => {
+      const plain = await openPage(browser.context);
+      const count = await plain.page.$$eval('*', (e) => e.length);
+      await plain.page.close();
+      return count;
+    })());
+  });
 });
 
 test('a hashchange applies the new fragment', async () => {
-  const opened = await openPage(browser.context);
-  const { page } = opened;
-  await typeInto(page, 'frames', '90000');
-  await page.evaluate(() => {
-    location.hash = '#disk=650';
+  await withPage(browser.context, async (page) => {
+    await typeInto(page, 'frames', '90000');
+    await page.evaluate(() => {
+      location.hash = '#disk=650';
+    });
+    await page.waitForFunction(() => document.getElementById('video').value === '767');
+    assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+    const plan = Object.fromEntries(kFieldKeys.map((key) => [key, key === 'bytes' ? '1 Bytes' : '1']));
+    await page.evaluate((hash) => {
+      location.hash = hash;
+    }, fragmentOf(plan));
+    await page.waitForFunction(() => document.getElementById('bytes').textContent === '1 Bytes');
+    assert.deepEqual(await fieldTexts(page), plan);
   });
-  await page.waitForFunction(() => document.getElementById('video').value === '767');
-  assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
-  const plan = Object.fromEntries(kFieldKeys.map((key) => [key, key === 'bytes' ? '1 Bytes' : '1']));
-  await page.evaluate((hash) => {
-    location.hash = hash;
-  }, fragmentOf(plan));
-  await page.waitForFunction(() => document.getElementById('bytes').textContent === '1 Bytes');
-  assert.deepEqual(await fieldTexts(page), plan);
-  await assertNoProblems(opened);
-  await page.close();
 });
