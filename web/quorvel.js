@@ -52,6 +52,7 @@
   };
 
   function instantiate() {
+    exports = null;  // a trapped instance is never called again
     exports = new WebAssembly.Instance(compiled, imports).exports;
     exports._initialize();
   }
@@ -88,7 +89,7 @@
     try {
       instantiate();
     } catch {
-      // Tried again at the next call.
+      // No instance: the next call fails and tries again.
     }
   }
 
