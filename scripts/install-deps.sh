@@ -9,7 +9,7 @@ exec 1>&2
 
 task=${1:-test}
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools fonts-liberation)
+run_packages=(cmake ninja-build g++ libfast-float-dev qt6-base-dev qt6-base-dev-tools fonts-liberation)
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libbenchmark-dev                 # test and benchmark frameworks

@@ -105,6 +105,41 @@ TEST(ParseReal, AgreesWithTheNearestDoubleOnRandomTexts) {
     }
 }
 
+// Texts at the ends of the double range and at halfway points, where the
+// reader of the hard cases must round exactly as the C library does.
+TEST(ParseReal, AgreesWithTheNearestDoubleAtTheEdges) {
+    const std::string halfAboveOne = "1.00000000000000011102230246251565404236316680908203125";  // 1 + 2^-53
+    const std::string halfAboveDenormMin =  // 1.5 times the smallest subnormal, exactly
+        "7.41098468761869816264853189302332058547589703921487146638378523751013260905313127797949754542453988"
+        "5696948470431685765963899850655339096945981621940161728171894510697854671067917687257517734731555330"
+        "7795408549809608457500958111373034747658096871009590975442271004757307809711118935784838675653998783"
+        "5030152280559340465937397917907387238682993958184816601691220194564999312897984113620624844986787135"
+        "7218035220901702390328579173252022052897402080290685402160661237554998340267130003581248647904138574"
+        "3401875520901590172592547146296175134159774938718574737870961645638908718119841271673056017045493004"
+        "7052695901657637768849082679869725733665217655679410725087643375608460039849049721491174630855395563"
+        "54188641513168478436313080237596295773983001708984375"
+        "e-324";
+    const std::string texts[] = {
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "-1.7976931348623159e308",
+        "179769313486231580793728971405301e276", "179769313486231580793728971405304e276",
+        "9.99999999999999e308", "1e309", "1e310", "0.0001e313",
+        "2.2250738585072011e-308", "2.2250738585072012e-308", "2.2250738585072014e-308",
+        "2.4703282292062327e-324", "2.4703282292062328e-324", "-2.4703282292062328e-324",
+        "4.9406564584124654e-324", "7.4109846876186982e-324", "1e-324", "9e-325", "1e-325", "1e-326",
+        halfAboveOne, halfAboveOne + std::string(1000, '0') + "1", halfAboveOne + "000e0",
+        halfAboveOne + "0001",
+        halfAboveDenormMin, halfAboveDenormMin.substr(0, 700) + "e-324",
+        halfAboveDenormMin.substr(0, halfAboveDenormMin.size() - 5) + std::string(900, '0') + "1e-324",
+        "9007199254740993", "9007199254740993.0000000000000000001", "18014398509481993",
+        "123456789012345678901234567890", "0.000000000000000000000000000000123456789012345678901234567890",
+        "8.98846567431158e307", "1" + std::string(308, '0'), "1" + std::string(309, '0'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("text \"" + text.substr(0, 60) + "\"");
+        EXPECT_TRUE(SameDouble(std::strtod(text.c_str(), nullptr), ParseReal(text)));
+    }
+}
+
 TEST(TruncToLong, DropsTheFractionTowardZero) {
     const struct {
         double value;
@@ -158,7 +193,7 @@ TEST(FormatBytes, AppendsTheUnit) {
 TEST(FormatMegabytes, RoundsHalvesUpInTwoSteps) {
     const struct {
         double value;
-        const char* expected;
+        std::string expected;
     } rows[] = {
         {791040000.0 / 1048576.0, "754.39"}, {87.890625, "87.89"}, {0.0, "0.00"},
         {0.125, "0.13"}, {0.625, "0.63"}, {703.125, "703.13"}, {-0.005, "-0.01"}, {0.005, "0.01"},
@@ -170,6 +205,11 @@ TEST(FormatMegabytes, RoundsHalvesUpInTwoSteps) {
         {9007199254740993.0, "9007199254740992.00"}, {18446744073709549568.0, "18446744073709550000.00"},
         {1180591620717411303424.0, "1180591620717411300000.00"},
         {1000000000000000.125, "1000000000000000.10"},
+        // Past 64 bits: the 18th digit rounds the 17th, zeros follow.
+        {0x1p64, "18446744073709552000.00"}, {1e23, "99999999999999992000000.00"},
+        {-1e300, "-10000000000000001" + std::string(284, '0') + ".00"},  // 1.00000000000000005250...e300
+        // Below 2^-8 every value shows zero hundredths.
+        {0x1p-7, "0.01"}, {0x1p-8, "0.00"}, {-0x1p-8, "-0.00"}, {-std::numeric_limits<double>::denorm_min(), "-0.00"},
         {18859.86328125, "18859.86"}, {-270008313.46191406, "-270008313.46"},
         {kInf, "overflow"}, {-kInf, "-overflow"}, {kNaN, "overflow"}, {-kNaN, "overflow"},
     };
@@ -196,7 +236,7 @@ namespace {
 // the C library prints: halves up to 17 significant digits, then halves up
 // to hundredths.
 std::string TwoStepReference(double value) {
-    char exact[1200];
+    char exact[1500];  // 309 integer digits, the point, 1100 decimals (1074 are the most a double has)
     std::snprintf(exact, sizeof exact, "%.1100f", std::fabs(value));
     std::string digits;
     int pointAt = 0;  // digits before the point
@@ -234,13 +274,55 @@ std::string TwoStepReference(double value) {
     return text + "." + digits.substr(digits.size() - 2);
 }
 
+// A random double of one of seven kinds, either sign.
+double RandomMegabytes(std::mt19937_64& random, int kind) {
+    auto below = [&](std::uint64_t n) { return random() % n; };
+    auto withExponentField = [&](std::uint64_t field) {  // a random significand
+        return std::bit_cast<double>((field << 52) | (random() & 0xF'FFFF'FFFF'FFFFu));
+    };
+    double value = 0.0;
+    switch (kind) {
+    case 0:  // everyday sizes and their neighbours, 10^-7 to 10^14
+        value = std::pow(10.0, std::uniform_real_distribution<double>(-7.0, 14.0)(random));
+        break;
+    case 1:  // the same near the halves of the hundredths
+        value = std::round(std::pow(10.0, std::uniform_real_distribution<double>(-3.0, 14.0)(random)) * 1000.0) /
+                1000.0;
+        break;
+    case 2:  // any finite double: every binary exponent alike
+        value = withExponentField(below(2047));
+        break;
+    case 3:  // huge: 2^64 up to the largest double
+        value = withExponentField(1087 + below(2047 - 1087));
+        break;
+    case 4:  // tiny, subnormals included: below 2^-8
+        value = below(4) == 0 ? withExponentField(0) : withExponentField(below(1016));
+        break;
+    case 5:  // exact ties: n + 1/8, 3/8, ... at the hundredths; odd eighths of 15 integer digits
+             // and odd quarters of 16 at the 18th significant digit
+        switch (below(3)) {
+        case 0: value = static_cast<double>(8 * below(1u << 20) + 2 * below(4) + 1) / 8.0; break;
+        case 1: value = static_cast<double>(800'000'000'000'000 + 2 * below(3'600'000'000'000'000) + 1) / 8.0; break;
+        default: value = static_cast<double>(4'000'000'000'000'000 + 2 * below(2'500'000'000'000'000) + 1) / 4.0;
+        }
+        break;
+    default: {  // a few steps from an edge: 2^-8, 0.005, 2^64, a power of ten, the largest double
+        const double edges[] = {0x1p-8, 0.005, 0.0005, 0x1p64, std::pow(10.0, static_cast<double>(below(309))),
+                                std::numeric_limits<double>::max()};
+        value = edges[below(std::size(edges))];
+        const double toward = below(2) ? 0.0 : std::numeric_limits<double>::infinity();
+        for (std::uint64_t steps = below(4); steps > 0; --steps) value = std::nextafter(value, toward);
+        if (!std::isfinite(value)) value = std::numeric_limits<double>::max();
+        break;
+    }
+    }
+    return below(2) ? -value : value;
+}
+
 TEST(FormatMegabytes, MatchesTheTwoStepRoundingOfTheExactValue) {
     std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> decades(-7.0, 14.0);
-    for (int i = 0; i < 20000; ++i) {
-        double value = std::pow(10.0, decades(random));
-        if (i % 3 == 0) value = std::round(value * 1000.0) / 1000.0;  // near the halves
-        if (i % 2 == 0) value = -value;
+    for (int i = 0; i < 42000; ++i) {
+        const double value = RandomMegabytes(random, i % 7);
         const std::string expected = TwoStepReference(value);
         if (FormatMegabytes(value) != expected) {
             ADD_FAILURE() << "value " << std::hexfloat << value << ": expected " << expected << ", got "
