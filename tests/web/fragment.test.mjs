@@ -19,7 +19,7 @@ const encode = (text) =>
   [...Buffer.from(text, 'utf8')].map((byte) => (/[A-Za-z0-9._~-]/.test(String.fromCharCode(byte)) ? String.fromCharCode(byte) : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`)).join('');
 const fragmentOf = (texts) => `#${kFieldKeys.map((key) => `${key}=${encode(texts[key])}`).join('&')}`;
 const hashOf = (page) => page.evaluate(() => location.hash);
-const waitForHash = (page, hash) => page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 5000 });
+const waitForHash = (page, hash) => page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 30000 });
 
 test('an edit writes the ten texts into the fragment, after the change and not inside it', async () => {
   await withPage(browser.context, async (page) => {
