@@ -38,6 +38,9 @@ test_packages=(
   g++-mingw-w64-x86-64-posix                    # its 64-bit test build (GoogleTest needs posix threads)
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine                        # the Windows dialog's tests
+  lld-14 wasi-libc libc++-14-dev-wasm32         # the web page's module and the core's tests on WebAssembly
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  chromium                                      # the web page's browser tests
 )
 
 is_root() { [[ $(id -u) -eq 0 ]]; }
@@ -107,11 +110,29 @@ setup_wine32() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq wine32:i386 >/dev/null
 }
 
+# The web page's browser tests run on Node 20 or later with npm (Debian's
+# own nodejs is 18 and has no npm), with Playwright and axe-core as the
+# package lock at the repository's root pins them.
+install_node_packages() {
+  local version
+  version=$(node --version 2>/dev/null || echo none)
+  if [[ ! "$version" =~ ^v([0-9]+)\. ]] || (( BASH_REMATCH[1] < 20 )) || ! command -v npm >/dev/null; then
+    echo "The web tests need Node 20 or later with npm; found node $version$(command -v npm >/dev/null || echo ', no npm')."
+    echo "Install Node.js 20 or later with its npm, then run this again."
+    exit 1
+  fi
+  if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+    echo "Installing the web tests' npm packages (npm ci)"
+    npm ci --no-audit --no-fund --loglevel=error >/dev/null
+  fi
+}
+
 case "$task" in
   run) install_packages "${run_packages[@]}" ;;
   test)
     install_packages "${test_packages[@]}"
     setup_wine32
+    install_node_packages
     ;;
   *) echo "install-deps: unknown task '$task' (run or test)"; exit 2 ;;
 esac

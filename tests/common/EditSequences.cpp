@@ -1,6 +1,7 @@
 #include "tests/common/EditSequences.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -8,9 +9,9 @@
 namespace quorvel::test_support {
 namespace {
 
-std::string ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw std::runtime_error("cannot open " + path);
+    if (!file) return std::nullopt;
     std::string content;
     char chunk[4096];
     std::size_t got;
@@ -95,8 +96,10 @@ bool IsTypeable(std::string_view text) {
     return true;
 }
 
-EditSequenceTable LoadEditSequences(const std::string& path) {
-    const std::string content = ReadWholeFile(path);
+EditSequenceFile ReadEditSequences(const std::string& path) {
+    const std::optional<std::string> file = ReadWholeFile(path);
+    if (!file) return {{}, "cannot open " + path};
+    const std::string& content = *file;
     EditSequenceTable table;
     std::array<bool, kFields.size()> openingSeen{};
     EditSequence* row = nullptr;
@@ -109,7 +112,7 @@ EditSequenceTable LoadEditSequences(const std::string& path) {
         start = end + 1;
         ++lineNumber;
         auto fail = [&](const std::string& why) {
-            throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": " + why);
+            return EditSequenceFile{{}, path + ":" + std::to_string(lineNumber) + ": " + why};
         };
 
         const std::string_view keyword = NextWord(line);
@@ -121,7 +124,7 @@ EditSequenceTable LoadEditSequences(const std::string& path) {
             row->name = std::string(NextWord(line));
             const std::string_view mark = NextWord(line);
             if (row->name.empty() || (!mark.empty() && mark != "untypeable") || !Trim(line).empty())
-                fail("expected: row NAME [untypeable]");
+                return fail("expected: row NAME [untypeable]");
             row->typeable = mark.empty();
             row->expected = table.opening;
             continue;
@@ -129,33 +132,45 @@ EditSequenceTable LoadEditSequences(const std::string& path) {
 
         const std::string_view key = NextWord(line);
         const auto id = FieldIdForKey(key);
-        if (!id) fail("unknown field '" + std::string(key) + "'");
+        if (!id) return fail("unknown field '" + std::string(key) + "'");
         const auto text = Unquote(Trim(line));
-        if (!text) fail("expected a quoted text");
+        if (!text) return fail("expected a quoted text");
         const std::size_t index = *FieldIndex(*id);
 
         if (keyword == "opening") {
-            if (!table.rows.empty()) fail("opening texts come before the rows");
+            if (!table.rows.empty()) return fail("opening texts come before the rows");
             table.opening[index] = *text;
             openingSeen[index] = true;
         } else if (keyword == "set" || keyword == "want") {
-            if (!row) fail("'" + std::string(keyword) + "' outside a row");
+            if (!row) return fail("'" + std::string(keyword) + "' outside a row");
             if (keyword == "set") {
-                if (!IsEditField(*id)) fail("the byte count cannot be edited");
+                if (!IsEditField(*id)) return fail("the byte count cannot be edited");
                 row->edits.push_back({*id, *text});
                 row->expected[index] = *text;  // unless a want says otherwise
             } else {
                 row->expected[index] = *text;
             }
         } else {
-            fail("unknown keyword '" + std::string(keyword) + "'");
+            return fail("unknown keyword '" + std::string(keyword) + "'");
         }
     }
 
     for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (!openingSeen[i])
-            throw std::runtime_error(path + ": no opening text for " + std::string(kFields[i].key));
-    return table;
+        if (!openingSeen[i]) return {{}, path + ": no opening text for " + std::string(kFields[i].key)};
+    return {std::move(table), ""};
+}
+
+EditSequenceTable LoadEditSequences(const std::string& path) {
+    EditSequenceFile file = ReadEditSequences(path);
+    if (!file.error.empty()) {
+#if defined(__cpp_exceptions)
+        throw std::runtime_error(file.error);
+#else
+        std::fprintf(stderr, "%s\n", file.error.c_str());
+        std::abort();
+#endif
+    }
+    return std::move(file.table);
 }
 
 }  // namespace quorvel::test_support

@@ -32,7 +32,15 @@ struct EditSequenceTable {
     std::vector<EditSequence> rows;
 };
 
-// Throws std::runtime_error naming the line of a malformed file.
+struct EditSequenceFile {
+    EditSequenceTable table;
+    std::string error;  // empty, or the line of a malformed file and what is wrong there
+};
+
+EditSequenceFile ReadEditSequences(const std::string& path = QUORVEL_EDIT_SEQUENCES_FILE);
+
+// The table, or for a malformed file std::runtime_error naming the line (where
+// there are no exceptions, that message on stderr and an abort).
 EditSequenceTable LoadEditSequences(const std::string& path = QUORVEL_EDIT_SEQUENCES_FILE);
 
 // Whether a window can be given this text key by key.

@@ -151,8 +151,10 @@ TEST(Recalculate, KindsWithoutABranchRunOnlyTheTail) {
     }
 }
 
+#if GTEST_HAS_EXCEPTIONS
 // The calculator's busy flag stays set for the whole call, so a change that
-// arrives from inside it is not recalculated, deferred or queued.
+// arrives from inside it is not recalculated, deferred or queued. (Where
+// there are no exceptions, as on WebAssembly, a failure traps instead.)
 TEST(Recalculate, IsDroppedWhileBusyAndTheGuardClearsAfterAnException) {
     class CThrowingWindow : public CFieldWindow {
     public:
@@ -163,6 +165,7 @@ TEST(Recalculate, IsDroppedWhileBusyAndTheGuardClearsAfterAnException) {
     EXPECT_THROW(calculator.Recalculate(RECALC_VIDEO), std::bad_alloc);
     EXPECT_FALSE(calculator.IsBusy());
 }
+#endif
 
 TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
     const auto table = quorvel::test_support::LoadEditSequences();

@@ -143,7 +143,12 @@ TEST(ParseReal, AgreesWithTheNearestDoubleAtTheEdges) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE("text \"" + text.substr(0, 60) + "\"");
-        EXPECT_TRUE(SameDouble(std::strtod(text.c_str(), nullptr), ParseReal(text)));
+        // Rounding to nearest is symmetric, so a negative text is the
+        // negated magnitude: WASI's C library loses the sign of a negative
+        // text that rounds up to the smallest subnormal.
+        const double expected = text.front() == '-' ? -std::strtod(text.c_str() + 1, nullptr)
+                                                    : std::strtod(text.c_str(), nullptr);
+        EXPECT_TRUE(SameDouble(expected, ParseReal(text)));
     }
 }
 

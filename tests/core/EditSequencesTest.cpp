@@ -49,12 +49,9 @@ TEST(EditSequenceTable, RejectsMalformedLinesNamingTheLine) {
         ASSERT_NE(file, nullptr);
         std::fwrite(row.content.data(), 1, row.content.size(), file);
         std::fclose(file);
-        try {
-            quorvel::test_support::LoadEditSequences(path);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
-        }
+        const auto read = quorvel::test_support::ReadEditSequences(path);
+        EXPECT_NE(read.error.find(row.message), std::string::npos) << "error: \"" << read.error << '"';
+        EXPECT_TRUE(read.table.rows.empty());
     }
     std::remove(path.c_str());
 }

@@ -1,6 +1,6 @@
-// The resource generators: the committed Quorvel.ico and Quorvel.ver are
-// exactly what they write today, the PNG copies decode to the icon's
-// pixels, and the pixel text reader turns down malformed text.
+// The resource generators: the committed Quorvel.ico, Quorvel-32.png and
+// Quorvel.ver are exactly what they write today, the PNG copies decode to the
+// icon's pixels, and the pixel text reader turns down malformed text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,15 @@ TEST(GeneratedFiles, CommittedIcoIsWhatTheGeneratorWrites) {
     ASSERT_EQ(pixels.error, "");
     EXPECT_EQ(ReadBytes(QUORVEL_ICON_FILE), res::IcoFileBytes(pixels.images))
         << "rebuild with the quorvel_update_resources target and commit res/Quorvel.ico";
+}
+
+TEST(GeneratedFiles, CommittedPagePngIsWhatTheGeneratorWrites) {
+    const res::IconText pixels = CommittedPixels();
+    ASSERT_EQ(pixels.error, "");
+    ASSERT_FALSE(pixels.images.empty());
+    ASSERT_EQ(pixels.images[0].size, 32);
+    EXPECT_EQ(ReadBytes(QUORVEL_ICON_PNG_FILE), res::PngFileBytes(pixels.images[0]))
+        << "rebuild with the quorvel_update_resources target and commit res/Quorvel-32.png";
 }
 
 TEST(GeneratedFiles, CommittedVersionRecordIsWhatTheGeneratorWrites) {

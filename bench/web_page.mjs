@@ -1,0 +1,95 @@
+// The web page's figures, in headless Chromium; it passes or fails nothing.
+//   node bench/web_page.mjs [PAGE] [LOADS]     (defaults: build/web/quorvel.html, 41)
+//
+// - its size, raw and gzipped;
+// - the first contentful paint (which already holds the opening texts),
+//   median over LOADS loads, beside a bare page with the same controls as
+//   static HTML with their opening texts and no script, in the same run and
+//   alternating with it, as a ratio;
+// - the in-page time of one keystroke, from the input event until every text
+//   is written (the handling is synchronous), median over the edits of the
+//   shared table, timed by script this benchmark injects: the page itself
+//   holds no probe.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser, pagePath, pageUrl } from '../tests/web/browser.mjs';
+import { loadEditSequences } from '../tests/web/fixture.mjs';
+
+const page = resolve(process.argv[2] || pagePath);
+const loads = Number(process.argv[3] || 41);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+const html = readFileSync(page);
+console.log(`page                  ${page}`);
+console.log(`size                  ${kib(html.length)} raw, ${kib(gzipSync(html, { level: 9 }).length)} gzipped (aim: at most 64 KiB gzipped)`);
+
+const browser = await launchBrowser();
+const scratch = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));
+try {
+  const tab = await browser.context.newPage();
+
+  // The bare page: the page as it stands after its opening, with its scripts
+  // and its policy taken out and every field's text written into its markup.
+  await tab.goto(pageUrl(page));
+  const bare = await tab.evaluate(() => {
+    const copy = document.documentElement.cloneNode(true);
+    for (const input of copy.querySelectorAll('input')) input.setAttribute('value', document.getElementById(input.id).value);
+    for (const element of copy.querySelectorAll('script, noscript, meta[http-equiv]')) element.remove();
+    return `<!DOCTYPE html>\n${copy.outerHTML}`;
+  });
+  const barePath = join(scratch, 'bare.html');
+  writeFileSync(barePath, bare);
+
+  const firstPaint = async (url) => {
+    await tab.goto('about:blank');
+    await tab.goto(url);
+    return tab.evaluate(
+      () =>
+        new Promise((done) => {
+          const look = () => {
+            const entry = performance.getEntriesByName('first-contentful-paint')[0];
+            if (entry) done(entry.startTime);
+            else setTimeout(look, 10);
+          };
+          look();
+        }),
+    );
+  };
+  await firstPaint(pageUrl(page));
+  await firstPaint(pageUrl(barePath));
+  const ours = [];
+  const bares = [];
+  for (let i = 0; i < loads; ++i) {
+    ours.push(await firstPaint(pageUrl(page)));
+    bares.push(await firstPaint(pageUrl(barePath)));
+  }
+  const [paint, barePaint] = [median(ours), median(bares)];
+  console.log(`first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.3x; median of ${loads} loads each)`);
+
+  // One keystroke: each edit of the table's typeable rows, repeated so that
+  // the clock's coarse steps do not count.
+  await tab.goto(pageUrl(page));
+  const edits = loadEditSequences().rows.filter((row) => row.typeable).flatMap((row) => row.edits);
+  const times = await tab.evaluate((list) => {
+    const repeats = 200;
+    return list.map(([key, text]) => {
+      const field = document.getElementById(key);
+      const start = performance.now();
+      for (let i = 0; i < repeats; ++i) {
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      return ((performance.now() - start) / repeats) * 1000;
+    });
+  }, edits);
+  console.log(`one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} edits)`);
+} finally {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+}

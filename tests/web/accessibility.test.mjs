@@ -1,0 +1,66 @@
+// axe-core's WCAG 2 A and AA rules and its best practices, on the desktop
+// and on a phone, in the light and the dark colour scheme: no violation.
+// The page's policy blocks added script elements, so axe is evaluated
+// through the browser's debugging protocol instead.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { after, before, test } from 'node:test';
+import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
+import { assertNoProblems, openPage, setValue, withPage } from './fixture.mjs';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(() => browser.close());
+
+async function violations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+    });
+    return {
+      passed: results.passes.map((rule) => rule.id),
+      violations: results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`),
+    };
+  });
+}
+
+// The rules that matter most here did run, and found nothing.
+async function assertNoViolation(page) {
+  const { passed, violations: found } = await violations(page);
+  assert.deepEqual(found, []);
+  for (const rule of ['label', 'color-contrast', 'html-has-lang', 'document-title', 'landmark-one-main', 'meta-viewport', 'region'])
+    assert.ok(passed.includes(rule), `rule ${rule} did not run`);
+}
+
+const screens = {
+  desktop: { viewport: { width: 1000, height: 700 } },
+  phone: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+};
+for (const [screen, options] of Object.entries(screens)) {
+  for (const colorScheme of ['light', 'dark']) {
+    test(`no violation on the ${screen} in the ${colorScheme} scheme`, async () => {
+      const context = await browser.newContext({ ...options, colorScheme });
+      const opened = await openPage(context);
+      const { page } = opened;
+      assert.equal(await page.evaluate((scheme) => matchMedia(`(prefers-color-scheme: ${scheme})`).matches, colorScheme), true);
+      await assertNoViolation(page);
+      await assertNoProblems(opened);
+      await context.close();
+    });
+  }
+}
+
+test('no violation with the failure message shown', async () => {
+  const context = await browser.newContext();
+  await withPage(context, pageUrl(smallMemoryPagePath), async (page) => {
+    await setValue(page, 'gain', '4'.repeat(2 << 20));
+    assert.notEqual(await page.textContent('#failure'), '');
+    await assertNoViolation(page);
+  });
+  await context.close();
+});

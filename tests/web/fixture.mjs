@@ -1,0 +1,115 @@
+// What the page's tests share: a page opened with a watch on everything it
+// must not do (console errors and warnings, uncaught errors, requests beyond
+// the page itself), its ten texts, and the shared table of edit sequences.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { pageUrl } from './browser.mjs';
+
+export const kFieldKeys = ['frames', 'fps', 'minutes', 'seconds', 'audio_kbyte', 'audio_kbit', 'video', 'gain', 'disk', 'bytes'];
+export const kEditKeys = kFieldKeys.slice(0, 9);
+
+// Opens url in a new page of context. problems() lists what went wrong
+// since; every test ends by asserting it is empty. reopen() loads the page
+// afresh, in the opening state.
+export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  page.on('dialog', (dialog) => {
+    problems.push(`dialog: ${dialog.message()}`);
+    dialog.dismiss().catch(() => {});
+  });
+  const document = url.replace(/#.*$/, '');
+  page.on('request', (request) => {
+    if (request.url().replace(/#.*$/, '') !== document) problems.push(`request: ${request.url().slice(0, 100)}`);
+  });
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url);
+  return { page, problems: () => problems, reopen: () => page.goto(document) };
+}
+
+export async function assertNoProblems(opened) {
+  assert.deepEqual(opened.problems(), []);
+}
+
+// Runs body(page) on a page opened at url (by default the page under test),
+// asserts that nothing went wrong meanwhile, and closes it.
+export async function withPage(context, url, body) {
+  if (typeof url === 'function') [url, body] = [undefined, url];
+  const opened = await openPage(context, url);
+  try {
+    await body(opened.page);
+    await assertNoProblems(opened);
+  } finally {
+    await opened.page.close();
+  }
+}
+
+// The ten texts, by key.
+export function fieldTexts(page) {
+  return page.evaluate((keys) => {
+    const texts = {};
+    for (const key of keys) {
+      const element = document.getElementById(key);
+      texts[key] = element === null ? null : element.tagName === 'INPUT' ? element.value : element.textContent;
+    }
+    return texts;
+  }, kFieldKeys);
+}
+
+// tests/data/edit_sequences, read as the C++ tests read it: the opening
+// texts, and rows of edits with the ten texts they give.
+export function loadEditSequences(path = new URL('../data/edit_sequences', import.meta.url)) {
+  const unquote = (quoted) => {
+    assert.match(quoted, /^".*"$/, `not a quoted text: ${quoted}`);
+    return quoted.slice(1, -1).replace(/\\(x[0-9A-Fa-f]{2}|[\\"nt])/g, (whole, escape) => {
+      if (escape[0] === 'x') return String.fromCharCode(parseInt(escape.slice(1), 16));
+      return { '\\': '\\', '"': '"', n: '\n', t: '\t' }[escape];
+    });
+  };
+  const opening = {};
+  const rows = [];
+  for (const line of readFileSync(path, 'latin1').split('\n')) {
+    const match = /^\s*(\w+)\s+(\S+)(?:\s+(.*?))?\s*$/.exec(line);
+    if (!match || line.trim().startsWith('#')) continue;
+    const [, keyword, word, rest] = match;
+    if (keyword === 'row') {
+      rows.push({ name: word, typeable: rest !== 'untypeable', edits: [], expected: { ...opening } });
+    } else if (keyword === 'opening') {
+      opening[word] = unquote(rest);
+    } else if (keyword === 'set') {
+      const row = rows.at(-1);
+      row.edits.push([word, unquote(rest)]);
+      row.expected[word] = unquote(rest);
+    } else if (keyword === 'want') {
+      rows.at(-1).expected[word] = unquote(rest);
+    }
+  }
+  assert.deepEqual(Object.keys(opening), kFieldKeys);
+  return { opening, rows };
+}
+
+// Replaces a field's whole text by typing: select it all, then type the new
+// text (or delete the selection, for an empty one).
+export async function typeInto(page, key, text) {
+  await page.focus(`#${key}`);
+  await page.evaluate((id) => document.getElementById(id).select(), key);
+  if (text === '') await page.keyboard.press('Backspace');
+  else await page.keyboard.type(text);
+}
+
+// Replaces a field's whole text at once with an input event, as autofill or
+// an assistive tool does.
+export function setValue(page, key, text) {
+  return page.evaluate(
+    ([id, value]) => {
+      const field = document.getElementById(id);
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    },
+    [key, text],
+  );
+}

@@ -1,0 +1,81 @@
+// The page on a phone (360 x 640 CSS px): one column, the groups stacked in
+// template order, each label beside its field, rows a finger high, nothing
+// wider than the screen, pinch-zoom left to the user.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchBrowser } from './browser.mjs';
+import { fieldTexts, kEditKeys, loadEditSequences, typeInto, withPage } from './fixture.mjs';
+
+const { opening } = loadEditSequences();
+let browser;
+let phone;
+before(async () => {
+  browser = await launchBrowser();
+  phone = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+});
+after(() => browser.close());
+
+test('one column that fits the screen, with every field beside its label and at least 44 px high', async () => {
+  await withPage(phone, async (page) => {
+    const layout = await page.evaluate(() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, height: r.height };
+      };
+      return {
+        viewport: innerWidth,
+        scrollWidth: document.documentElement.scrollWidth,
+        columns: document.getElementById('dialog').classList.contains('units'),
+        fields: [...document.querySelectorAll('input')].map((input) => ({ id: input.id, field: box(input), label: box(input.labels[0]) })),
+        groups: [...document.querySelectorAll('fieldset')].map(box),
+        notes: [...document.querySelectorAll('p.note, p.contact')].map(box),
+        bytes: box(document.getElementById('bytes')),
+        disk: box(document.getElementById('disk')),
+      };
+    });
+    assert.equal(layout.viewport, 360);
+    assert.ok(layout.scrollWidth <= layout.viewport, `scrolls sideways: ${layout.scrollWidth} px wide`);
+    assert.equal(layout.columns, false);
+    assert.deepEqual(layout.fields.map((f) => f.id), kEditKeys);
+    let previousBottom = -Infinity;
+    for (const { id, field, label } of layout.fields) {
+      assert.ok(field.left >= 0 && field.right <= layout.viewport, `${id} outside the screen`);
+      assert.ok(label.left >= 0 && label.right <= field.left, `${id}: its label is not left of it`);
+      assert.ok(Math.abs(label.top - field.top) < 1, `${id}: its label is not beside it`);
+      assert.ok(field.height >= 44 && label.height >= 44, `${id}: a row of ${field.height} px`);
+      assert.ok(field.top >= previousBottom, `${id} is not below the field before it`);
+      previousBottom = field.bottom;
+    }
+    assert.ok(layout.bytes.top >= layout.disk.bottom && layout.bytes.height >= 44, 'the byte count is not a row after the disk space');
+    for (let i = 1; i < layout.groups.length; ++i) assert.ok(layout.groups[i].top >= layout.groups[i - 1].bottom);
+    const lastGroup = layout.groups.at(-1);
+    for (const note of layout.notes) {
+      assert.ok(note.top >= lastGroup.bottom, 'a note above the fields');
+      assert.ok(note.right <= layout.viewport);
+    }
+    assert.deepEqual(await fieldTexts(page), opening);
+    const viewport = await page.getAttribute('meta[name=viewport]', 'content');
+    assert.doesNotMatch(viewport, /user-scalable|maximum-scale/);
+  });
+});
+
+test('typing on the phone recalculates as on the desktop', async () => {
+  await withPage(phone, async (page) => {
+    await page.tap('#disk');
+    await typeInto(page, 'disk', '650');
+    const texts = await fieldTexts(page);
+    assert.deepEqual([texts.video, texts.bytes], ['767', '681574400 Bytes']);
+  });
+});
+
+test('a window narrowed below the dialog switches to one column, and back', async () => {
+  await withPage(browser.context, async (page) => {
+    await page.setViewportSize({ width: 1000, height: 700 });
+    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), true);
+    await page.setViewportSize({ width: 400, height: 700 });
+    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), false);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+    await page.setViewportSize({ width: 1000, height: 700 });
+    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), true);
+  });
+});
