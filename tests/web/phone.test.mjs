@@ -68,14 +68,19 @@ test('typing on the phone recalculates as on the desktop', async () => {
   });
 });
 
+// The switch follows a media query, whose change the browser reports with its
+// next rendering step, not within the resize itself: wait for it.
+const showsColumns = (page, columns) =>
+  page.waitForFunction((wanted) => document.getElementById('dialog').classList.contains('units') === wanted, columns, { timeout: 10000 });
+
 test('a window narrowed below the dialog switches to one column, and back', async () => {
   await withPage(browser.context, async (page) => {
     await page.setViewportSize({ width: 1000, height: 700 });
-    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), true);
+    await showsColumns(page, true);
     await page.setViewportSize({ width: 400, height: 700 });
-    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), false);
+    await showsColumns(page, false);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
     await page.setViewportSize({ width: 1000, height: 700 });
-    assert.equal(await page.$eval('#dialog', (d) => d.classList.contains('units')), true);
+    await showsColumns(page, true);
   });
 });
