@@ -28,3 +28,14 @@ start_private_xvfb() {
     fi
     display=:$(head -n 1 "$scratch/display")
 }
+
+# wait_for_focus WINDOW: waits (up to 10 s) until WINDOW holds the keyboard
+# focus, so that keys sent next reach it.
+wait_for_focus() {
+    for _ in $(seq 200); do
+        [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]] && return 0
+        sleep 0.05
+    done
+    echo "window $1 never took the keyboard focus" >&2
+    return 1
+}

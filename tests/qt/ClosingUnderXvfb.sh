@@ -18,7 +18,7 @@ close_by() {
         QT_QPA_PLATFORM=xcb "$program" 2>>"$scratch/stderr" &
     local pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'Quorvel' | head -n 1)
-    sleep 0.3  # let it take the keyboard focus
+    wait_for_focus "$window" || true  # the action then fails, and says so
     "$@"
     local status=0
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done

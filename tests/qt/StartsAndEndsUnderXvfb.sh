@@ -21,7 +21,8 @@ env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" DIS
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'Quorvel' | head -n 1) || true
 [[ -n $window ]] || fail "no window appeared"
-sleep 0.5  # it takes the keyboard focus, and it does not end by itself
+wait_for_focus "$window" || fail "the window never took the keyboard focus"
+sleep 0.5  # it does not end by itself
 kill -0 "$pid" 2>/dev/null || fail "ended before Escape"
 
 xdotool key Escape
