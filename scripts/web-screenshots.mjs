@@ -3,12 +3,12 @@
 // look (not a test):
 //   scripts/build-preset.sh web && node scripts/web-screenshots.mjs
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, pageUrl } from '../tests/web/browser.mjs';
+import { launchBrowser, pageUrl, phoneScreen } from './browser.mjs';
 
 const docs = fileURLToPath(new URL('../docs/', import.meta.url));
 const screens = {
   desktop: { viewport: { width: 800, height: 600 } },
-  phone: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+  phone: phoneScreen,
 };
 
 const browser = await launchBrowser();

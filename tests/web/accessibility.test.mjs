@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
-import { assertNoProblems, openPage, setValue, withPage } from './fixture.mjs';
+import { launchBrowser, pageUrl, phoneScreen } from '../../scripts/browser.mjs';
+import { assertNoProblems, openPage, setValue, smallMemoryPagePath, withPage } from './fixture.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let browser;
@@ -39,7 +39,7 @@ async function assertNoViolation(page) {
 
 const screens = {
   desktop: { viewport: { width: 1000, height: 700 } },
-  phone: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+  phone: phoneScreen,
 };
 for (const [screen, options] of Object.entries(screens)) {
   for (const colorScheme of ['light', 'dark']) {

@@ -4,7 +4,7 @@
 // its options, and a hostile one is shown as text, skipped or cut.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl } from './browser.mjs';
+import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
 import { assertNoProblems, fieldTexts, kEditKeys, kFieldKeys, loadEditSequences, openPage, setValue, typeInto, withPage } from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();

@@ -1,9 +1,9 @@
-// The page on a phone (360 x 640 CSS px): one column, the groups stacked in
+// The page on a phone: one column, the groups stacked in
 // template order, each label beside its field, rows a finger high, nothing
 // wider than the screen, pinch-zoom left to the user.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser, phoneScreen } from '../../scripts/browser.mjs';
 import { fieldTexts, kEditKeys, loadEditSequences, typeInto, withPage } from './fixture.mjs';
 
 const { opening } = loadEditSequences();
@@ -11,7 +11,7 @@ let browser;
 let phone;
 before(async () => {
   browser = await launchBrowser();
-  phone = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  phone = await browser.newContext(phoneScreen);
 });
 after(() => browser.close());
 
