@@ -64,3 +64,29 @@ test('no violation with the failure message shown', async () => {
   });
   await context.close();
 });
+
+// The names the browser's accessibility tree gives the nine fields, as a
+// screen reader reads them. The seconds' visible label continues the
+// minutes' row; alone, it would not say what the field holds.
+test('every field is named by its label, the seconds as "Clip length (sec)" beside its visible "and (sec):"', async () => {
+  const context = await browser.newContext();
+  await withPage(context, async (page) => {
+    const session = await context.newCDPSession(page);
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const names = nodes.filter((node) => node.role?.value === 'textbox').map((node) => node.name?.value);
+    assert.deepEqual(names, [
+      'Number of frames:',
+      'Frames / sec:',
+      'Clip length (min):',
+      'Clip length (sec)',
+      'Audio (kBYTE):',
+      'Audio (kBIT):',
+      'Video (kBIT):',
+      'Gain (%):',
+      'Diskspace (MB):',
+    ]);
+    assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
+    assert.ok(await page.isVisible('label[for=seconds]'));
+  });
+  await context.close();
+});

@@ -2,11 +2,15 @@
 // paint, the focus, typing, the keys a page leaves to the browser, and the
 // dialog's geometry in dialog units.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pagePath } from '../../scripts/browser.mjs';
-import { assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, withPage } from './fixture.mjs';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
+import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
 const { opening } = loadEditSequences();
 let browser;
@@ -341,5 +345,57 @@ test('a write of the calculator raises the field\'s input event inside the chang
     assert.deepEqual(events, ['frames', 'minutes inside', 'seconds inside', 'disk inside']);
     const texts = await fieldTexts(page);
     assert.deepEqual([texts.minutes, texts.seconds], ['100', '1']);
+  });
+});
+
+// A module of nothing but function imports, written out byte by byte.
+function moduleImporting(imports) {
+  const unsigned = (n) => (n < 0x80 ? [n] : [(n & 0x7f) | 0x80, ...unsigned(n >>> 7)]);  // LEB128
+  const name = (text) => [...unsigned(text.length), ...Buffer.from(text, 'latin1')];
+  const entries = imports.flatMap(([from, field]) => [...name(from), ...name(field), 0x00, 0x00]);
+  const section = (id, bytes) => [id, ...unsigned(bytes.length), ...bytes];
+  return Buffer.from([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, [0x01, 0x60, 0x00, 0x00]),  // one type: () -> ()
+    ...section(2, [...unsigned(imports.length), ...entries]),
+  ]);
+}
+
+test('the build writes a page only for a module that imports what the page gives, and names any other import', () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-page-'));
+  try {
+    const makePage = (imports) => {
+      const module = join(scratch, 'module.wasm');
+      writeFileSync(module, moduleImporting(imports));
+      writeFileSync(join(scratch, 'data.json'), '{"caption":"c"}');
+      writeFileSync(join(scratch, 'icon.png'), 'icon');
+      const source = fileURLToPath(new URL('../../web/', import.meta.url));
+      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'), '--out', join(scratch, 'page.html')];
+      rmSync(join(scratch, 'page.html'), { force: true });
+      const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
+      return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };
+    };
+    const given = [['quorvel', 'field_text_stage'], ['wasi_snapshot_preview1', 'fd_write'], ['wasi_snapshot_preview1', 'fd_seek'], ['wasi_snapshot_preview1', 'fd_close']];
+    assert.deepEqual(makePage(given), { status: 0, stderr: '', written: true });
+    const refused = makePage([...given, ['wasi_snapshot_preview1', 'path_open'], ['env', 'fd_write']]);
+    assert.equal(refused.status, 1);
+    assert.equal(refused.written, false);
+    assert.match(refused.stderr, /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a module built with its assertions imports from WASI, and its page starts and recalculates', async () => {
+  const html = readFileSync(assertionsPagePath, 'utf8');
+  const bytes = Buffer.from(/<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1], 'base64');
+  const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter((i) => i.module === 'wasi_snapshot_preview1');
+  assert.ok(wasi.some((i) => i.name === 'fd_write'), 'the module imports no fd_write: the test shows nothing');
+  await withPage(browser.context, pageUrl(assertionsPagePath), async (page) => {
+    assert.deepEqual(await fieldTexts(page), opening);
+    assert.equal(await page.textContent('#failure'), '');
+    await typeInto(page, 'disk', '650');
+    const texts = await fieldTexts(page);
+    assert.deepEqual([texts.video, texts.bytes], ['767', '681574400 Bytes']);
   });
 });
