@@ -20,10 +20,9 @@ try {
       await page.goto(pageUrl());
       const path = `${docs}quorvel-web-${screen}-${colorScheme}.png`;
       if (screen === 'desktop') {
-        // The page around the dialog, as a window would show it.
+        // The page around the centred dialog, as a window would show it.
         const box = await page.locator('main').boundingBox();
-        const dialog = await page.locator('#dialog').boundingBox();
-        await page.screenshot({ path, clip: { x: 0, y: 0, width: dialog.x + dialog.width + box.x + 8, height: box.y + box.height + 8 } });
+        await page.screenshot({ path, clip: { x: box.x, y: 0, width: box.width, height: box.y + box.height + 8 } });
       } else {
         await page.screenshot({ path, fullPage: true });
       }
