@@ -7,15 +7,14 @@
 //   static HTML with their opening texts and no script, in the same run and
 //   alternating with it, as a ratio;
 // - the in-page time of one keystroke, from the input event until every text
-//   is written (the handling is synchronous), median over the edits of the
-//   shared table, timed by script this benchmark injects: the page itself
-//   holds no probe.
+//   is written (the handling is synchronous), median over the keystrokes of
+//   typing a plan into every field, timed by script this benchmark injects:
+//   the page itself holds no probe.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launchBrowser, pagePath, pageUrl } from '../tests/web/browser.mjs';
-import { loadEditSequences } from '../tests/web/fixture.mjs';
+import { launchBrowser, pagePath, pageUrl } from '../scripts/browser.mjs';
 
 const page = resolve(process.argv[2] || pagePath);
 const loads = Number(process.argv[3] || 41);
@@ -72,10 +71,13 @@ try {
   const [paint, barePaint] = [median(ours), median(bares)];
   console.log(`first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.3x; median of ${loads} loads each)`);
 
-  // One keystroke: each edit of the table's typeable rows, repeated so that
-  // the clock's coarse steps do not count.
+  // One keystroke: each field's text as it grows while a plan is typed into
+  // it key by key, each repeated so that the clock's coarse steps do not
+  // count. The disk space comes last and sets the video bit rate.
   await tab.goto(pageUrl(page));
-  const edits = loadEditSequences().rows.filter((row) => row.typeable).flatMap((row) => row.edits);
+  const plan = [['frames', '135000'], ['fps', '29.97'], ['minutes', '90'], ['seconds', '30'], ['audio_kbyte', '16'],
+    ['audio_kbit', '128'], ['video', '1200'], ['gain', '30'], ['disk', '700']];
+  const edits = plan.flatMap(([key, text]) => [...text].map((_, i) => [key, text.slice(0, i + 1)]));
   const times = await tab.evaluate((list) => {
     const repeats = 200;
     return list.map(([key, text]) => {
@@ -88,7 +90,7 @@ try {
       return ((performance.now() - start) / repeats) * 1000;
     });
   }, edits);
-  console.log(`one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} edits)`);
+  console.log(`one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} keystrokes)`);
 } finally {
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });

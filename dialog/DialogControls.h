@@ -38,10 +38,14 @@ constexpr const ControlSpec* FindControl(int id) {
 
 // The label that names an edit field: the control just before it in the
 // template.
-constexpr std::optional<std::string_view> LabelTextFor(int fieldId) {
+constexpr const ControlSpec* LabelFor(int fieldId) {
     for (std::size_t i = 1; i < kControlCount; ++i)
-        if (kControls[i].id == fieldId && kControls[i - 1].set == StyleSet::LABEL)
-            return kControls[i - 1].text;
+        if (kControls[i].id == fieldId && kControls[i - 1].set == StyleSet::LABEL) return &kControls[i - 1];
+    return nullptr;
+}
+
+constexpr std::optional<std::string_view> LabelTextFor(int fieldId) {
+    if (const ControlSpec* label = LabelFor(fieldId)) return label->text;
     return std::nullopt;
 }
 

@@ -3,12 +3,12 @@
 // look (not a test):
 //   scripts/build-preset.sh web && node scripts/web-screenshots.mjs
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, pageUrl } from '../tests/web/browser.mjs';
+import { launchBrowser, pageUrl, phoneScreen } from './browser.mjs';
 
 const docs = fileURLToPath(new URL('../docs/', import.meta.url));
 const screens = {
   desktop: { viewport: { width: 800, height: 600 } },
-  phone: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+  phone: phoneScreen,
 };
 
 const browser = await launchBrowser();
@@ -20,10 +20,9 @@ try {
       await page.goto(pageUrl());
       const path = `${docs}quorvel-web-${screen}-${colorScheme}.png`;
       if (screen === 'desktop') {
-        // The page around the dialog, as a window would show it.
+        // The page around the centred dialog, as a window would show it.
         const box = await page.locator('main').boundingBox();
-        const dialog = await page.locator('#dialog').boundingBox();
-        await page.screenshot({ path, clip: { x: 0, y: 0, width: dialog.x + dialog.width + box.x + 8, height: box.y + box.height + 8 } });
+        await page.screenshot({ path, clip: { x: box.x, y: 0, width: box.width, height: box.y + box.height + 8 } });
       } else {
         await page.screenshot({ path, fullPage: true });
       }

@@ -9,15 +9,16 @@
 
 #include "core/FieldWindow.h"
 
-// Provided by the page (import module "quorvel").
+// Provided by the page (import module "quorvel"). A read is two calls: the
+// first encodes the field's text and stages it in the page, the second copies
+// what was staged into the module's memory.
 extern "C" {
-// Encodes the field's text as UTF-8, keeps the bytes for the copy that
-// follows and returns their count.
-__attribute__((import_module("quorvel"), import_name("field_text_length"))) std::size_t
-QuorvelFieldTextLength(int id);
-// Copies the bytes counted by the call before to destination.
-__attribute__((import_module("quorvel"), import_name("field_text_copy"))) void
-QuorvelFieldTextCopy(int id, char* destination);
+// Stages the field's text as UTF-8 and returns its length in bytes.
+__attribute__((import_module("quorvel"), import_name("field_text_stage"))) std::size_t
+QuorvelFieldTextStage(int id);
+// Copies the text staged last to destination, which holds its length.
+__attribute__((import_module("quorvel"), import_name("staged_text_copy"))) void
+QuorvelStagedTextCopy(char* destination);
 // Sets the field's text and, for an edit field, raises its change event,
 // which is handled before this returns.
 __attribute__((import_module("quorvel"), import_name("field_text_write"))) void

@@ -1,22 +1,37 @@
 // Writes the one self-contained page: the markup of quorvel.html with its
-// style, its script, the icon and the module inlined, and a policy that lets
-// the page run only its own style and script, by their hashes.
-//   node make-page.mjs --source DIR --module quorvel.wasm --icon icon.png --out quorvel.html
+// style, its script, its data block, the icon and the module inlined, and a
+// policy that lets the page run only its own style and script, by their
+// hashes. Refuses a module that imports anything the page does not provide.
+//   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png --out quorvel.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
+// What quorvel.js gives the module to import: the field operations, and the
+// WASI functions a module built with its assertions imports for their
+// message.
+const kPageImports = {
+  quorvel: ['field_text_stage', 'staged_text_copy', 'field_text_write'],
+  wasi_snapshot_preview1: ['fd_write', 'fd_seek', 'fd_close'],
+};
+
+function fail(message) {
+  console.error(`make-page: ${message}`);
+  process.exit(1);
+}
+
 const { values: options } = parseArgs({
   options: {
     source: { type: 'string' },
     module: { type: 'string' },
+    data: { type: 'string' },
     icon: { type: 'string' },
     out: { type: 'string' },
   },
 });
-for (const name of ['source', 'module', 'icon', 'out']) {
-  if (!options[name]) throw new Error(`make-page: --${name} is missing`);
+for (const name of ['source', 'module', 'data', 'icon', 'out']) {
+  if (!options[name]) fail(`--${name} is missing`);
 }
 
 const read = (name) => readFileSync(join(options.source, name), 'utf8');
@@ -26,19 +41,24 @@ const escapeHtml = (text) =>
 
 const style = read('quorvel.css').trim();
 const script = read('quorvel.js').trim();
-for (const [name, text, tag] of [['quorvel.css', style, '</style'], ['quorvel.js', script, '</script']]) {
-  if (text.toLowerCase().includes(tag)) throw new Error(`make-page: ${name} must not hold ${tag}`);
+const data = readFileSync(options.data, 'utf8').trim();
+for (const [name, text, tag] of [['quorvel.css', style, '</style'], ['quorvel.js', script, '</script'], [options.data, data, '</script']]) {
+  if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
-const moduleBytes = readFileSync(options.module);
 
-// The caption comes from the module, which holds the dialog's table.
-const { instance } = await WebAssembly.instantiate(moduleBytes, {
-  quorvel: { field_text_length: () => 0, field_text_copy: () => {}, field_text_write: () => {} },
-});
-instance.exports._initialize();
-const memory = new Uint8Array(instance.exports.memory.buffer);
-const captionStart = instance.exports.quorvel_caption();
-const caption = new TextDecoder().decode(memory.subarray(captionStart, memory.indexOf(0, captionStart)));
+const moduleBytes = readFileSync(options.module);
+let module;
+try {
+  module = new WebAssembly.Module(moduleBytes);
+} catch (error) {
+  fail(`${options.module} is no WebAssembly module: ${error.message}`);
+}
+const missing = WebAssembly.Module.imports(module)
+  .filter(({ module: from, name, kind }) => kind !== 'function' || !(kPageImports[from] || []).includes(name))
+  .map(({ module: from, name, kind }) => `${from}.${name} (${kind})`);
+if (missing.length > 0) fail(`${options.module} imports what the page does not provide: ${missing.join(', ')}`);
+
+const { caption } = JSON.parse(data);
 
 const policy = [
   "default-src 'none'",
@@ -53,10 +73,11 @@ const fill = {
   ICON: readFileSync(options.icon).toString('base64'),
   STYLE: style,
   MODULE: moduleBytes.toString('base64'),
+  DATA: data,
   SCRIPT: script,
 };
 const page = read('quorvel.html').replace(/@([A-Z]+)@/g, (whole, name) => {
-  if (!(name in fill)) throw new Error(`make-page: unknown placeholder ${whole}`);
+  if (!(name in fill)) fail(`unknown placeholder ${whole}`);
   return fill[name];
 });
 writeFileSync(options.out, page);

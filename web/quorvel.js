@@ -1,34 +1,39 @@
 'use strict';
 // The calculator dialog as a web page: builds the controls from the dialog's
-// table in the module, moves the fields' texts in and out of the module and
-// raises their change events. It holds no figure and computes nothing.
+// table in the page's data block, moves the fields' texts in and out of the
+// module and raises their change events. It holds no figure and computes
+// nothing.
 (() => {
   const kMaxTextLength = 32767;  // an edit field's default limit on the desktop
   const kFragmentInterval = 250;  // ms between two writes of the address
+  const kMaxFragmentParts = 64;  // a written plan has ten; more only stalls the page
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  const fields = new Map();  // id -> { key, element }, in template order
+  // Written at build time from the dialog's and the core's tables: the
+  // dialog's size, caption and failure text, the letters whose run measures
+  // the font, and the controls in template order.
+  const data = JSON.parse(document.getElementById('page-data').textContent);
+
+  const fields = new Map();  // id -> { key, element, editable }, in template order
   let message = null;  // where a failure is shown
   let compiled = null;
   let exports = null;
   let staged = new Uint8Array(0);
 
-  // The two field operations, as the module imports them.
+  // The two field operations, as the module imports them. An edit field is
+  // an <input>, the byte count an <output>.
   function textOf(id) {
     const field = fields.get(id);
     if (!field) return '';
-    return field.element.tagName === 'INPUT' ? field.element.value : field.element.textContent;
+    return field.editable ? field.element.value : field.element.textContent;
   }
   function setText(id, text) {
     const field = fields.get(id);
     if (!field) return false;
-    if (field.element.tagName !== 'INPUT') {
-      field.element.textContent = text;
-      return false;
-    }
-    field.element.value = text;
-    return true;
+    if (field.editable) field.element.value = text;
+    else field.element.textContent = text;
+    return field.editable;
   }
   // Setting a value raises no event: a write raises the field's change event
   // itself, even for an equal text, and it is handled before the write returns.
@@ -36,18 +41,49 @@
     if (setText(id, text)) fields.get(id).element.dispatchEvent(new Event('input', { bubbles: true }));
   }
   const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, pointer >>> 0, length >>> 0);
+
+  // What a module built with its assertions imports from WASI for their
+  // message: its standard output and error go to the console, line by line;
+  // every other file is a bad one. Ours opens none.
+  const kBadFile = 8;  // WASI's errno EBADF
+  const consoleLines = new Map([[1, ''], [2, '']]);
+  function writeToConsole(fd, vectors, count, written) {
+    if (!consoleLines.has(fd)) return kBadFile;
+    const view = new DataView(exports.memory.buffer);
+    let text = consoleLines.get(fd);
+    let total = 0;
+    for (let i = 0; i < count; ++i) {
+      const pointer = view.getUint32(vectors + 8 * i, true);
+      const length = view.getUint32(vectors + 8 * i + 4, true);
+      text += decoder.decode(bytesAt(pointer, length));
+      total += length;
+    }
+    const lines = text.split('\n');
+    consoleLines.set(fd, lines.pop());
+    for (const line of lines) (fd === 2 ? console.error : console.log)(line);
+    view.setUint32(written, total, true);
+    return 0;
+  }
+
   const imports = {
     quorvel: {
-      field_text_length(id) {
+      // A read is two calls: the text is staged, its length returned, and
+      // then what was staged is copied into the module's buffer of that size.
+      field_text_stage(id) {
         staged = encoder.encode(textOf(id));
         return staged.length;
       },
-      field_text_copy(id, destination) {
+      staged_text_copy(destination) {
         bytesAt(destination, staged.length).set(staged);
       },
       field_text_write(id, pointer, length) {
         writeField(id, decoder.decode(bytesAt(pointer, length)));
       },
+    },
+    wasi_snapshot_preview1: {
+      fd_write: writeToConsole,
+      fd_seek: () => kBadFile,
+      fd_close: () => kBadFile,
     },
   };
 
@@ -55,12 +91,6 @@
     exports = null;  // a trapped instance is never called again
     exports = new WebAssembly.Instance(compiled, imports).exports;
     exports._initialize();
-  }
-
-  function cString(pointer) {
-    const memory = new Uint8Array(exports.memory.buffer);
-    const start = pointer >>> 0;
-    return decoder.decode(memory.subarray(start, memory.indexOf(0, start)));
   }
 
   // Every call into the module goes through here. A trap (memory exhausted)
@@ -102,23 +132,10 @@
   // goes into that box's fieldset; the Exit button is left out, since a page
   // cannot close itself, and its place stays empty.
   function buildDialog(dialog) {
-    const count = exports.quorvel_control_count();
-    const controls = [];
-    for (let i = 0; i < count; ++i) {
-      controls.push({
-        id: exports.quorvel_control_id(i),
-        set: cString(exports.quorvel_control_style_set(i)),
-        x: exports.quorvel_control_x(i),
-        y: exports.quorvel_control_y(i),
-        width: exports.quorvel_control_width(i),
-        height: exports.quorvel_control_height(i),
-        text: cString(exports.quorvel_control_text(i)),
-        key: cString(exports.quorvel_field_key(exports.quorvel_control_id(i))),
-      });
-    }
+    const controls = data.controls.map((control) => ({ ...control }));
     const groups = [];
     const inside = (c, g) => c.x >= g.x && c.y >= g.y && c.x + c.width <= g.x + g.width && c.y + c.height <= g.y + g.height;
-    controls.forEach((control, index) => {
+    for (const control of controls) {
       let element = null;
       switch (control.set) {
         case 'GROUP': {
@@ -131,8 +148,7 @@
         case 'LABEL': {
           element = document.createElement('label');
           element.textContent = control.text;
-          const next = controls[index + 1];
-          if (next && next.key) element.htmlFor = next.key;
+          if (control.names) element.htmlFor = control.names;
           break;
         }
         case 'FIELD':
@@ -144,6 +160,7 @@
           element.spellcheck = false;
           element.setAttribute('autocapitalize', 'off');
           element.setAttribute('autocorrect', 'off');
+          if (control.accessibleName) element.setAttribute('aria-label', control.accessibleName);
           element.addEventListener('input', () => onFieldInput(control.id));
           break;
         case 'RESULT':
@@ -156,39 +173,38 @@
           element.textContent = control.text;
           break;
         default:  // EXIT
-          return;
+          continue;
       }
       element.className = control.set.toLowerCase();
-      if (control.key) fields.set(control.id, { key: control.key, element });
+      if (control.key) fields.set(control.id, { key: control.key, element, editable: control.editable });
       const group = groups.findLast((g) => inside(control, g.control));
       control.element = element;
       control.group = group;
       (group ? group.element : dialog).append(element);
       if (control.set === 'GROUP') groups.push({ control, element });
-    });
+    }
     return controls;
   }
 
-  // Dialog units as the desktop dialogs convert them: a horizontal unit is a
-  // quarter of the font's average letter width, a vertical one an eighth of
-  // its height; each value is converted on its own and rounded as MulDiv does.
-  // Measured in the empty dialog, before there is more to lay out.
+  // Dialog units as the desktop dialogs convert them, by the module, from
+  // the page font's run of letters and its height, measured in whole pixels
+  // in the empty dialog, before there is more to lay out.
   function measureFont(dialog) {
     const probe = document.createElement('span');
     probe.className = 'probe';
-    probe.textContent = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
+    probe.textContent = data.baseUnitLetters;
     dialog.append(probe);
     const box = probe.getBoundingClientRect();
     probe.remove();
     return {
-      baseX: Math.floor((Math.round(box.width) + 26) / 52),
-      baseY: Math.round(box.height),
+      letterRunWidth: Math.round(box.width),
+      fontHeight: Math.round(box.height),
       margin: Math.ceil(dialog.getBoundingClientRect().left),  // the page's margin either side
     };
   }
-  function placeControls(dialog, controls, { baseX, baseY, margin }) {
-    const toX = (units) => Math.floor((units * baseX + 2) / 4);
-    const toY = (units) => Math.floor((units * baseY + 4) / 8);
+  function placeControls(dialog, controls, { letterRunWidth, fontHeight, margin }) {
+    const toX = (units) => exports.quorvel_dialog_units_to_pixels(units, 0, letterRunWidth, fontHeight);
+    const toY = (units) => exports.quorvel_dialog_units_to_pixels(units, 1, letterRunWidth, fontHeight);
     const place = (element, left, top, width, height) => {
       element.style.setProperty('--left', `${left}px`);
       element.style.setProperty('--top', `${top}px`);
@@ -201,8 +217,9 @@
       const originY = control.group ? toY(control.group.control.y) : 0;
       place(control.element, toX(control.x) - originX, toY(control.y) - originY, toX(control.width), toY(control.height));
     }
-    const width = toX(exports.quorvel_dialog_width());
-    place(dialog, 0, 0, width, toY(exports.quorvel_dialog_height()));
+    const width = toX(data.dialog.width);
+    place(dialog, 0, 0, width, toY(data.dialog.height));
+    dialog.parentElement.style.setProperty('--dialog-width', `${width}px`);
     // Narrower than the dialog, the page shows one column instead.
     const wide = matchMedia(`(min-width: ${width + 2 * margin}px)`);
     const update = () => dialog.classList.toggle('units', wide.matches);
@@ -256,10 +273,17 @@
     else writeFragment();
   }
 
-  // key=value pairs in order; a pair that does not decode is skipped.
+  // key=value pairs in order, from the fragment's first 64 parts only, so
+  // that no link can hold the page for long; a part that is no pair or does
+  // not decode is skipped.
   function readFragment(hash) {
     const pairs = [];
-    for (const part of hash.replace(/^#/, '').split('&')) {
+    let start = hash.startsWith('#') ? 1 : 0;
+    for (let read = 0; read < kMaxFragmentParts && start <= hash.length; ++read) {
+      let end = hash.indexOf('&', start);
+      if (end < 0) end = hash.length;
+      const part = hash.slice(start, end);
+      start = end + 1;
       const equals = part.indexOf('=');
       if (equals < 0) continue;
       try {
@@ -277,7 +301,7 @@
   // quorvel-cli applies its options. Unknown keys are ignored.
   function applyFragment(hash) {
     const pairs = readFragment(hash).filter(([key]) => idOfKey(key) !== null);
-    const editKeys = [...fields.values()].filter((f) => f.element.tagName === 'INPUT').map((f) => f.key);
+    const editKeys = [...fields.values()].filter((f) => f.editable).map((f) => f.key);
     const keys = new Set(pairs.map(([key]) => key));
     if (editKeys.every((key) => keys.has(key))) {
       const last = new Map(pairs);
@@ -288,7 +312,7 @@
     callModule(() => exports.quorvel_fill_opening_figures());
     for (const [key, text] of pairs) {
       const id = idOfKey(key);
-      if (fields.get(id).element.tagName === 'INPUT') writeField(id, text.slice(0, kMaxTextLength));
+      if (fields.get(id).editable) writeField(id, text.slice(0, kMaxTextLength));
     }
   }
 
@@ -319,7 +343,7 @@
       message.textContent = 'This calculator needs WebAssembly, which this browser does not run here.';
       return;
     }
-    failureText = cString(exports.quorvel_failure_text());
+    failureText = data.failureText;
     message.lang = 'de';  // the failure message of the desktop dialogs
     const font = measureFont(dialog);
     placeControls(dialog, buildDialog(dialog), font);

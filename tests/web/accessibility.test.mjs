@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
-import { assertNoProblems, openPage, setValue, withPage } from './fixture.mjs';
+import { launchBrowser, pageUrl, phoneScreen } from '../../scripts/browser.mjs';
+import { assertNoProblems, openPage, setValue, smallMemoryPagePath, withPage } from './fixture.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let browser;
@@ -39,7 +39,7 @@ async function assertNoViolation(page) {
 
 const screens = {
   desktop: { viewport: { width: 1000, height: 700 } },
-  phone: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+  phone: phoneScreen,
 };
 for (const [screen, options] of Object.entries(screens)) {
   for (const colorScheme of ['light', 'dark']) {
@@ -61,6 +61,32 @@ test('no violation with the failure message shown', async () => {
     await setValue(page, 'gain', '4'.repeat(2 << 20));
     assert.notEqual(await page.textContent('#failure'), '');
     await assertNoViolation(page);
+  });
+  await context.close();
+});
+
+// The names the browser's accessibility tree gives the nine fields, as a
+// screen reader reads them. The seconds' visible label continues the
+// minutes' row; alone, it would not say what the field holds.
+test('every field is named by its label, the seconds as "Clip length (sec)" beside its visible "and (sec):"', async () => {
+  const context = await browser.newContext();
+  await withPage(context, async (page) => {
+    const session = await context.newCDPSession(page);
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const names = nodes.filter((node) => node.role?.value === 'textbox').map((node) => node.name?.value);
+    assert.deepEqual(names, [
+      'Number of frames:',
+      'Frames / sec:',
+      'Clip length (min):',
+      'Clip length (sec)',
+      'Audio (kBYTE):',
+      'Audio (kBIT):',
+      'Video (kBIT):',
+      'Gain (%):',
+      'Diskspace (MB):',
+    ]);
+    assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
+    assert.ok(await page.isVisible('label[for=seconds]'));
   });
   await context.close();
 });

@@ -4,7 +4,7 @@
 // value holds no line feed and no raw byte) are left out of both.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser } from '../../scripts/browser.mjs';
 import { assertNoProblems, fieldTexts, loadEditSequences, openPage, setValue, typeInto } from './fixture.mjs';
 
 const { rows } = loadEditSequences();

@@ -3,7 +3,15 @@
 // the page itself), its ten texts, and the shared table of edit sequences.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { pageUrl } from './browser.mjs';
+import { resolve } from 'node:path';
+import { pageUrl } from '../../scripts/browser.mjs';
+
+// The pages built for the tests only, beside the shipped one: on a module
+// with one megabyte of memory, for the trap tests, and on one built with its
+// assertions.
+const testPage = (variable, name) => resolve(process.env[variable] || new URL(`../../build/web/test-pages/${name}`, import.meta.url).pathname);
+export const smallMemoryPagePath = testPage('QUORVEL_SMALL_MEMORY_PAGE', 'quorvel-small-memory.html');
+export const assertionsPagePath = testPage('QUORVEL_ASSERTIONS_PAGE', 'quorvel-with-assertions.html');
 
 export const kFieldKeys = ['frames', 'fps', 'minutes', 'seconds', 'audio_kbyte', 'audio_kbit', 'video', 'gain', 'disk', 'bytes'];
 export const kEditKeys = kFieldKeys.slice(0, 9);

@@ -4,7 +4,7 @@
 // its options, and a hostile one is shown as text, skipped or cut.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl } from './browser.mjs';
+import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
 import { assertNoProblems, fieldTexts, kEditKeys, kFieldKeys, loadEditSequences, openPage, setValue, typeInto, withPage } from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();
@@ -190,4 +190,42 @@ test('a hashchange applies the new fragment', async () => {
     await page.waitForFunction(() => document.getElementById('bytes').textContent === '1 Bytes');
     assert.deepEqual(await fieldTexts(page), plan);
   });
+});
+
+// A link of 100,000 pairs (about a megabyte) would hold the page for seconds
+// if each were applied: only the first 64 parts of a fragment are. Each fps
+// pair gives its own text, so the last one applied shows which it was.
+const manyPairs = (first) => `#${Array.from({ length: 100000 }, (_, i) => `fps=${first + i}`).join('&')}`;
+const countChangesOf = (page, key) =>
+  page.addInitScript((id) => {
+    window.changes = 0;
+    addEventListener('input', (event) => {
+      if (event.target.id === id) window.changes += 1;
+    }, true);
+  }, key);
+
+test('a fragment of 100,000 pairs applies its first 64, on load and on a hashchange, and the page answers', async () => {
+  const opened = await openPage(browser.context, `${pageUrl()}${manyPairs(1)}`, { beforeLoad: (page) => countChangesOf(page, 'fps') });
+  const { page } = opened;
+  // The opening fill writes the frame rate once, then the 64 pairs.
+  assert.equal(await page.evaluate(() => window.changes), 1 + 64);
+  assert.equal(await page.inputValue('#fps'), '64');
+  // It answers: back to 25 frames a second, the README's first example.
+  await typeInto(page, 'fps', '25');
+  await typeInto(page, 'disk', '650');
+  assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+
+  await page.evaluate(() => {
+    window.changes = 0;
+  });
+  await page.evaluate((hash) => {
+    location.hash = hash;
+  }, manyPairs(1001));
+  await page.waitForFunction(() => document.getElementById('fps').value === '1064', undefined, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.changes), 1 + 64);
+  await typeInto(page, 'fps', '25');
+  await typeInto(page, 'disk', '650');
+  assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+  await assertNoProblems(opened);
+  await page.close();
 });

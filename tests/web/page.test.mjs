@@ -2,11 +2,15 @@
 // paint, the focus, typing, the keys a page leaves to the browser, and the
 // dialog's geometry in dialog units.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pagePath } from './browser.mjs';
-import { assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, withPage } from './fixture.mjs';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
+import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
 const { opening } = loadEditSequences();
 let browser;
@@ -15,21 +19,31 @@ before(async () => {
 });
 after(() => browser.close());
 
-test('the one file holds its style, script and module and names nothing outside itself', () => {
+test('the one file holds its style, script, data and module and names nothing outside itself', () => {
   const html = readFileSync(pagePath, 'utf8');
   assert.doesNotMatch(html, /\b(?:src|href)\s*=\s*["']?(?!data:)[a-z]+:/i, 'a reference to another resource');
   assert.doesNotMatch(html, /\sstyle\s*=/i, 'a style attribute, which the policy blocks');
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
-  assert.equal(scripts.length, 2);
+  assert.equal(scripts.length, 3);
   assert.match(scripts[0][1], /type="application\/octet-stream"/);
-  assert.match(Buffer.from(scripts[0][2], 'base64').subarray(0, 4).toString('latin1'), /^\0asm$/);
+  const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'base64'));
+  // The module carries what runs; the dialog's table is in the data block.
+  assert.deepEqual(
+    WebAssembly.Module.exports(module).map((e) => e.name),
+    ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels'],
+  );
+  assert.match(scripts[1][1], /type="application\/json"/);
+  const data = JSON.parse(scripts[1][2]);
+  assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
+  assert.equal(data.controls.length, 28);
+  scripts.splice(0, 2);  // neither runs, so the policy names neither
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
   assert.equal(styles.length, 1);
   const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
   assert.equal(
     policy,
-    `default-src 'none'; script-src ${sha(scripts[1][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:`,
+    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:`,
   );
   assert.match(html, /<html lang="en">/);
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/);
@@ -190,24 +204,72 @@ test('Tab walks the nine fields in template order and then leaves the page; Ente
   });
 });
 
-test('every control stands at its place in dialog units of the page font, as the Qt host converts them', async () => {
-  await withPage(browser.context, async (page) => {
-    await page.setViewportSize({ width: 1000, height: 800 });
-    const layout = await page.evaluate(() => {
+// Worked by hand from the font's measures, as Windows converts dialog units:
+// the horizontal base unit is the 52 letters' run, rounded, (+ 26) / 52; the
+// vertical one the font's height; then x * base / 4 and y * base / 8, each
+// value on its own, halves rounded up.
+// - 13 px (the browser's default of 16 px): a run of 394.44 px, 394 px:
+//   (394 + 26) / 52 = 8.08, base 8; 15 px high. The frames field, 77, 16,
+//   48 x 12 units: 154, 30, 96 x 22.5 -> 23 px.
+// - 26 px (the browser set to 32 px): a run of 788.88 px, 789 px:
+//   815 / 52 = 15.67, base 15; 31 px high. The frames field: 288.75 -> 289,
+//   62, 180 x 46.5 -> 47 px; the dialog, 251 x 241 units: 941.25 -> 941 x
+//   933.88 -> 934 px.
+const kGeometry = [
+  {
+    browserFont: 16,
+    font: { size: '13px', letterRun: 394, height: 15 },
+    dialog: [502, 452],
+    frames: [154, 30, 96, 23],
+    fps: [388, 30, 96, 23],
+    framesLabel: [20, 30, 128, 23],
+    disk: [154, 223, 96, 23],
+    bytes: [260, 225, 216, 21],
+    contact: [354, 424, 134, 15],
+    kilo: [14, 384, 474, 23],
+  },
+  {
+    browserFont: 32,
+    font: { size: '26px', letterRun: 789, height: 31 },
+    dialog: [941, 934],
+    frames: [289, 62, 180, 47],
+    fps: [728, 62, 180, 47],
+    framesLabel: [38, 62, 240, 47],
+    disk: [289, 461, 180, 47],
+    bytes: [488, 465, 405, 43],
+    contact: [664, 876, 251, 31],
+    kilo: [26, 794, 889, 47],
+  },
+];
+
+for (const want of kGeometry) {
+  test(`at ${want.font.size} every control stands at its place in dialog units, as the desktop dialogs convert them`, async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 1000 } });
+    const opened = await openPage(context, undefined, {
+      beforeLoad: async (page) => {
+        const session = await context.newCDPSession(page);
+        await session.send('Page.setFontSizes', { fontSizes: { standard: want.browserFont } });
+      },
+    });
+    const layout = await opened.page.evaluate(() => {
       const dialog = document.getElementById('dialog');
-      const canvas = document.createElement('canvas').getContext('2d');
-      canvas.font = getComputedStyle(dialog).font;
-      const metrics = canvas.measureText('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz');
+      // The font's measures, taken as the page takes them, in one column.
+      dialog.classList.remove('units');
+      const probe = document.createElement('span');
+      probe.className = 'probe';
+      probe.textContent = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
+      dialog.append(probe);
+      const run = probe.getBoundingClientRect();
+      probe.remove();
+      dialog.classList.add('units');
       const origin = dialog.getBoundingClientRect();
       const place = (selector, index = 0) => {
         const r = document.querySelectorAll(selector)[index].getBoundingClientRect();
         return [r.left - origin.left, r.top - origin.top, r.width, r.height].map(Math.round);
       };
       return {
-        font: getComputedStyle(dialog).fontSize,
+        font: { size: getComputedStyle(dialog).fontSize, letterRun: Math.round(run.width), height: Math.round(run.height) },
         family: getComputedStyle(dialog).fontFamily,
-        width: metrics.width,
-        height: metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent,
         dialog: [origin.width, origin.height].map(Math.round),
         frames: place('#frames'),
         fps: place('#fps'),
@@ -218,19 +280,26 @@ test('every control stands at its place in dialog units of the page font, as the
         kilo: place('p.note', 2),
       };
     });
-    assert.equal(layout.font, '13px');
     assert.match(layout.family, /^"Liberation Sans", Arimo, Arial/);
-    const baseX = Math.floor((Math.round(layout.width) + 26) / 52);
-    const baseY = Math.round(layout.height);
-    const rect = (x, y, w, h) => [Math.floor((x * baseX + 2) / 4), Math.floor((y * baseY + 4) / 8), Math.floor((w * baseX + 2) / 4), Math.floor((h * baseY + 4) / 8)];
-    assert.deepEqual(layout.dialog, rect(0, 0, 251, 241).slice(2));
-    assert.deepEqual(layout.frames, rect(77, 16, 48, 12));
-    assert.deepEqual(layout.fps, rect(194, 16, 48, 12));
-    assert.deepEqual(layout.framesLabel, rect(10, 16, 64, 12));
-    assert.deepEqual(layout.disk, rect(77, 119, 48, 12));
-    assert.deepEqual(layout.bytes, rect(130, 120, 108, 11));
-    assert.deepEqual(layout.contact, rect(177, 226, 67, 8));
-    assert.deepEqual(layout.kilo, rect(7, 205, 237, 12));
+    const { browserFont, ...placed } = want;
+    assert.deepEqual(layout, { ...placed, family: layout.family });
+    await assertNoProblems(opened);
+    await context.close();
+  });
+}
+
+test('on a window wider than the dialog, the dialog stands centred with its caption above it', async () => {
+  await withPage(browser.context, async (page) => {
+    for (const width of [700, 1201]) {
+      await page.setViewportSize({ width, height: 700 });
+      const { dialog, heading, window } = await page.evaluate(() => ({
+        dialog: document.getElementById('dialog').getBoundingClientRect().toJSON(),
+        heading: document.querySelector('h1').getBoundingClientRect().toJSON(),
+        window: document.documentElement.clientWidth,
+      }));
+      assert.ok(Math.abs(dialog.left - (window - dialog.right)) <= 1, `at ${width} px: ${dialog.left} px left, ${window - dialog.right} px right`);
+      assert.equal(heading.left, dialog.left, `at ${width} px the caption does not start above the dialog`);
+    }
   });
 });
 
@@ -276,5 +345,57 @@ test('a write of the calculator raises the field\'s input event inside the chang
     assert.deepEqual(events, ['frames', 'minutes inside', 'seconds inside', 'disk inside']);
     const texts = await fieldTexts(page);
     assert.deepEqual([texts.minutes, texts.seconds], ['100', '1']);
+  });
+});
+
+// A module of nothing but function imports, written out byte by byte.
+function moduleImporting(imports) {
+  const unsigned = (n) => (n < 0x80 ? [n] : [(n & 0x7f) | 0x80, ...unsigned(n >>> 7)]);  // LEB128
+  const name = (text) => [...unsigned(text.length), ...Buffer.from(text, 'latin1')];
+  const entries = imports.flatMap(([from, field]) => [...name(from), ...name(field), 0x00, 0x00]);
+  const section = (id, bytes) => [id, ...unsigned(bytes.length), ...bytes];
+  return Buffer.from([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, [0x01, 0x60, 0x00, 0x00]),  // one type: () -> ()
+    ...section(2, [...unsigned(imports.length), ...entries]),
+  ]);
+}
+
+test('the build writes a page only for a module that imports what the page gives, and names any other import', () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-page-'));
+  try {
+    const makePage = (imports) => {
+      const module = join(scratch, 'module.wasm');
+      writeFileSync(module, moduleImporting(imports));
+      writeFileSync(join(scratch, 'data.json'), '{"caption":"c"}');
+      writeFileSync(join(scratch, 'icon.png'), 'icon');
+      const source = fileURLToPath(new URL('../../web/', import.meta.url));
+      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'), '--out', join(scratch, 'page.html')];
+      rmSync(join(scratch, 'page.html'), { force: true });
+      const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
+      return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };
+    };
+    const given = [['quorvel', 'field_text_stage'], ['wasi_snapshot_preview1', 'fd_write'], ['wasi_snapshot_preview1', 'fd_seek'], ['wasi_snapshot_preview1', 'fd_close']];
+    assert.deepEqual(makePage(given), { status: 0, stderr: '', written: true });
+    const refused = makePage([...given, ['wasi_snapshot_preview1', 'path_open'], ['env', 'fd_write']]);
+    assert.equal(refused.status, 1);
+    assert.equal(refused.written, false);
+    assert.match(refused.stderr, /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a module built with its assertions imports from WASI, and its page starts and recalculates', async () => {
+  const html = readFileSync(assertionsPagePath, 'utf8');
+  const bytes = Buffer.from(/<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1], 'base64');
+  const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter((i) => i.module === 'wasi_snapshot_preview1');
+  assert.ok(wasi.some((i) => i.name === 'fd_write'), 'the module imports no fd_write: the test shows nothing');
+  await withPage(browser.context, pageUrl(assertionsPagePath), async (page) => {
+    assert.deepEqual(await fieldTexts(page), opening);
+    assert.equal(await page.textContent('#failure'), '');
+    await typeInto(page, 'disk', '650');
+    const texts = await fieldTexts(page);
+    assert.deepEqual([texts.video, texts.bytes], ['767', '681574400 Bytes']);
   });
 });

@@ -1,17 +1,18 @@
-// The page on a phone (360 x 640 CSS px): one column, the groups stacked in
-// template order, each label beside its field, rows a finger high, nothing
-// wider than the screen, pinch-zoom left to the user.
+// The page on a phone: one column, the groups stacked in template order,
+// each label beside its field, rows a finger high, the fields' text large
+// enough that the phone does not zoom into it, each note one paragraph,
+// nothing wider than the screen, pinch-zoom left to the user.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './browser.mjs';
-import { fieldTexts, kEditKeys, loadEditSequences, typeInto, withPage } from './fixture.mjs';
+import { launchBrowser, phoneScreen } from '../../scripts/browser.mjs';
+import { assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
 const { opening } = loadEditSequences();
 let browser;
 let phone;
 before(async () => {
   browser = await launchBrowser();
-  phone = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  phone = await browser.newContext(phoneScreen);
 });
 after(() => browser.close());
 
@@ -57,6 +58,28 @@ test('one column that fits the screen, with every field beside its label and at 
     const viewport = await page.getAttribute('meta[name=viewport]', 'content');
     assert.doesNotMatch(viewport, /user-scalable|maximum-scale/);
   });
+});
+
+test('in one column the fields\' text is at least 16 px, and each note flows as one paragraph of the same words', async () => {
+  for (const browserFont of [16, 12]) {
+    const opened = await openPage(phone, undefined, {
+      beforeLoad: async (page) => {
+        const session = await phone.newCDPSession(page);
+        await session.send('Page.setFontSizes', { fontSizes: { standard: browserFont } });
+      },
+    });
+    const { page } = opened;
+    const sizes = await page.$$eval('input', (inputs) => inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)));
+    assert.equal(sizes.length, 9);
+    for (const size of sizes) assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
+    // innerText shows the lines as laid out: a hard break that still breaks
+    // the line comes out as a line feed.
+    const notes = await page.$$eval('#dialog p', (ps) => ps.map((p) => ({ source: p.textContent, shown: p.innerText })));
+    for (const note of notes) assert.equal(note.shown, note.source.replace(/\n/g, ' '));
+    assert.ok(notes.some((note) => note.source.includes('\n')), 'no note with a hard break: the test shows nothing');
+    await assertNoProblems(opened);
+    await page.close();
+  }
 });
 
 test('typing on the phone recalculates as on the desktop', async () => {

@@ -5,8 +5,8 @@
 // edit recalculates as usual from the figures in the fields.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pageUrl, smallMemoryPagePath } from './browser.mjs';
-import { fieldTexts, loadEditSequences, setValue, typeInto, withPage } from './fixture.mjs';
+import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
+import { fieldTexts, loadEditSequences, setValue, smallMemoryPagePath, typeInto, withPage } from './fixture.mjs';
 
 const kFailureText = 'Der Vorgang wurde abgebrochen: zu wenig Arbeitsspeicher oder ein interner Fehler.';
 const { opening } = loadEditSequences();

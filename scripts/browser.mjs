@@ -1,19 +1,20 @@
-// The system's Chromium under Playwright, for the page's tests, screenshots
-// and benchmark. Nothing here downloads a browser: the executable is
-// /usr/bin/chromium (Debian's chromium package) or $QUORVEL_CHROMIUM.
+// The system's Chromium under Playwright, for the page's benchmark, its
+// screenshots and its tests. Nothing here downloads a browser: the
+// executable is /usr/bin/chromium (Debian's chromium package) or
+// $QUORVEL_CHROMIUM.
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const chromiumPath = process.env.QUORVEL_CHROMIUM || '/usr/bin/chromium';
 
-// The page under test: $QUORVEL_PAGE, or the web preset's build.
-export const pagePath = resolve(process.env.QUORVEL_PAGE || new URL('../../build/web/quorvel.html', import.meta.url).pathname);
+// The page: $QUORVEL_PAGE, or the web preset's build.
+export const pagePath = resolve(process.env.QUORVEL_PAGE || new URL('../build/web/quorvel.html', import.meta.url).pathname);
 export const pageUrl = (path = pagePath) => pathToFileURL(path).href;
-// The same page on a module with one megabyte of memory, for the trap tests.
-export const smallMemoryPagePath = resolve(
-  process.env.QUORVEL_SMALL_MEMORY_PAGE || new URL('../../build/web/web/quorvel-small-memory.html', import.meta.url).pathname,
-);
+
+// The phone on which the tests and the screenshots show the page: a
+// 360 x 640 CSS pixel screen at three device pixels to the CSS pixel.
+export const phoneScreen = { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
 // A browser on a fresh profile (Playwright gives each launch a new user data
 // folder), and one desktop context in it; newContext(options) makes others,
