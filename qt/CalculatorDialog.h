@@ -35,6 +35,7 @@ protected:
 
 private:
     QWidget* CreateControl(const dialog::ControlSpec& spec);
+    void OpenWithTheOpeningFigures();
     void FocusFirstTabStop();
     void OnFieldChange(int id);
     void RequestHelp();
