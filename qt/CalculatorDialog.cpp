@@ -1,5 +1,7 @@
 #include "qt/CalculatorDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,9 +15,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <algorithm>
 
 #include "dialog/DialogTemplate.h"
+
 #include "qt/FocusFrameStyle.h"
 #include "qt/HelpFile.h"
 #include "qt/QtText.h"

@@ -1,8 +1,8 @@
 // The integer rules of the dialog's geometry against figures worked out by
 // hand; the hosts' suites check only what each host wraps around them.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"

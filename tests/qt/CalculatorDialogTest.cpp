@@ -1,9 +1,18 @@
 // The Qt dialog driven through its real widgets: key clicks and mouse clicks
 // on the line edits and the Exit button, as a user gives them.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,29 +24,24 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
-#include <QFileInfo>
 #include <QtTest>
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <new>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "qt/CalculatorDialog.h"
+#include "core/Fields.h"
+#include "core/MemoryFieldSet.h"
+
 #include "dialog/DialogControls.h"
 #include "dialog/DialogTemplate.h"
+
+#include "qt/CalculatorDialog.h"
 #include "qt/DialogUnits.h"
-#include "tests/common/EditSequences.h"
-#include "tests/common/FieldTexts.h"
-#include "tests/common/TabOrder.h"
-#include "core/Fields.h"
 #include "qt/HelpFile.h"
-#include "core/MemoryFieldSet.h"
 #include "qt/QtFieldWindow.h"
 #include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
+
+#include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
+#include "tests/common/TabOrder.h"
 #include "tests/qt/FailingFieldTextRead.h"
 
 using quorvel::kFields;

@@ -1,8 +1,9 @@
 #include "tests/qt/FailingFieldTextRead.h"
 
+#include <new>
+
 #include <QLineEdit>
 #include <QString>
-#include <new>
 
 #include "qt/FieldTextRead.h"
 

@@ -10,10 +10,6 @@
 // (the 32-bit one under qemu): it waits longer for every step, and is left
 // out of the ordinary run by --gtest_filter=-Smoke.*.
 // Paths may be Unix paths; they are read as paths on drive Z:, Wine's root.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,14 +19,20 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+#include <gtest/gtest.h>
+
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
+
 #include "dialog/DialogTemplate.h"
+
+#include "win/IconPlacement.h"
+
 #include "tests/common/EditSequences.h"
 #include "tests/common/FieldTexts.h"
 #include "tests/common/TabOrder.h"
 #include "tests/win/FailingFieldText.h"
-#include "win/IconPlacement.h"
 
 namespace {
 

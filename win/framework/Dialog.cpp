@@ -1,6 +1,7 @@
 #include "win/framework/Dialog.h"
 
 #include "dialog/DialogGeometry.h"
+
 #include "win/framework/WinApp.h"
 #include "win/resource.h"
 
