@@ -23,13 +23,13 @@ TEST(DialogGeometry, MulDivRoundsHalfAwayFromZero) {
         int number, numerator, denominator, want;
     } rows[] = {
         {"exact", 8, 6, 4, 12},
-        {"half rounds up", 1, 6, 4, 2},                  // 1.5
-        {"below half rounds down", 1, 5, 4, 1},          // 1.25
-        {"three quarters", 3, 5, 4, 4},                  // 3.75
-        {"negative half rounds away", -1, 6, 4, -2},     // -1.5
-        {"negative denominator", 1, 6, -4, -2},          // -1.5
-        {"two negatives", -3, 1, -2, 2},                 // 1.5
-        {"eighths of 13", 241, 13, 8, 392},              // 3133 / 8 = 391.625
+        {"half rounds up", 1, 6, 4, 2},               // 1.5
+        {"below half rounds down", 1, 5, 4, 1},       // 1.25
+        {"three quarters", 3, 5, 4, 4},               // 3.75
+        {"negative half rounds away", -1, 6, 4, -2},  // -1.5
+        {"negative denominator", 1, 6, -4, -2},       // -1.5
+        {"two negatives", -3, 1, -2, 2},              // 1.5
+        {"eighths of 13", 241, 13, 8, 392},           // 3133 / 8 = 391.625
         {"zero denominator", 5, 6, 0, -1},
         {"result beyond 32 bits", 2000000000, 3, 2, -1},  // 3e9
         {"wide intermediate", 2000000000, 3, 4, 1500000000},
@@ -48,10 +48,10 @@ TEST(DialogGeometry, BaseUnitsOfAFont) {
         int letterRunWidth, fontHeight;
         BaseUnits want;
     } rows[] = {
-        // 311 / 52 = 5.98: 6. With a height of 13 these are the base units of
-        // 8-point MS Sans Serif at 96 dpi.
-        {"rounds up to 6", 311, 13, {6, 13}},
-        {"exactly 7", 364, 16, {7, 16}},          // 7 * 52
+        // The letter run over 52: 311 / 52 = 5.98 rounds to 6, which with a
+        // height of 13 are the base units of 8-point MS Sans Serif at 96 dpi.
+        {"rounds up to 6", 311, 13, {6, 13}},       // 5.98
+        {"exactly 7", 364, 16, {7, 16}},            // 7 * 52
         {"just below the half", 337, 13, {6, 13}},  // 6.48
         {"the half rounds up", 338, 13, {7, 13}},   // 6.5
         {"just above a whole", 313, 15, {6, 15}},   // 6.02
@@ -75,8 +75,8 @@ TEST(DialogGeometry, TheDialogAndItsExitButtonInPixels) {
     const struct {
         const char* name;
         BaseUnits base;
-        int width, height;                          // the dialog's client area
-        int exitX, exitY, exitWidth, exitHeight;    // the Exit button
+        int width, height;                        // the dialog's client area
+        int exitX, exitY, exitWidth, exitHeight;  // the Exit button
     } rows[] = {
         // 251 * 6 / 4 = 376.5, 241 * 13 / 8 = 391.625; 220 * 13 / 8 = 357.5,
         // 91 * 6 / 4 = 136.5, 14 * 13 / 8 = 22.75.
@@ -108,11 +108,11 @@ TEST(DialogGeometry, CentredInTheWorkArea) {
         int areaStart, areaLength, length, want;
     } rows[] = {
         {"even remainder", 0, 800, 400, 200},
-        {"odd work area", 0, 1023, 377, 323},            // 646 / 2
-        {"odd remainder goes after", 0, 800, 377, 211},  // 423 / 2 = 211.5
+        {"odd work area", 0, 1023, 377, 323},                // 646 / 2
+        {"odd remainder goes after", 0, 800, 377, 211},      // 423 / 2 = 211.5
         {"odd work area, odd remainder", 0, 767, 392, 187},  // 375 / 2 = 187.5
-        {"panel at the top", 32, 1048, 400, 356},        // 32 + 648 / 2
-        {"second screen's offset", 1920, 1280, 380, 2370},  // 1920 + 900 / 2
+        {"panel at the top", 32, 1048, 400, 356},            // 32 + 648 / 2
+        {"second screen's offset", 1920, 1280, 380, 2370},   // 1920 + 900 / 2
         {"screen left of the primary", -1280, 1280, 380, -830},
         {"exactly as long", 10, 377, 377, 10},
         {"one pixel longer", 0, 376, 377, 0},
