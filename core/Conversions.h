@@ -1,4 +1,4 @@
-// The six conversions between a field's text and its figure. Pure functions:
+// The seven conversions between a field's text and its figure. Pure functions:
 // no state, no locale, no failure; every text reads as some number.
 #pragma once
 

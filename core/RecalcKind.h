@@ -1,5 +1,6 @@
-// Which field, or pair of fields, has just changed. The values are fixed;
-// there is no kind 2.
+// Which field, or pair of fields, has just changed. The values are fixed. 2
+// is unused: the frame rate recalculates exactly as the frames do, so the
+// pair shares kind 1, as the minutes and seconds share 3.
 #pragma once
 
 namespace quorvel {

@@ -24,6 +24,7 @@ constexpr int MulDiv(int number, int numerator, int denominator) {
 // measures a dialog font.
 inline constexpr char kBaseUnitLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 inline constexpr int kBaseUnitLetterCount = 52;
+static_assert(sizeof kBaseUnitLetters - 1 == kBaseUnitLetterCount);
 
 // A dialog font's base units: horizontally the average width of the 52
 // letters, rounded; vertically the font's height.

@@ -1,5 +1,7 @@
 #include "qt/CalculatorDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,9 +15,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <algorithm>
 
 #include "dialog/DialogTemplate.h"
+
 #include "qt/FocusFrameStyle.h"
 #include "qt/HelpFile.h"
 #include "qt/QtText.h"
@@ -68,8 +70,22 @@ CCalculatorDialog::CCalculatorDialog(QWidget* parent)
     // F1 alone; Shift, Ctrl or Alt with it make another key sequence.
     new QShortcut(QKeySequence(Qt::Key_F1), this, this, &CCalculatorDialog::RequestHelp);
 
-    m_calculator.FillOpeningFigures();
+    OpenWithTheOpeningFigures();
     FocusFirstTabStop();
+}
+
+// Outside any event the fill would end the program where it fails, so it
+// fails as a handler does: reported in the same box, with the fields as far
+// as it came, and the dialog opens, as the Windows dialog does when its
+// WM_INITDIALOG fails. The fill's own change events report theirs.
+void CCalculatorDialog::OpenWithTheOpeningFigures() {
+    bool failed = false;
+    try {
+        m_calculator.FillOpeningFigures();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) ShowWarning(DIALOG_HANDLER_FAILED_TEXT);
 }
 
 // One control of the template, placed where the template puts it.

@@ -2,13 +2,16 @@
 // placed in dialog units, with the nine fields bound to the core's dispatch.
 #pragma once
 
-#include <QDialog>
 #include <array>
 #include <cstddef>
 #include <functional>
 
+#include <QDialog>
+
 #include "core/Calculator.h"
+
 #include "dialog/DialogControls.h"
+
 #include "qt/DialogUnits.h"
 #include "qt/QtFieldWindow.h"
 
@@ -35,6 +38,7 @@ protected:
 
 private:
     QWidget* CreateControl(const dialog::ControlSpec& spec);
+    void OpenWithTheOpeningFigures();
     void FocusFirstTabStop();
     void OnFieldChange(int id);
     void RequestHelp();

@@ -44,9 +44,9 @@ std::string CQtFieldWindow::ReadFieldText(int id) {
 void CQtFieldWindow::WriteFieldText(int id, std::string_view text) {
     if (const auto field = m_editFields.find(id); field != m_editFields.end()) {
         QLineEdit* edit = field->second;
-        const QString before = edit->text();
+        const QString before = ReadLineEditText(*edit);
         edit->setText(ToQString(text));
-        if (edit->text() == before) Deliver(id);
+        if (ReadLineEditText(*edit) == before) Deliver(id);
     } else if (m_resultLabel && id == m_resultId) {
         m_resultLabel->setText(ToQString(text));
     }

@@ -3,8 +3,9 @@
 // points among them.
 #pragma once
 
-#include <QString>
 #include <string_view>
+
+#include <QString>
 
 namespace quorvel::qt {
 

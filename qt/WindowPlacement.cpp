@@ -1,15 +1,12 @@
 #include "qt/WindowPlacement.h"
 
-#include <algorithm>
+#include "dialog/DialogGeometry.h"
 
 namespace quorvel::qt {
 
 QPoint CentredPosition(const QRect& area, const QSize& size) {
-    int x = area.x() + (area.width() - size.width()) / 2;
-    int y = area.y() + (area.height() - size.height()) / 2;
-    x = std::max(std::min(x, area.x() + area.width() - size.width()), area.x());
-    y = std::max(std::min(y, area.y() + area.height() - size.height()), area.y());
-    return QPoint(x, y);
+    return QPoint(dialog::CentredStart(area.x(), area.width(), size.width()),
+                  dialog::CentredStart(area.y(), area.height(), size.height()));
 }
 
 }  // namespace quorvel::qt

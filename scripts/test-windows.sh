@@ -26,7 +26,10 @@ if ! scripts/build-preset.sh win32 --target Quorvel; then
   say "the win32 build failed"
   status=1
 fi
-if ! scripts/build-preset.sh win64; then
+# The win64 suite smoke-tests the shipped 32-bit program just built; the
+# cache keeps its path for build-preset.sh's own configure.
+if ! cmake --preset win64 -DQUORVEL_SHIPPED_EXE="$root/build/win32/win/Quorvel.exe" >/dev/null ||
+  ! scripts/build-preset.sh win64; then
   say "the win64 build failed"
   exit 1
 fi

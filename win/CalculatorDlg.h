@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "core/Calculator.h"
-#include "win/framework/Dialog.h"
 #include "core/FieldWindow.h"
 #include "core/RecalcKind.h"
+
+#include "win/framework/Dialog.h"
 
 class CCalculatorDlg : public CDialog, public quorvel::CFieldWindow {
 public:

@@ -11,6 +11,7 @@
 #include "core/FieldIds.h"
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
+#include "dialog/DialogIds.h"
 
 using namespace quorvel;
 
@@ -123,7 +124,7 @@ TEST(Recalculate, WritesTheDependentFieldsInOrderAndDropsTheirEvents) {
         {"gain", IDC_GAIN, {IDC_DISKSPACE, IDC_BYTES}},
         {"disk space", IDC_DISKSPACE, {IDC_VIDEO_KBIT, IDC_BYTES}},
         {"byte count label", IDC_BYTES, {}},
-        {"unknown control", 1018, {}},
+        {"a control that is no field, the intro note", IDC_NOTE_INTRO, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,9 +1,18 @@
 // The Qt dialog driven through its real widgets: key clicks and mouse clicks
 // on the line edits and the Exit button, as a user gives them.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,30 +24,24 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
-#include <QFileInfo>
 #include <QtTest>
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <memory>
-#include <new>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "qt/CalculatorDialog.h"
+#include "core/Fields.h"
+#include "core/MemoryFieldSet.h"
+
 #include "dialog/DialogControls.h"
 #include "dialog/DialogTemplate.h"
+
+#include "qt/CalculatorDialog.h"
 #include "qt/DialogUnits.h"
-#include "tests/common/EditSequences.h"
-#include "tests/common/FieldTexts.h"
-#include "tests/common/TabOrder.h"
-#include "core/Fields.h"
 #include "qt/HelpFile.h"
-#include "core/MemoryFieldSet.h"
 #include "qt/QtFieldWindow.h"
 #include "qt/QtText.h"
 #include "qt/WindowPlacement.h"
+
+#include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
+#include "tests/common/TabOrder.h"
 #include "tests/qt/FailingFieldTextRead.h"
 
 using quorvel::kFields;
@@ -612,6 +615,35 @@ private slots:
         QCOMPARE(watcher.boxes.size(), std::size_t{1});
     }
 
+    // The opening fill fails at its first write, whose look at the field's
+    // text cannot be had: the same box as a handler's failure, once, and the
+    // dialog opens with the fields empty, nothing written, and goes on: the
+    // next change recalculates as ever.
+    void aFailingOpeningFillIsReportedAndTheDialogGoesOn() {
+        m_dialog.reset();
+        MessageBoxWatcher watcher;
+        {
+            const EveryFieldReadFails failing;
+            m_dialog = std::make_unique<CCalculatorDialog>();
+        }
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        QCOMPARE(watcher.boxes.front().text, QStringLiteral(DIALOG_HANDLER_FAILED_TEXT));
+        QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
+        QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
+        quorvel::CMemoryCalculator model;  // never filled
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+
+        m_dialog->SetHelpRequest(m_help.Seam());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QCOMPARE(QApplication::focusWidget(), Field(IDC_FRAMES));
+        TypeOver(Field(IDC_MINUTES), QStringLiteral("90"));
+        for (const char* text : {"9", "90"}) model.Edit(IDC_MINUTES, text);
+        QVERIFY(model.Text(IDC_FRAMES) != "");
+        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+    }
+
     void aFailingHelpRequestIsReportedAndTheDialogGoesOn() {
         m_help.fails = true;
         MessageBoxWatcher watcher;
@@ -656,23 +688,16 @@ private slots:
     }
 
     // Every control where the template puts it, in pixels converted from the
-    // dialog's own font: a quarter of the letters' average width across, an
-    // eighth of the font's height down, each rounded half away from zero.
+    // dialog's own font (the conversion's figures are dialog/'s tests').
     void geometryFollowsTheDialogUnits() {
-        const QFontMetrics metrics = m_dialog->fontMetrics();
-        const int letters =
-            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        const double baseX = std::floor((letters + 26) / 52.0);
-        const double baseY = metrics.height();
-        const auto across = [&](int units) { return static_cast<int>(std::floor(units * baseX / 4 + 0.5)); };
-        const auto down = [&](int units) { return static_cast<int>(std::floor(units * baseY / 8 + 0.5)); };
-        const QSize client(across(DIALOG_WIDTH), down(DIALOG_HEIGHT));
+        const quorvel::qt::CDialogUnits units = quorvel::qt::CDialogUnits::FromFont(m_dialog->fontMetrics());
+        const QSize client = units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT);
         QCOMPARE(m_dialog->size(), client);
         QCOMPARE(m_dialog->minimumSize(), client);
         QCOMPARE(m_dialog->maximumSize(), client);
         for (std::size_t i = 0; i < dialog::kControlCount; ++i) {
             const dialog::ControlSpec& spec = dialog::kControls[i];
-            const QRect expected(across(spec.x), down(spec.y), across(spec.width), down(spec.height));
+            const QRect expected = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
             QVERIFY2(m_dialog->ControlAt(i)->geometry() == expected,
                      qPrintable(QStringLiteral("control %1 (%2)").arg(i + 1).arg(ToQString(spec.text))));
         }
@@ -757,55 +782,45 @@ private slots:
     }
 };
 
-// The conversions and the placement on their own, with figures worked out by
-// hand.
+// What the Qt host adds to dialog/'s rules, with figures worked out by hand:
+// the measurement of the font, and the wrapping into Qt's rectangles.
 class DialogArithmeticTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void mulDiv_data() {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<int>("numerator");
-        QTest::addColumn<int>("denominator");
-        QTest::addColumn<int>("result");
-        QTest::newRow("exact") << 8 << 6 << 4 << 12;
-        QTest::newRow("half rounds up") << 1 << 6 << 4 << 2;
-        QTest::newRow("below half rounds down") << 1 << 5 << 4 << 1;
-        QTest::newRow("three quarters") << 3 << 5 << 4 << 4;
-        QTest::newRow("negative half rounds away") << -1 << 6 << 4 << -2;
-        QTest::newRow("negative denominator") << 1 << 6 << -4 << -2;
-        QTest::newRow("eighths of 13") << 241 << 13 << 8 << 392;
-        QTest::newRow("zero denominator") << 5 << 6 << 0 << -1;
-        QTest::newRow("product beyond 32 bits") << 2000000000 << 3 << 2 << -1;
-        QTest::newRow("wide intermediate") << 2000000000 << 3 << 4 << 1500000000;
-    }
-    void mulDiv() {
-        QFETCH(int, number);
-        QFETCH(int, numerator);
-        QFETCH(int, denominator);
-        QFETCH(int, result);
-        QCOMPARE(quorvel::qt::MulDiv(number, numerator, denominator), result);
+    // The four values of a rectangle each in its place: the Exit button at
+    // 80, 220, 91 x 14 units for the base units 6 x 13.
+    void dialogUnitsWrapIntoQtRectangles() {
+        const quorvel::qt::CDialogUnits units(6, 13);
+        QCOMPARE(units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT), QSize(377, 392));
+        const dialog::ControlSpec& exit = *dialog::FindControl(IDOK);
+        QCOMPARE(units.ToPixels(exit.x, exit.y, exit.width, exit.height), QRect(120, 358, 137, 23));
     }
 
-    void dialogUnits_data() {
-        QTest::addColumn<int>("baseX");
-        QTest::addColumn<int>("baseY");
-        QTest::addColumn<QSize>("window");
-        QTest::addColumn<QRect>("exitButton");
-        // 8-point MS Sans Serif at 96 dpi has the base units 6 x 13.
-        QTest::newRow("6 x 13") << 6 << 13 << QSize(377, 392) << QRect(120, 358, 137, 23);
-        QTest::newRow("7 x 16") << 7 << 16 << QSize(439, 482) << QRect(140, 440, 159, 28);
-        QTest::newRow("doubled") << 12 << 26 << QSize(753, 783) << QRect(240, 715, 273, 46);
+    // The horizontal base unit is the average width of the 52 letters of both
+    // cases, rounded, so it lies within half a pixel of it; the vertical one
+    // is the font's height, neither its line spacing nor its point size.
+    void baseUnitsMeasureTheFont_data() {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("the desktop's size") << 0;
+        QTest::newRow("13 px") << 13;
+        QTest::newRow("40 px") << 40;
     }
-    void dialogUnits() {
-        QFETCH(int, baseX);
-        QFETCH(int, baseY);
-        QFETCH(QSize, window);
-        QFETCH(QRect, exitButton);
-        const quorvel::qt::CDialogUnits units(baseX, baseY);
-        QCOMPARE(units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT), window);
-        const dialog::ControlSpec& exit = *dialog::FindControl(IDOK);
-        QCOMPARE(units.ToPixels(exit.x, exit.y, exit.width, exit.height), exitButton);
+    void baseUnitsMeasureTheFont() {
+        QFETCH(int, pixelSize);
+        const CCalculatorDialog window;
+        QFont font = window.font();
+        if (pixelSize > 0) font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        const quorvel::qt::CDialogUnits units = quorvel::qt::CDialogUnits::FromFont(metrics);
+        const int baseX = units.ToPixelsX(4);
+        const int baseY = units.ToPixelsY(8);
+        const int letterRun =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int excess = 52 * baseX - letterRun;
+        QVERIFY2(-26 < excess && excess <= 26,
+                 qPrintable(QStringLiteral("base unit %1 for a run of %2").arg(baseX).arg(letterRun)));
+        QCOMPARE(baseY, metrics.height());
     }
 
     // A larger desktop font gives a larger window of the same proportions.
@@ -825,13 +840,12 @@ private slots:
         QVERIFY(big.height() > normal.height() * 3 / 2);
     }
 
+    // Each axis of the rectangles to its own centring, with the area's
+    // offset: the two axes differ in every row.
     void centredPosition_data() {
         QTest::addColumn<QRect>("area");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("position");
-        QTest::newRow("centred") << QRect(0, 0, 800, 600) << QSize(400, 300) << QPoint(200, 150);
-        QTest::newRow("odd remainder") << QRect(0, 0, 800, 600) << QSize(377, 392) << QPoint(211, 104);
-        QTest::newRow("panel at the top") << QRect(0, 32, 1920, 1048) << QSize(400, 400) << QPoint(760, 356);
         QTest::newRow("second screen's offset")
             << QRect(1920, 0, 1280, 1024) << QSize(380, 390) << QPoint(2370, 317);
         QTest::newRow("taller than the area") << QRect(0, 24, 800, 300) << QSize(377, 392) << QPoint(211, 24);

@@ -1,9 +1,8 @@
 // Which help F1 shows: the .HLP file beside the executable first, else the
 // installed HTML help page, else nothing (the dialog then reports it).
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QFile>
 
 #include "qt/HelpFile.h"
 

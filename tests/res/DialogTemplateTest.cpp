@@ -1,13 +1,14 @@
 // The compiled dialog template IDD_CALCULATOR read back from the .res: its
 // header, every control in template order, and the shared C++ table the Qt
 // host and the command line lay out from.
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "tests/res/ResTestFiles.h"
-#include "tests/common/TabOrder.h"
+#include <gtest/gtest.h>
+
 #include "dialog/DialogControls.h"
+
+#include "tests/common/TabOrder.h"
+#include "tests/res/ResTestFiles.h"
 
 namespace quorvel::restest {
 namespace {

@@ -1,15 +1,16 @@
 // The resource generators: the committed Quorvel.ico, Quorvel-32.png and
 // Quorvel.ver are exactly what they write today, the PNG copies decode to the
 // icon's pixels, and the pixel text reader turns down malformed text.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "res/IconFile.h"
 #include "res/IconPixels.h"
 #include "res/PngFile.h"
-#include "tests/res/ResTestFiles.h"
 #include "res/VersionRecord.h"
+
+#include "tests/res/ResTestFiles.h"
 
 namespace quorvel::restest {
 namespace {

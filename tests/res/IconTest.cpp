@@ -1,9 +1,9 @@
 // The application icon IDI_APPICON: the icon group in the compiled
 // resources, its two images, and the pictures they show.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/res/ResTestFiles.h"
 

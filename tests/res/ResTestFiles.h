@@ -4,6 +4,7 @@
 #include <string>
 
 #include "res/FileBytes.h"
+
 #include "tests/res/ResFile.h"
 
 namespace quorvel::restest {

@@ -2,10 +2,10 @@
 // dialog, the icon group with its two images, the version record and our
 // window layer's one string block with its two messages, all German
 // (Germany), and nothing else.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/res/ResTestFiles.h"
 

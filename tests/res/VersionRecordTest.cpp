@@ -1,8 +1,8 @@
 // The version record RT_VERSION 1 read back from the compiled resources:
 // its fixed part, its one string table and its Translation pair.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/res/ResTestFiles.h"
 

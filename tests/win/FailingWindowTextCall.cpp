@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "tests/win/FailingFieldText.h"
 #include "win/framework/WindowTextCall.h"
+
+#include "tests/win/FailingFieldText.h"
 
 int CallGetWindowText(HWND hWnd, char* buffer, int size) {
     const int copied = ::GetWindowTextA(hWnd, buffer, size);

@@ -10,10 +10,6 @@
 // (the 32-bit one under qemu): it waits longer for every step, and is left
 // out of the ordinary run by --gtest_filter=-Smoke.*.
 // Paths may be Unix paths; they are read as paths on drive Z:, Wine's root.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,14 +19,20 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+#include <gtest/gtest.h>
+
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
+
 #include "dialog/DialogTemplate.h"
+
+#include "win/IconPlacement.h"
+
 #include "tests/common/EditSequences.h"
 #include "tests/common/FieldTexts.h"
 #include "tests/common/TabOrder.h"
 #include "tests/win/FailingFieldText.h"
-#include "win/IconPlacement.h"
 
 namespace {
 
@@ -279,10 +281,23 @@ RECT WorkArea() {
     return area;
 }
 
-// Where a window of the size of this one sits when centred in the work area.
-POINT CentredOrigin(const RECT& window, const RECT& area) {
-    return {area.left + (area.right - area.left - (window.right - window.left)) / 2,
-            area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2};
+// Centred in the work area: on each axis the margins before and after are
+// equal, or the odd pixel goes after (right, below); none is negative. The
+// pixels of the rule are dialog/'s tests'; this is what the platform shows.
+void ExpectCentredInTheWorkArea(HWND dialog) {
+    const RECT area = WorkArea();
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    SCOPED_TRACE("window " + std::to_string(window.left) + "," + std::to_string(window.top) + "-" +
+                 std::to_string(window.right) + "," + std::to_string(window.bottom) + " in the work area " +
+                 std::to_string(area.left) + "," + std::to_string(area.top) + "-" + std::to_string(area.right) +
+                 "," + std::to_string(area.bottom));
+    const LONG left = window.left - area.left, right = area.right - window.right;
+    const LONG top = window.top - area.top, bottom = area.bottom - window.bottom;
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_TRUE(right == left || right == left + 1) << "margins " << left << " and " << right;
+    EXPECT_TRUE(bottom == top || bottom == top + 1) << "margins " << top << " and " << bottom;
 }
 
 // The message boxes the program shows over its dialog.
@@ -378,18 +393,7 @@ TEST_F(Opening, EveryFieldIsFilled) {
 }
 
 TEST_F(Opening, TheDialogIsCentredInTheWorkArea) {
-    const RECT area = WorkArea();
-    RECT window{};
-    ::GetWindowRect(s_quorvel->Dialog(), &window);
-    const POINT centred = CentredOrigin(window, area);
-    SCOPED_TRACE("size " + std::to_string(window.right - window.left) + "x" +
-                 std::to_string(window.bottom - window.top) + " in the work area " +
-                 std::to_string(area.left) + "," + std::to_string(area.top) + "-" +
-                 std::to_string(area.right) + "," + std::to_string(area.bottom));
-    EXPECT_EQ(window.left, centred.x);
-    EXPECT_EQ(window.top, centred.y);
-    EXPECT_GE(centred.x, area.left);
-    EXPECT_GE(centred.y, area.top);
+    ExpectCentredInTheWorkArea(s_quorvel->Dialog());
 }
 
 TEST_F(Opening, TheFocusIsOnTheFrames) {
@@ -685,11 +689,7 @@ TEST_F(Smoke, OpensRecalculatesAndEnds) {
     Quorvel quorvel(g_exe);
     ASSERT_TRUE(quorvel.Ok()) << quorvel.Error();
     EXPECT_EQ(FieldDifferences(quorvel.Texts(), g_table.opening), "");
-    RECT window{};
-    ::GetWindowRect(quorvel.Dialog(), &window);
-    const POINT centred = CentredOrigin(window, WorkArea());
-    EXPECT_EQ(window.left, centred.x);
-    EXPECT_EQ(window.top, centred.y);
+    ExpectCentredInTheWorkArea(quorvel.Dialog());
 
     CMemoryCalculator memory;
     memory.Open();

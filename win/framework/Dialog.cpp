@@ -1,5 +1,7 @@
 #include "win/framework/Dialog.h"
 
+#include "dialog/DialogGeometry.h"
+
 #include "win/framework/WinApp.h"
 #include "win/resource.h"
 
@@ -67,15 +69,8 @@ void CDialog::CenterInWorkArea() {
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
-    LONG x = area.left + (area.right - area.left - width) / 2;
-    LONG y = area.top + (area.bottom - area.top - height) / 2;
-    // Back inside the work area where it sticks out, the top left corner first.
-    if (x + width > area.right) x = area.right - width;
-    if (x < area.left) x = area.left;
-    if (y + height > area.bottom) y = area.bottom - height;
-    if (y < area.top) y = area.top;
+    const int x = quorvel::dialog::CentredStart(area.left, area.right - area.left, window.right - window.left);
+    const int y = quorvel::dialog::CentredStart(area.top, area.bottom - area.top, window.bottom - window.top);
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

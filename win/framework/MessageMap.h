@@ -3,9 +3,9 @@
 // looks a message up in its own table first, then in its bases' tables.
 #pragma once
 
-#include <windows.h>
-
 #include <type_traits>
+
+#include <windows.h>
 
 class CCmdTarget;
 

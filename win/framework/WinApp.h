@@ -2,9 +2,9 @@
 // starts.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
+
+#include <windows.h>
 
 #include "win/framework/CmdTarget.h"
 #include "win/framework/Wnd.h"

@@ -1,9 +1,9 @@
 // A window handle and the few calls on it that the dialog makes.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
+
+#include <windows.h>
 
 #include "win/framework/CmdTarget.h"
 #include "win/framework/HelpCall.h"
