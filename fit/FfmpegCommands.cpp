@@ -38,8 +38,11 @@ std::array<std::string, 2> FfmpegCommands(const FitResult& result, const Contain
     const std::string inputWord = ShellQuote(FfmpegFileName(input));
     const std::string outputWord = ShellQuote(FfmpegFileName(output));
     // Named after the output, so that two encodes in one folder keep apart.
+    // The frame timing fixed for both passes: left to ffmpeg, it follows each
+    // pass's muxer (pass-through for the null one, constant for MP4 and AVI),
+    // so a frame duplicated in pass 2 alone leaves x264 a pass log short of it.
     const std::string video = std::string(profile.videoOptions) + " -b:v " + Decimal(result.videoBitsPerSecond) +
-                              " -passlogfile " + outputWord;
+                              " -fps_mode cfr -passlogfile " + outputWord;
     const bool sound = result.audioBitsPerSecond > 0;
 
     std::array<std::string, 2> commands;
