@@ -87,7 +87,7 @@ std::string HelpText() {
         "                          dialog's disk space)\n"
         "  --container NAME        mp4, mkv, webm or avi (default: OUTPUT's extension,\n"
         "                          else mp4)\n"
-        "  --margin PERCENT        the share of the target kept free, 0 to 50 (default 1)\n"
+        "  --margin PERCENT        the share of the target kept free, 0 to 50; default 1\n"
         "  --ffmpeg INPUT OUTPUT   print the two ffmpeg passes that make OUTPUT\n"
         "  --probe FILE            FILE's frame rate and frame count, read by ffprobe,\n"
         "                          as two edits, the frame rate first\n"

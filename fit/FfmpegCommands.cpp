@@ -46,7 +46,7 @@ std::array<std::string, 2> FfmpegCommands(const FitResult& result, const Contain
     const bool sound = result.audioBitsPerSecond > 0;
 
     std::array<std::string, 2> commands;
-    commands[0] = "ffmpeg -y -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 -an -f null /dev/null";
+    commands[0] = "ffmpeg -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 -an -f null /dev/null";
     commands[1] = "ffmpeg -i " + inputWord + (sound ? " -map 0:v:0 -map 0:a:0 " : " -map 0:v:0 ") + video +
                   " -pass 2 ";
     if (sound) {

@@ -244,6 +244,14 @@ TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
     struct stat written {};
     ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &written), 0);
     EXPECT_GT(written.st_size, 0);
+
+    // Run again, pass 1 still runs, and pass 2 leaves the file it would overwrite alone.
+    EXPECT_EQ(Shell(folder.Path(), commands[0] + " </dev/null").exitCode, 0);
+    Shell(folder.Path(), "printf kept > " + ShellQuote(output));
+    EXPECT_NE(Shell(folder.Path(), commands[1] + " </dev/null").exitCode, 0);
+    struct stat kept {};
+    ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_size, 4);
 }
 
 }  // namespace
