@@ -1,18 +1,8 @@
 #include "fit/FfmpegCommands.h"
 
-#include <charconv>
-#include <cstdint>
+#include "fit/FitReport.h"
 
 namespace quorvel::fit {
-
-namespace {
-
-std::string Decimal(std::int64_t value) {
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-}  // namespace
 
 std::string ShellQuote(std::string_view word) {
     std::string quoted = "'";
