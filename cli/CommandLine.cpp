@@ -1,8 +1,11 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "core/Conversions.h"
 #include "core/Fields.h"
+#include "fit/TargetSize.h"
 
 namespace quorvel::cli {
 
@@ -19,6 +22,70 @@ CommandLine Stop(Action action) {
     CommandLine result;
     result.action = action;
     return result;
+}
+
+// The value of an option that takes one: after '=' or the next argument.
+// False when there is none.
+bool TakeValue(std::span<const char* const> args, std::size_t& i, std::string_view name, std::string& value) {
+    const std::string_view arg = args[i];
+    if (name.size() < arg.size()) {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+}
+
+bool IsBlank(std::string_view text) {
+    for (const char c : text)
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    return true;
+}
+
+std::optional<double> ParseMargin(std::string_view text) {
+    const RealPrefix number = ParseRealPrefix(text);
+    if (number.consumed == 0 || !IsBlank(text.substr(number.consumed))) return std::nullopt;
+    if (!(number.value >= 0.0 && number.value <= fit::kLargestMarginPercent)) return std::nullopt;
+    return number.value + 0.0;  // "-0" is 0
+}
+
+constexpr bool IsFitOption(std::string_view name) {
+    return name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
+           name == "--ffmpeg";
+}
+
+// One of the fit's options and its value, or values for --ffmpeg; the
+// message of a usage mistake.
+std::optional<std::string> ReadFitOption(std::span<const char* const> args, std::size_t& i, std::string_view name,
+                                         CommandLine& result) {
+    std::string value;
+    if (!TakeValue(args, i, name, value) || (name == "--ffmpeg" && i + 1 >= args.size()))
+        return "option '" + std::string(name) + "' needs " +
+               (name == "--ffmpeg" ? "an input and an output name" : "a text");
+    FitOptions& fit = result.fit;
+    fit.requested = true;
+    if (name == "--probe") {
+        result.edits.push_back({0, std::move(value), true});
+    } else if (name == "--target") {
+        fit.targetBytes = fit::ParseTargetSize(value);
+        if (!fit.targetBytes)
+            return "--target: '" + value + "' is not a size above 0; a number, MB as the dialog's, or with one of " +
+                   std::string(fit::kTargetUnits);
+    } else if (name == "--container") {
+        fit.profile = fit::FindContainerProfile(value);
+        if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();
+    } else if (name == "--margin") {
+        const auto margin = ParseMargin(value);
+        if (!margin) return "--margin: '" + value + "' is not a percentage from 0 to 50";
+        fit.marginPercent = *margin;
+    } else {
+        fit.commands = true;
+        fit.input = std::move(value);
+        fit.output = args[++i];
+        if (fit.input.empty() || fit.output.empty()) return "--ffmpeg: a file name cannot be empty";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -49,6 +116,10 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             continue;
         }
         const std::string_view name = arg.substr(0, arg.find('='));
+        if (IsFitOption(name)) {
+            if (const auto error = ReadFitOption(args, i, name, result)) return UsageError(*error);
+            continue;
+        }
         if (const auto id = FieldIdForOption(name)) {
             if (name.size() < arg.size()) {
                 result.edits.push_back({*id, std::string(arg.substr(name.size() + 1))});
@@ -63,6 +134,16 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         if (arg.size() > 1 && arg[0] == '-' && arg != "--")
             return UsageError("unknown option '" + std::string(arg) + "'");
         return UsageError("unexpected argument '" + std::string(arg) + "'");
+    }
+    if (result.fit.requested && !result.fit.profile) {
+        if (result.fit.commands) {
+            result.fit.profile = fit::ContainerProfileForFileName(result.fit.output);
+            if (!result.fit.profile)
+                return UsageError("--ffmpeg: no profile for '" + result.fit.output + "'; give --container, one of " +
+                                  fit::ContainerProfileNames());
+        } else {
+            result.fit.profile = &fit::kDefaultContainerProfile;
+        }
     }
     return result;
 }
