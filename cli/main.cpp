@@ -48,14 +48,11 @@ int WriteOutput(std::string_view output) {
     return kExitWriteFailure;
 }
 
-quorvel::cli::FieldTexts RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits) {
+quorvel::FieldTexts RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) calculator.Edit(edit.id, edit.text);
-    quorvel::cli::FieldTexts texts;
-    for (std::size_t i = 0; i < quorvel::kFields.size(); ++i)
-        texts[i] = calculator.Text(quorvel::kFields[i].id);
-    return texts;
+    return calculator.Texts();
 }
 
 }  // namespace
@@ -77,7 +74,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     case Action::RUN: break;
     }
-    const quorvel::cli::FieldTexts texts = RunEdits(commandLine.edits);
+    const quorvel::FieldTexts texts = RunEdits(commandLine.edits);
     return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                         : quorvel::cli::FormatTable(texts));
 }

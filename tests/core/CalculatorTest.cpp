@@ -173,7 +173,7 @@ TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
 
     CMemoryCalculator opening;
     opening.Open();
-    EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(opening), table.opening), "");
+    EXPECT_EQ(test_support::FieldDifferences(opening.Texts(), table.opening), "");
 
     for (const auto& row : table.rows) {
         SCOPED_TRACE(row.name);
@@ -183,7 +183,7 @@ TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
             calculator.Edit(edit.id, edit.text);
             EXPECT_FALSE(calculator.Calculator().IsBusy());
         }
-        EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(calculator), row.expected), "");
+        EXPECT_EQ(test_support::FieldDifferences(calculator.Texts(), row.expected), "");
     }
 }
 

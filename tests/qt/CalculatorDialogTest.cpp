@@ -66,8 +66,6 @@ FieldTexts TextsOf(const CCalculatorDialog& window) {
     });
 }
 
-using quorvel::test_support::TextsOf;
-
 #define COMPARE_TEXTS(actual, expected)                                                                 \
     do {                                                                                                \
         const std::string differences_ = quorvel::test_support::FieldDifferences((actual), (expected)); \
@@ -306,7 +304,7 @@ private slots:
             QTest::keyClick(frames, keys.at(typed - 1).toLatin1());
             model.Edit(IDC_FRAMES, keys.left(typed).toStdString());
             QCOMPARE(frames->text(), keys.left(typed));
-            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+            COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         }
         QCOMPARE(edits.size(), keys.size());
     }
@@ -351,7 +349,7 @@ private slots:
         QCOMPARE(disk->text(), text);
         model.Edit(IDC_DISKSPACE, text.toStdString());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     void deletingEveryCharacterRecalculatesEachTime() {
@@ -364,7 +362,7 @@ private slots:
             QTest::keyClick(video, Qt::Key_Backspace);
             text.chop(1);
             model.Edit(IDC_VIDEO_KBIT, text.toStdString());
-            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+            COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         }
         // Nothing left to delete: no change, and nothing moves.
         QSignalSpy edits(video, &QLineEdit::textEdited);
@@ -380,14 +378,14 @@ private slots:
         QTest::keyClick(disk, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(disk, Qt::Key_X, Qt::ControlModifier);  // cut
         model.Edit(IDC_DISKSPACE, "");
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // paste it back
         QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // and once more
         const std::string pasted = disk->text().toStdString();
         QCOMPARE(pasted, SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)] +
                              SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)]);
         model.Edit(IDC_DISKSPACE, pasted);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     void fieldsTakeAnyTextAndScrollSideways() {
@@ -502,7 +500,7 @@ private slots:
         QCOMPARE(disk->text(), change.after);
         model.Edit(IDC_DISKSPACE, change.after.toStdString());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     // Keys that do not end the dialog: a control of the edit field's own,
@@ -590,7 +588,7 @@ private slots:
         const QString unreadable = QString::fromLatin1(kUnreadableText);
         TypeOver(disk, unreadable.chopped(1));
         model.Edit(IDC_DISKSPACE, unreadable.chopped(1).toStdString());
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
 
         MessageBoxWatcher watcher;
         QTest::keyClick(disk, unreadable.back().toLatin1());
@@ -601,13 +599,13 @@ private slots:
         QVERIFY(m_dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(disk->text(), unreadable);
-        FieldTexts expected = TextsOf(model);
+        FieldTexts expected = model.Texts();
         expected[*quorvel::FieldIndex(IDC_DISKSPACE)] = kUnreadableText;
         COMPARE_TEXTS(TextsOf(*m_dialog), expected);
 
         for (const char* text : {"6", "65", "650"}) model.Edit(IDC_DISKSPACE, text);
         TypeOver(disk, QStringLiteral("650"));
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
         QCOMPARE(watcher.boxes.size(), std::size_t{1});
     }

@@ -40,7 +40,6 @@ using quorvel::test_support::EditSequenceTable;
 using quorvel::test_support::FieldDifferences;
 using quorvel::test_support::FieldTexts;
 using quorvel::test_support::ReadFieldTexts;
-using quorvel::test_support::TextsOf;
 
 // Wine's first start of a program in a fresh prefix can take a while.
 int g_startTimeoutMs = 90000;
@@ -409,7 +408,7 @@ TEST_F(Opening, TypingReplacesTheSelectedFrames) {
         memory.Edit(IDC_FRAMES, want);
         ASSERT_TRUE(WaitUntil([&] { return s_quorvel->Text(IDC_FRAMES) == want; }))
             << "frames shows " << Quoted(s_quorvel->Text(IDC_FRAMES));
-        EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), TextsOf(memory)), "");
+        EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), memory.Texts()), "");
     }
 }
 
@@ -637,7 +636,7 @@ TEST(HandlerFailure, IsReportedOnceAndTheDialogGoesOn) {
     ASSERT_NE(box, nullptr) << "no message box appeared";
     ExpectMessageBox(box, DIALOG_HANDLER_FAILED_TEXT);
     EXPECT_EQ(MessageBoxes(quorvel).size(), 1u);
-    FieldTexts unchanged = TextsOf(memory);
+    FieldTexts unchanged = memory.Texts();
     unchanged[*quorvel::FieldIndex(IDC_GAIN)] = failing;
     EXPECT_EQ(FieldDifferences(quorvel.Texts(), unchanged), "") << "the failed recalculation wrote";
 
@@ -647,12 +646,12 @@ TEST(HandlerFailure, IsReportedOnceAndTheDialogGoesOn) {
         << "a second message appeared";
 
     // The busy guard was cleared: the next edit recalculates as usual.
-    const FieldTexts before = TextsOf(memory);
+    const FieldTexts before = memory.Texts();
     memory.Edit(IDC_GAIN, "3");
     memory.Edit(IDC_GAIN, "30");
-    ASSERT_NE(TextsOf(memory), before) << "the edit must change a figure to show a recalculation";
+    ASSERT_NE(memory.Texts(), before) << "the edit must change a figure to show a recalculation";
     ASSERT_TRUE(quorvel.TypeOver(IDC_GAIN, "30")) << "the typing did not arrive";
-    EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+    EXPECT_EQ(FieldDifferences(quorvel.Texts(), memory.Texts()), "");
     EXPECT_TRUE(MessageBoxes(quorvel).empty());
 }
 
@@ -698,7 +697,7 @@ TEST_F(Smoke, OpensRecalculatesAndEnds) {
         SCOPED_TRACE("typing " + Quoted(edit.text) + " into " + FieldKey(edit.id));
         memory.Edit(edit.id, edit.text);
         ASSERT_TRUE(quorvel.TypeOver(edit.id, edit.text)) << "the typing did not arrive";
-        EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+        EXPECT_EQ(FieldDifferences(quorvel.Texts(), memory.Texts()), "");
     }
     Press(VK_ESCAPE);
     EXPECT_TRUE(quorvel.WaitForExit(g_startTimeoutMs)) << "still running";
