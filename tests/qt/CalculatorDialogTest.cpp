@@ -309,13 +309,21 @@ private slots:
         QCOMPARE(edits.size(), keys.size());
     }
 
+    // The shared row's sets are the texts after each key: typed one key after
+    // another into the field as it opens, each checkpoint shows.
     void typedFrames90000MatchesTheSharedRow() {
-        QTest::keyClicks(Field(IDC_FRAMES), QStringLiteral("90000"));
-        for (const auto& row : SharedTable().rows)
-            if (row.name == "frames_typed_key_by_key") {
-                COMPARE_TEXTS(TextsOf(*m_dialog), row.expected);
-                return;
+        for (const auto& row : SharedTable().rows) {
+            if (row.name != "frames_typed_key_by_key") continue;
+            std::string typed;
+            for (const auto& edit : row.edits) {
+                QCOMPARE(edit.id, IDC_FRAMES);
+                QVERIFY(edit.text.starts_with(typed));
+                QTest::keyClicks(Field(IDC_FRAMES), ToQString(edit.text.substr(typed.size())));
+                typed = edit.text;
+                if (edit.expected) COMPARE_TEXTS(TextsOf(*m_dialog), *edit.expected);
             }
+            return;
+        }
         QFAIL("the shared table has no row frames_typed_key_by_key");
     }
 
@@ -328,8 +336,10 @@ private slots:
     void sharedEditSequences() {
         QFETCH(int, row);
         const auto& sequence = SharedTable().rows.at(static_cast<std::size_t>(row));
-        for (const auto& edit : sequence.edits) TypeOver(Field(edit.id), ToQString(edit.text));
-        COMPARE_TEXTS(TextsOf(*m_dialog), sequence.expected);
+        for (const auto& edit : sequence.edits) {
+            TypeOver(Field(edit.id), ToQString(edit.text));
+            if (edit.expected) COMPARE_TEXTS(TextsOf(*m_dialog), *edit.expected);
+        }
     }
 
     // Typing a character over a selection of that same character leaves the

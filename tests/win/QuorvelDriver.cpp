@@ -489,13 +489,15 @@ TEST(EditSequences, TypedKeyByKeyGiveTheTextsOfTheSharedTable) {
             ADD_FAILURE() << quorvel.Error();
             continue;
         }
-        bool typed = true;
-        for (const auto& edit : row.edits) typed = typed && quorvel.TypeOver(edit.id, edit.text);
-        if (!typed) {
-            ADD_FAILURE() << "the typing did not arrive";
-            continue;
+        for (std::size_t step = 0; step < row.edits.size(); ++step) {
+            const auto& edit = row.edits[step];
+            if (!quorvel.TypeOver(edit.id, edit.text)) {
+                ADD_FAILURE() << "the typing of set " << step + 1 << " did not arrive";
+                break;
+            }
+            if (!edit.expected) continue;
+            EXPECT_EQ(FieldDifferences(quorvel.Texts(), *edit.expected), "") << "after set " << step + 1;
         }
-        EXPECT_EQ(FieldDifferences(quorvel.Texts(), row.expected), "");
     }
 }
 
