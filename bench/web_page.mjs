@@ -15,7 +15,6 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../tests/web/browser.mjs';
-import { loadEditSequences } from '../tests/web/fixture.mjs';
 
 const page = resolve(process.argv[2] || pagePath);
 const loads = Number(process.argv[3] || 41);
@@ -75,7 +74,9 @@ try {
   // One keystroke: each edit of the table's typeable rows, repeated so that
   // the clock's coarse steps do not count.
   await tab.goto(pageUrl(page));
-  const edits = loadEditSequences().rows.filter((row) => row.typeable).flatMap((row) => row.edits);
+  // The table as the web build writes it for the page's tests.
+  const table = JSON.parse(readFileSync(new URL('../build/web/tests/web/edit_sequences.json', import.meta.url), 'utf8'));
+  const edits = table.rows.filter((row) => row.typeable).flatMap((row) => row.steps.map(({ field, text }) => [field, text]));
   const times = await tab.evaluate((list) => {
     const repeats = 200;
     return list.map(([key, text]) => {
