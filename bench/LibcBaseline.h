@@ -1,7 +1,8 @@
-// The yardstick for the core's speed: the same conversions and the same
-// keystroke recalculation written the obvious way, on strtod, strtol and
-// snprintf. Only the benchmarks use it; its rounding is the C library's, not
-// the calculator's, which is fine for timing and nothing else.
+// The yardstick for the core's speed: the same conversions written the obvious
+// way, on strtod, strtol and snprintf, and the core's own keystroke
+// recalculation (core/Recalculation.h) run on them. Only the benchmarks use
+// it; its rounding is the C library's, not the calculator's, which is fine
+// for timing and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,8 @@ std::string LibcFormatLong(std::int32_t value);
 std::string LibcFormatMegabytes(double value);  // "%15.2lf", then trimmed
 std::string LibcFormatBytes(std::int64_t value);
 
-// A recalculation of the core's shape: reads the nine fields through the
-// window, computes in the same order, writes the same fields, and drops the
-// change events of its own writes with a busy flag.
+// The core's recalculation on these conversions, dropping the change events
+// of its own writes with a busy flag as the core's calculator does.
 class CLibcCalculator {
 public:
     explicit CLibcCalculator(CFieldWindow& window) : m_window(window) {}

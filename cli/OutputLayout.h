@@ -2,15 +2,12 @@
 // as one JSON object, and the usage text.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "core/Fields.h"
 
 namespace quorvel::cli {
-
-using FieldTexts = std::array<std::string, kFields.size()>;  // in kFields order
 
 // Two fields a line, in dialog order, each after its dialog label; the byte
 // count, which has no label, stands in place of the second label and value.

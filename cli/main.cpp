@@ -54,7 +54,7 @@ int WriteOutput(std::string_view output) {
 
 // The edits in order; a probe is two of them, the frame rate first. False,
 // with the cause complained about, when a probe fails.
-bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::cli::FieldTexts& texts) {
+bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) {
@@ -70,8 +70,7 @@ bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::cli::F
         calculator.Edit(IDC_FPS, probe.framesPerSecond);
         calculator.Edit(IDC_FRAMES, probe.frames);
     }
-    for (std::size_t i = 0; i < quorvel::kFields.size(); ++i)
-        texts[i] = calculator.Text(quorvel::kFields[i].id);
+    texts = calculator.Texts();
     return true;
 }
 
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     case Action::RUN: break;
     }
-    quorvel::cli::FieldTexts texts;
+    quorvel::FieldTexts texts;
     if (!RunEdits(commandLine.edits, texts)) return kExitProbeFailure;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts) : quorvel::cli::FormatTable(texts));

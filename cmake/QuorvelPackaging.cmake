@@ -3,7 +3,7 @@
 #     (quorvel and its menu entry from qt/, quorvel-cli and its completion
 #     from cli/, the manual pages and the help page from docs/) with the
 #     copyright file and the changelog from here:
-#       (cd build/native && cpack -G DEB)
+#       (cd build/programs && cpack -G DEB)
 #   Windows: a zip of Quorvel.exe, LICENSE and THIRD-PARTY-NOTICES:
 #       (cd build/win32 && cpack -G ZIP)
 

@@ -2,8 +2,6 @@
 // figure: every call reads the fields afresh through the window.
 #pragma once
 
-#include <cstdint>
-
 #include "core/FieldWindow.h"
 #include "core/RecalcKind.h"
 
@@ -28,8 +26,6 @@ public:
     bool IsBusy() const { return m_bBusy; }
 
 private:
-    void ShowLength(std::int32_t totalSeconds);
-
     CFieldWindow& m_window;
     bool m_bBusy = false;
 };

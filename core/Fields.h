@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/FieldIds.h"
@@ -28,6 +29,10 @@ inline constexpr std::array<FieldInfo, 10> kFields{{
     {IDC_DISKSPACE, "disk"},
     {IDC_BYTES, "bytes"},
 }};
+
+// The ten texts of a calculator's fields, in kFields order: what the command
+// line prints and what every host's tests compare.
+using FieldTexts = std::array<std::string, kFields.size()>;
 
 // The start-up fill: five writes, in this order. The frame rate goes first so
 // that the frames write already finds it; every other field gets its text from

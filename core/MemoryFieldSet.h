@@ -3,7 +3,6 @@
 // it returns, even when the text is unchanged.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,8 +22,10 @@ public:
     std::string ReadFieldText(int id) override;
     void WriteFieldText(int id, std::string_view text) override;
 
+    const FieldTexts& Texts() const { return m_texts; }
+
 private:
-    std::array<std::string, kFields.size()> m_texts;
+    FieldTexts m_texts;
     ChangeListener m_listener;
 };
 
@@ -45,6 +46,7 @@ public:
     void Edit(int id, std::string_view text) { m_fields.WriteFieldText(id, text); }
 
     std::string Text(int id) { return m_fields.ReadFieldText(id); }
+    const FieldTexts& Texts() const { return m_fields.Texts(); }
     const CCalculator& Calculator() const { return m_calculator; }
 
 private:

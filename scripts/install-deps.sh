@@ -23,7 +23,6 @@ run_packages=(
   cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools fonts-liberation
   libfast-float-dev                             # the core's reading of decimals
   qt6-wayland                                   # the dialog on a Wayland display
-  libgtest-dev libbenchmark-dev                 # the native preset configures the tests and benchmarks
   groff                                         # the manual pages' HTML help page
 )
 test_packages=(
@@ -33,6 +32,7 @@ test_packages=(
   g++-multilib qemu-user-static                 # the core's 32-bit tests
   xvfb xdotool dpkg-dev desktop-file-utils      # Qt window tests, start-up figures, .deb
   lintian bash-completion                       # the .deb's check, the completion's test
+  python3                                       # Debian's /usr/bin/python3: ./test reads the JUnit reports with it
   fonts-dejavu-core
   g++-mingw-w64-i686-win32                      # the shipped 32-bit Quorvel.exe
   g++-mingw-w64-x86-64-posix                    # its 64-bit test build (GoogleTest needs posix threads)
@@ -48,23 +48,26 @@ test_packages=(
 is_root() { [[ $(id -u) -eq 0 ]]; }
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }
 
+# Installs the given packages, or prints the commands and exits when not root.
+apt_install() {
+  if ! is_root; then
+    echo "Missing Debian packages. As root, run:"
+    echo "  apt-get update"
+    echo "  apt-get install -y $*"
+    exit 1
+  fi
+  echo "Installing: $*"
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+}
+
 # Installs those of the given packages that are missing.
 install_packages() {
   local missing=() package
   for package in "$@"; do
     installed "$package" || missing+=("$package")
   done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-
-  if ! is_root; then
-    echo "Missing Debian packages. As root, run:"
-    echo "  apt-get update"
-    echo "  apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-  echo "Installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  [[ ${#missing[@]} -eq 0 ]] || apt_install "${missing[@]}"
 }
 
 # True when the kernel runs a 32-bit x86 program: one that exits with 42.
@@ -112,16 +115,37 @@ setup_wine32() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq wine32:i386 >/dev/null
 }
 
-# The web page's browser tests run on Node 20 or later with npm (Debian's
-# own nodejs is 18 and has no npm), with Playwright and axe-core as the
-# package lock at the repository's root pins them.
-install_node_packages() {
+# The web page's browser tests run on Node 20 or later with npm, with
+# Playwright and axe-core as the package lock at the repository's root pins
+# them. Node comes from the package archive when its candidate is 20 or later
+# (Debian 12's own nodejs is 18), and npm with it where it is a package of its
+# own (Debian's nodejs leaves npm out; an archive's nodejs may carry it).
+node_ready() {
   local version
-  version=$(node --version 2>/dev/null || echo none)
-  if [[ ! "$version" =~ ^v([0-9]+)\. ]] || (( BASH_REMATCH[1] < 20 )) || ! command -v npm >/dev/null; then
-    echo "The web tests need Node 20 or later with npm; found node $version$(command -v npm >/dev/null || echo ', no npm')."
-    echo "Install Node.js 20 or later with its npm, then run this again."
-    exit 1
+  version=$(node --version 2>/dev/null) && [[ $version =~ ^v([0-9]+)\. ]] && ((BASH_REMATCH[1] >= 20)) &&
+    command -v npm >/dev/null
+}
+
+nodejs_candidate() { apt-cache policy nodejs 2>/dev/null | awk '$1 == "Candidate:" { print $2 }'; }
+
+install_node() {
+  if ! node_ready; then
+    local candidate major packages=(nodejs)
+    candidate=$(nodejs_candidate)
+    if [[ ${candidate:-(none)} == "(none)" ]] && is_root; then
+      DEBIAN_FRONTEND=noninteractive apt-get update -qq
+      candidate=$(nodejs_candidate)
+    fi
+    # The upstream version's first number, after any epoch.
+    major=$(sed -E 's/^[0-9]+://; s/^([0-9]+).*/\1/' <<<"$candidate")
+    if [[ $major =~ ^[0-9]+$ ]] && ((major >= 20)); then
+      apt-cache show "nodejs=$candidate" 2>/dev/null | grep -Eq '^Provides:.*\bnpm\b' || packages+=(npm)
+      apt_install "${packages[@]}"
+    fi
+    if ! node_ready; then
+      echo "install-deps: the web tests need Node.js 20 or later with npm; this machine has $(node --version 2>/dev/null || echo no node)$(command -v npm >/dev/null || echo ' and no npm'), and its package archive offers nodejs ${candidate:-(none)}: install Node.js 20 or later with npm (for example from an archive that has it), then run this again."
+      exit 1
+    fi
   fi
   if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
     echo "Installing the web tests' npm packages (npm ci)"
@@ -134,7 +158,7 @@ case "$task" in
   test)
     install_packages "${test_packages[@]}"
     setup_wine32
-    install_node_packages
+    install_node
     ;;
   *) echo "install-deps: unknown task '$task' (run or test)"; exit 2 ;;
 esac

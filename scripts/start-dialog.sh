@@ -26,6 +26,7 @@ if [[ $status -ne 0 ]] && grep -q "no Qt platform plugin could be initialized" "
   reason=$(grep -v -e '^$' -e 'no Qt platform plugin could be initialized' -e '^Available platform plugins' \
     -e 'even though it was found' "$messages" | head -n 1)
   echo "run: no window opens on ${displays[*]} (Qt: ${reason:-no platform plugin}); the opening figures:" >&2
+  rm -f "$messages"  # exec skips the EXIT trap
   exec "$cli"
 fi
 cat "$messages" >&2

@@ -213,29 +213,31 @@ TEST(QuorvelCli, ReportsAFailedWriteWithStatus1) {
     }
 }
 
-// The shared edit table through the command line: each row's edits as field
-// options, in order, give the row's ten texts.
+// The shared edit table through the command line: each row's edits up to a
+// checkpoint as field options, in order, give that checkpoint's ten texts.
 TEST(QuorvelCli, ReplaysTheSharedEditSequences) {
     const quorvel::test_support::EditSequenceTable table = quorvel::test_support::LoadEditSequences();
     ASSERT_FALSE(table.rows.empty());
     for (const quorvel::test_support::EditSequence& row : table.rows) {
-        SCOPED_TRACE(row.name);
         std::vector<std::string> args = {"--json"};
-        for (const quorvel::test_support::Edit& edit : row.edits) {
+        for (std::size_t step = 0; step < row.edits.size(); ++step) {
+            const quorvel::test_support::Edit& edit = row.edits[step];
             args.push_back(quorvel::cli::FieldOptionName(edit.id));
             args.push_back(edit.text);
+            if (!edit.expected) continue;
+            SCOPED_TRACE(row.name + " after set " + std::to_string(step + 1));
+            std::string expected = "{";
+            for (std::size_t i = 0; i < quorvel::kFields.size(); ++i) {
+                if (i > 0) expected += ',';
+                expected += "\"" + std::string(quorvel::kFields[i].key) + "\":";
+                quorvel::cli::AppendJsonString(expected, (*edit.expected)[i]);
+            }
+            expected += "}\n";
+            const ChildResult result = RunChild(kCli, args);
+            EXPECT_EQ(result.out, expected);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.exitCode, 0);
         }
-        std::string expected = "{";
-        for (std::size_t i = 0; i < quorvel::kFields.size(); ++i) {
-            if (i > 0) expected += ',';
-            expected += "\"" + std::string(quorvel::kFields[i].key) + "\":";
-            quorvel::cli::AppendJsonString(expected, row.expected[i]);
-        }
-        expected += "}\n";
-        const ChildResult result = RunChild(kCli, args);
-        EXPECT_EQ(result.out, expected);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exitCode, 0);
     }
 }
 

@@ -103,6 +103,18 @@ EditSequenceFile ReadEditSequences(const std::string& path) {
     EditSequenceTable table;
     std::array<bool, kFields.size()> openingSeen{};
     EditSequence* row = nullptr;
+    std::size_t rowLine = 0;
+    // The texts the row's next checkpoint starts from: the previous
+    // checkpoint's (or the opening ones) with every set since applied.
+    FieldTexts running;
+
+    // A row's last edit is always a checkpoint.
+    auto endRow = [&]() -> std::string {
+        if (!row) return "";
+        if (row->edits.empty()) return path + ":" + std::to_string(rowLine) + ": row " + row->name + " has no set";
+        if (!row->edits.back().expected) row->edits.back().expected = running;
+        return "";
+    };
 
     std::size_t lineNumber = 0;
     for (std::size_t start = 0; start < content.size();) {
@@ -119,14 +131,16 @@ EditSequenceFile ReadEditSequences(const std::string& path) {
         if (keyword.empty() || keyword.front() == '#') continue;
 
         if (keyword == "row") {
+            if (const std::string error = endRow(); !error.empty()) return {{}, error};
             table.rows.emplace_back();
             row = &table.rows.back();
+            rowLine = lineNumber;
             row->name = std::string(NextWord(line));
             const std::string_view mark = NextWord(line);
             if (row->name.empty() || (!mark.empty() && mark != "untypeable") || !Trim(line).empty())
                 return fail("expected: row NAME [untypeable]");
             row->typeable = mark.empty();
-            row->expected = table.opening;
+            running = table.opening;
             continue;
         }
 
@@ -141,19 +155,21 @@ EditSequenceFile ReadEditSequences(const std::string& path) {
             if (!table.rows.empty()) return fail("opening texts come before the rows");
             table.opening[index] = *text;
             openingSeen[index] = true;
-        } else if (keyword == "set" || keyword == "want") {
-            if (!row) return fail("'" + std::string(keyword) + "' outside a row");
-            if (keyword == "set") {
-                if (!IsEditField(*id)) return fail("the byte count cannot be edited");
-                row->edits.push_back({*id, *text});
-                row->expected[index] = *text;  // unless a want says otherwise
-            } else {
-                row->expected[index] = *text;
-            }
+        } else if (keyword == "set") {
+            if (!row) return fail("'set' outside a row");
+            if (!IsEditField(*id)) return fail("the byte count cannot be edited");
+            // A set after wants starts the next checkpoint from theirs.
+            row->edits.push_back({*id, *text, std::nullopt});
+            running[index] = *text;  // unless a want says otherwise
+        } else if (keyword == "want") {
+            if (!row || row->edits.empty()) return fail("'want' before a set of its row");
+            running[index] = *text;
+            row->edits.back().expected = running;
         } else {
             return fail("unknown keyword '" + std::string(keyword) + "'");
         }
     }
+    if (const std::string error = endRow(); !error.empty()) return {{}, error};
 
     for (std::size_t i = 0; i < kFields.size(); ++i)
         if (!openingSeen[i]) return {{}, path + ": no opening text for " + std::string(kFields[i].key)};

@@ -1,9 +1,11 @@
 // The shared table of edit sequences (tests/data/edit_sequences): each row a
-// few whole-text changes from the opening state and the ten texts they give.
+// few whole-text changes from the opening state and the ten texts they give,
+// after the last change and after any other the row states them for.
 // The core's tests apply them to the in-memory field set; the hosts' tests
 // replay them through their real windows by typing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,9 @@ namespace quorvel::test_support {
 struct Edit {
     int id;
     std::string text;
+    // The ten texts after this edit at a checkpoint (an edit followed by
+    // wants, and a row's last edit); nothing elsewhere.
+    std::optional<FieldTexts> expected;
 };
 
 struct EditSequence {
@@ -23,8 +28,9 @@ struct EditSequence {
     // a control character below 0x20 or DEL (they move the focus, press a
     // button or close the dialog) or a byte of 0x80 and above.
     bool typeable = true;
-    std::vector<Edit> edits;
-    FieldTexts expected;  // the opening texts, then the row's sets, then its wants
+    std::vector<Edit> edits;  // at least one; the last one a checkpoint
+
+    const FieldTexts& FinalTexts() const { return *edits.back().expected; }
 };
 
 struct EditSequenceTable {

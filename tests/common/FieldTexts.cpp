@@ -8,10 +8,6 @@ FieldTexts ReadFieldTexts(const std::function<std::string(int id)>& readField) {
     return texts;
 }
 
-FieldTexts TextsOf(CMemoryCalculator& calculator) {
-    return ReadFieldTexts([&](int id) { return calculator.Text(id); });
-}
-
 std::string FieldDifferences(const FieldTexts& actual, const FieldTexts& expected) {
     std::string differences;
     for (std::size_t i = 0; i < kFields.size(); ++i) {

@@ -1,22 +1,19 @@
-// The ten texts of a calculator's fields, as every host's tests compare them:
-// one type, one reader, one description of what differs.
+// The ten texts of a calculator's fields (core/Fields.h), as every host's
+// tests compare them: read from a window, and one description of what differs.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 
 #include "core/Fields.h"
-#include "core/MemoryFieldSet.h"
 
 namespace quorvel::test_support {
 
-using FieldTexts = std::array<std::string, kFields.size()>;  // in kFields order
+using quorvel::FieldTexts;
 
-// The ten texts, each read by readField from its field's identifier.
+// The ten texts of a window, each read by readField from its field's
+// identifier. The in-memory field set has its own: CMemoryCalculator::Texts.
 FieldTexts ReadFieldTexts(const std::function<std::string(int id)>& readField);
-
-FieldTexts TextsOf(CMemoryCalculator& calculator);
 
 // Empty when the texts are equal, else each field that differs, as
 // `key "actual" (want "expected")`, separated by commas.

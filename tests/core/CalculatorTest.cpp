@@ -174,45 +174,20 @@ TEST(EditSequences, GiveTheTextsOfTheSharedTable) {
 
     CMemoryCalculator opening;
     opening.Open();
-    EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(opening), table.opening), "");
+    EXPECT_EQ(test_support::FieldDifferences(opening.Texts(), table.opening), "");
 
     for (const auto& row : table.rows) {
         SCOPED_TRACE(row.name);
         CMemoryCalculator calculator;
         calculator.Open();
-        for (const auto& edit : row.edits) {
+        for (std::size_t step = 0; step < row.edits.size(); ++step) {
+            const auto& edit = row.edits[step];
             calculator.Edit(edit.id, edit.text);
             EXPECT_FALSE(calculator.Calculator().IsBusy());
+            if (!edit.expected) continue;
+            EXPECT_EQ(test_support::FieldDifferences(calculator.Texts(), *edit.expected), "")
+                << "after set " << step + 1;
         }
-        EXPECT_EQ(test_support::FieldDifferences(test_support::TextsOf(calculator), row.expected), "");
-    }
-}
-
-// Every key stroke is a change of its own: the length follows each one.
-TEST(EditSequences, TypingKeyByKeyRecalculatesAfterEachKey) {
-    const struct {
-        const char* frames;
-        const char* minutes;
-        const char* seconds;
-        const char* disk;
-        const char* bytes;
-    } keys[] = {
-        {"9", "0", "0", "0.00", "0 Bytes"},
-        {"90", "0", "3", "0.38", "395520 Bytes"},
-        {"900", "0", "36", "4.53", "4746240 Bytes"},
-        {"9000", "6", "0", "45.26", "47462400 Bytes"},
-        {"90000", "60", "0", "452.64", "474624000 Bytes"},
-    };
-    CMemoryCalculator calculator;
-    calculator.Open();
-    for (const auto& key : keys) {
-        SCOPED_TRACE(key.frames);
-        calculator.Edit(IDC_FRAMES, key.frames);
-        EXPECT_EQ(calculator.Text(IDC_FRAMES), key.frames);
-        EXPECT_EQ(calculator.Text(IDC_MINUTES), key.minutes);
-        EXPECT_EQ(calculator.Text(IDC_SECONDS), key.seconds);
-        EXPECT_EQ(calculator.Text(IDC_DISKSPACE), key.disk);
-        EXPECT_EQ(calculator.Text(IDC_BYTES), key.bytes);
     }
 }
 

@@ -5,7 +5,6 @@
 // audio_kbit, video, gain, disk; other bytes wrap around), the rest is the
 // field's new whole text.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -60,22 +59,14 @@ Writes WritesFor(int id) {
     }
 }
 
-using Texts = std::array<std::string, kFields.size()>;
-
-Texts Snapshot(CMemoryCalculator& calculator) {
-    Texts texts;
-    for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = calculator.Text(kFields[i].id);
-    return texts;
-}
-
-std::string Describe(const Texts& texts) {
+std::string Describe(const FieldTexts& texts) {
     std::string out;
     for (std::size_t i = 0; i < kFields.size(); ++i)
         out += std::string(kFields[i].key) + "=" + Quoted(texts[i]) + " ";
     return out;
 }
 
-void CheckEdit(const Edit& edit, const Texts& before, const Texts& after) {
+void CheckEdit(const Edit& edit, const FieldTexts& before, const FieldTexts& after) {
     const std::string detail = "edit " + std::string(kFields[*FieldIndex(edit.id)].key) + " " +
                                Quoted(edit.text) + "\n  before " + Describe(before) + "\n  after  " +
                                Describe(after);
@@ -122,11 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemoryCalculator calculator;
     calculator.Open();
     FUZZ_CHECK(!calculator.Calculator().IsBusy(), "after the opening fill");
-    Texts texts = Snapshot(calculator);
+    FieldTexts texts = calculator.Texts();
     for (const Edit& edit : edits) {
         calculator.Edit(edit.id, edit.text);
         FUZZ_CHECK(!calculator.Calculator().IsBusy(), Quoted(edit.text));
-        const Texts after = Snapshot(calculator);
+        const FieldTexts& after = calculator.Texts();
         CheckEdit(edit, texts, after);
         texts = after;
     }
@@ -135,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemoryCalculator replay;
     replay.Open();
     for (const Edit& edit : edits) replay.Edit(edit.id, edit.text);
-    FUZZ_CHECK(Snapshot(replay) == texts, Describe(texts));
+    FUZZ_CHECK(replay.Texts() == texts, Describe(texts));
     return 0;
 }

@@ -69,8 +69,6 @@ FieldTexts TextsOf(const CCalculatorDialog& window) {
     });
 }
 
-using quorvel::test_support::TextsOf;
-
 #define COMPARE_TEXTS(actual, expected)                                                                 \
     do {                                                                                                \
         const std::string differences_ = quorvel::test_support::FieldDifferences((actual), (expected)); \
@@ -309,18 +307,26 @@ private slots:
             QTest::keyClick(frames, keys.at(typed - 1).toLatin1());
             model.Edit(IDC_FRAMES, keys.left(typed).toStdString());
             QCOMPARE(frames->text(), keys.left(typed));
-            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+            COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         }
         QCOMPARE(edits.size(), keys.size());
     }
 
+    // The shared row's sets are the texts after each key: typed one key after
+    // another into the field as it opens, each checkpoint shows.
     void typedFrames90000MatchesTheSharedRow() {
-        QTest::keyClicks(Field(IDC_FRAMES), QStringLiteral("90000"));
-        for (const auto& row : SharedTable().rows)
-            if (row.name == "frames_typed_key_by_key") {
-                COMPARE_TEXTS(TextsOf(*m_dialog), row.expected);
-                return;
+        for (const auto& row : SharedTable().rows) {
+            if (row.name != "frames_typed_key_by_key") continue;
+            std::string typed;
+            for (const auto& edit : row.edits) {
+                QCOMPARE(edit.id, IDC_FRAMES);
+                QVERIFY(edit.text.starts_with(typed));
+                QTest::keyClicks(Field(IDC_FRAMES), ToQString(edit.text.substr(typed.size())));
+                typed = edit.text;
+                if (edit.expected) COMPARE_TEXTS(TextsOf(*m_dialog), *edit.expected);
             }
+            return;
+        }
         QFAIL("the shared table has no row frames_typed_key_by_key");
     }
 
@@ -333,8 +339,10 @@ private slots:
     void sharedEditSequences() {
         QFETCH(int, row);
         const auto& sequence = SharedTable().rows.at(static_cast<std::size_t>(row));
-        for (const auto& edit : sequence.edits) TypeOver(Field(edit.id), ToQString(edit.text));
-        COMPARE_TEXTS(TextsOf(*m_dialog), sequence.expected);
+        for (const auto& edit : sequence.edits) {
+            TypeOver(Field(edit.id), ToQString(edit.text));
+            if (edit.expected) COMPARE_TEXTS(TextsOf(*m_dialog), *edit.expected);
+        }
     }
 
     // Typing a character over a selection of that same character leaves the
@@ -354,7 +362,7 @@ private slots:
         QCOMPARE(disk->text(), text);
         model.Edit(IDC_DISKSPACE, text.toStdString());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     void deletingEveryCharacterRecalculatesEachTime() {
@@ -367,7 +375,7 @@ private slots:
             QTest::keyClick(video, Qt::Key_Backspace);
             text.chop(1);
             model.Edit(IDC_VIDEO_KBIT, text.toStdString());
-            COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+            COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         }
         // Nothing left to delete: no change, and nothing moves.
         QSignalSpy edits(video, &QLineEdit::textEdited);
@@ -383,14 +391,14 @@ private slots:
         QTest::keyClick(disk, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(disk, Qt::Key_X, Qt::ControlModifier);  // cut
         model.Edit(IDC_DISKSPACE, "");
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // paste it back
         QTest::keyClick(disk, Qt::Key_V, Qt::ControlModifier);  // and once more
         const std::string pasted = disk->text().toStdString();
         QCOMPARE(pasted, SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)] +
                              SharedTable().opening[*quorvel::FieldIndex(IDC_DISKSPACE)]);
         model.Edit(IDC_DISKSPACE, pasted);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     void fieldsTakeAnyTextAndScrollSideways() {
@@ -505,7 +513,7 @@ private slots:
         QCOMPARE(disk->text(), change.after);
         model.Edit(IDC_DISKSPACE, change.after.toStdString());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
     }
 
     // Keys that do not end the dialog: a control of the edit field's own,
@@ -593,7 +601,7 @@ private slots:
         const QString unreadable = QString::fromLatin1(kUnreadableText);
         TypeOver(disk, unreadable.chopped(1));
         model.Edit(IDC_DISKSPACE, unreadable.chopped(1).toStdString());
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
 
         MessageBoxWatcher watcher;
         QTest::keyClick(disk, unreadable.back().toLatin1());
@@ -604,13 +612,13 @@ private slots:
         QVERIFY(m_dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(disk->text(), unreadable);
-        FieldTexts expected = TextsOf(model);
+        FieldTexts expected = model.Texts();
         expected[*quorvel::FieldIndex(IDC_DISKSPACE)] = kUnreadableText;
         COMPARE_TEXTS(TextsOf(*m_dialog), expected);
 
         for (const char* text : {"6", "65", "650"}) model.Edit(IDC_DISKSPACE, text);
         TypeOver(disk, QStringLiteral("650"));
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         QVERIFY(model.Text(IDC_VIDEO_KBIT) != SharedTable().opening[*quorvel::FieldIndex(IDC_VIDEO_KBIT)]);
         QCOMPARE(watcher.boxes.size(), std::size_t{1});
     }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # ./run's start: where no window can open, the opening figures from
-# quorvel-cli on stdout, one line on stderr saying why, and status 0.
+# quorvel-cli on stdout, one line on stderr saying why, status 0, and no file
+# left in the temporary folder (a private one here).
 #   falls_back_without_a_window.sh START_DIALOG DIALOG QUORVEL_CLI
 set -uo pipefail
 start=$1 dialog=$2 cli=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -m 700 "$scratch/runtime"
+mkdir -m 700 "$scratch/runtime" "$scratch/tmp"
 
 # A display number with no X server behind it, locally or otherwise.
 display=77
@@ -20,7 +21,7 @@ case_() {
   local name=$1 mentions=$2
   shift 2
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
-    XDG_RUNTIME_DIR="$scratch/runtime" "$@" "$start" "$dialog" "$cli" \
+    XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" "$@" "$start" "$dialog" "$cli" \
     >"$scratch/out" 2>"$scratch/err"
   local status=$? problems=()
   [[ $status -eq 0 ]] || problems+=("exit status $status")
@@ -29,6 +30,10 @@ case_() {
   lines=$(wc -l <"$scratch/err")
   [[ $lines -eq 1 ]] || problems+=("$lines lines on stderr")
   grep -q "^run: .*$mentions" "$scratch/err" || problems+=("stderr does not say run: ... $mentions")
+  local left
+  left=$(ls -A "$scratch/tmp")
+  [[ -z $left ]] || problems+=("left in the temporary folder: $left")
+  rm -rf "${scratch:?}/tmp/"*
   if [[ ${#problems[@]} -gt 0 ]]; then
     failures=$((failures + 1))
     echo "$name: ${problems[*]}"

@@ -1,7 +1,8 @@
 // The shared table of edit sequences, replayed in the page twice: typed key
 // by key, and set as whole values with an input event, as autofill does.
-// Both give the texts every other host gives. Rows a window cannot type (a
-// value holds no line feed and no raw byte) are left out of both.
+// Both give the texts every other host gives, at each checkpoint of a row.
+// Rows a window cannot type (a value holds no line feed and no raw byte) are
+// left out of both.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from '../../scripts/browser.mjs';
@@ -24,8 +25,10 @@ for (const [way, replace] of [
     const opened = await openPage(browser.context);
     for (const row of typeable) {
       await opened.reopen();
-      for (const [key, text] of row.edits) await replace(opened.page, key, text);
-      assert.deepEqual(await fieldTexts(opened.page), row.expected, row.name);
+      for (const [index, { field, text, expected }] of row.steps.entries()) {
+        await replace(opened.page, field, text);
+        if (expected) assert.deepEqual(await fieldTexts(opened.page), expected, `${row.name} after set ${index + 1}`);
+      }
     }
     await assertNoProblems(opened);
     await opened.page.close();

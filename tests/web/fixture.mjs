@@ -1,6 +1,7 @@
 // What the page's tests share: a page opened with a watch on everything it
 // must not do (console errors and warnings, uncaught errors, requests beyond
-// the page itself), its ten texts, and the shared table of edit sequences.
+// the page itself), its ten texts, and the shared table of edit sequences
+// with the field keys.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -13,8 +14,27 @@ const testPage = (variable, name) => resolve(process.env[variable] || new URL(`.
 export const smallMemoryPagePath = testPage('QUORVEL_SMALL_MEMORY_PAGE', 'quorvel-small-memory.html');
 export const assertionsPagePath = testPage('QUORVEL_ASSERTIONS_PAGE', 'quorvel-with-assertions.html');
 
-export const kFieldKeys = ['frames', 'fps', 'minutes', 'seconds', 'audio_kbyte', 'audio_kbit', 'video', 'gain', 'disk', 'bytes'];
-export const kEditKeys = kFieldKeys.slice(0, 9);
+// tests/data/edit_sequences as the C++ reader reads it, written as JSON by the
+// web build (tests/web/EditSequencesJson.cpp): the fields of kFields, the
+// opening texts, and rows of steps, each with the ten texts after it where
+// the row states them (a checkpoint) and null elsewhere.
+const editSequencesPath =
+  process.env.QUORVEL_EDIT_SEQUENCES_JSON || new URL('../../build/web/tests/web/edit_sequences.json', import.meta.url).pathname;
+const editSequences = (() => {
+  try {
+    return JSON.parse(readFileSync(editSequencesPath, 'utf8'));
+  } catch (error) {
+    throw new Error(`${editSequencesPath}: ${error.message} (scripts/build-preset.sh web writes it)`);
+  }
+})();
+
+export const kFieldKeys = editSequences.fields.map((field) => field.key);
+export const kEditKeys = editSequences.fields.filter((field) => field.edit).map((field) => field.key);
+
+// { opening: {key: text}, rows: [{ name, typeable, steps: [{ field, text, expected }] }] }
+export function loadEditSequences() {
+  return structuredClone(editSequences);
+}
 
 // Opens url in a new page of context. problems() lists what went wrong
 // since; every test ends by asserting it is empty. reopen() loads the page
@@ -66,38 +86,6 @@ export function fieldTexts(page) {
     }
     return texts;
   }, kFieldKeys);
-}
-
-// tests/data/edit_sequences, read as the C++ tests read it: the opening
-// texts, and rows of edits with the ten texts they give.
-export function loadEditSequences(path = new URL('../data/edit_sequences', import.meta.url)) {
-  const unquote = (quoted) => {
-    assert.match(quoted, /^".*"$/, `not a quoted text: ${quoted}`);
-    return quoted.slice(1, -1).replace(/\\(x[0-9A-Fa-f]{2}|[\\"nt])/g, (whole, escape) => {
-      if (escape[0] === 'x') return String.fromCharCode(parseInt(escape.slice(1), 16));
-      return { '\\': '\\', '"': '"', n: '\n', t: '\t' }[escape];
-    });
-  };
-  const opening = {};
-  const rows = [];
-  for (const line of readFileSync(path, 'latin1').split('\n')) {
-    const match = /^\s*(\w+)\s+(\S+)(?:\s+(.*?))?\s*$/.exec(line);
-    if (!match || line.trim().startsWith('#')) continue;
-    const [, keyword, word, rest] = match;
-    if (keyword === 'row') {
-      rows.push({ name: word, typeable: rest !== 'untypeable', edits: [], expected: { ...opening } });
-    } else if (keyword === 'opening') {
-      opening[word] = unquote(rest);
-    } else if (keyword === 'set') {
-      const row = rows.at(-1);
-      row.edits.push([word, unquote(rest)]);
-      row.expected[word] = unquote(rest);
-    } else if (keyword === 'want') {
-      rows.at(-1).expected[word] = unquote(rest);
-    }
-  }
-  assert.deepEqual(Object.keys(opening), kFieldKeys);
-  return { opening, rows };
 }
 
 // Replaces a field's whole text by typing: select it all, then type the new

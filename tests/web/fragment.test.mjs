@@ -133,9 +133,9 @@ test('a partial fragment is applied as edits from the opening state', async () =
     ['', {}],
   ];
   for (const row of rows.filter((r) => r.typeable)) {
-    const keys = new Set(row.edits.map(([key]) => key));
+    const keys = new Set(row.steps.map(({ field }) => field));
     if (kEditKeys.every((key) => keys.has(key))) continue;
-    cases.push([row.edits.map(([key, text]) => `${key}=${encode(text)}`).join('&'), row.expected]);
+    cases.push([row.steps.map(({ field, text }) => `${field}=${encode(text)}`).join('&'), row.steps.at(-1).expected]);
   }
   for (const [fragment, want] of cases) {
     await opened.page.goto('about:blank');

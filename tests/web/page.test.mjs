@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
 import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
-const { opening } = loadEditSequences();
+const { opening, rows } = loadEditSequences();
 let browser;
 before(async () => {
   browser = await launchBrowser();
@@ -81,19 +81,19 @@ test('the first paint shows the opening figures, with the frames field focused a
   await page.close();
 });
 
-test('"90000" typed over the selected frames field recalculates after every key', async () => {
+// The shared row's sets are the texts after each key: typed one key after
+// another over the frames text selected at opening, each checkpoint shows.
+test('"90000" typed over the selected frames field gives the shared row at every key', async () => {
+  const row = rows.find((r) => r.name === 'frames_typed_key_by_key');
+  assert.ok(row, 'the shared table has no row frames_typed_key_by_key');
   await withPage(browser.context, async (page) => {
-    // 1030 kbit/s of video and audio: 131,840 bytes a second.
-    const states = [
-      ['9', '0', '0', '0.00', '0 Bytes'],
-      ['90', '0', '3', '0.38', '395520 Bytes'],
-      ['900', '0', '36', '4.53', '4746240 Bytes'],
-      ['9000', '6', '0', '45.26', '47462400 Bytes'],
-      ['90000', '60', '0', '452.64', '474624000 Bytes'],
-    ];
-    for (const [frames, minutes, seconds, disk, bytes] of states) {
-      await page.keyboard.type(frames.at(-1));
-      assert.deepEqual(await fieldTexts(page), { ...opening, frames, minutes, seconds, disk, bytes }, `after "${frames}"`);
+    let typed = '';
+    for (const [index, { field, text, expected }] of row.steps.entries()) {
+      assert.equal(field, 'frames');
+      assert.ok(text.startsWith(typed), `set ${index + 1} does not extend "${typed}"`);
+      await page.keyboard.type(text.slice(typed.length));
+      typed = text;
+      if (expected) assert.deepEqual(await fieldTexts(page), expected, `after "${text}"`);
     }
   });
 });

@@ -42,7 +42,6 @@ using quorvel::test_support::EditSequenceTable;
 using quorvel::test_support::FieldDifferences;
 using quorvel::test_support::FieldTexts;
 using quorvel::test_support::ReadFieldTexts;
-using quorvel::test_support::TextsOf;
 
 // Wine's first start of a program in a fresh prefix can take a while.
 int g_startTimeoutMs = 90000;
@@ -413,7 +412,7 @@ TEST_F(Opening, TypingReplacesTheSelectedFrames) {
         memory.Edit(IDC_FRAMES, want);
         ASSERT_TRUE(WaitUntil([&] { return s_quorvel->Text(IDC_FRAMES) == want; }))
             << "frames shows " << Quoted(s_quorvel->Text(IDC_FRAMES));
-        EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), TextsOf(memory)), "");
+        EXPECT_EQ(FieldDifferences(s_quorvel->Texts(), memory.Texts()), "");
     }
 }
 
@@ -494,13 +493,15 @@ TEST(EditSequences, TypedKeyByKeyGiveTheTextsOfTheSharedTable) {
             ADD_FAILURE() << quorvel.Error();
             continue;
         }
-        bool typed = true;
-        for (const auto& edit : row.edits) typed = typed && quorvel.TypeOver(edit.id, edit.text);
-        if (!typed) {
-            ADD_FAILURE() << "the typing did not arrive";
-            continue;
+        for (std::size_t step = 0; step < row.edits.size(); ++step) {
+            const auto& edit = row.edits[step];
+            if (!quorvel.TypeOver(edit.id, edit.text)) {
+                ADD_FAILURE() << "the typing of set " << step + 1 << " did not arrive";
+                break;
+            }
+            if (!edit.expected) continue;
+            EXPECT_EQ(FieldDifferences(quorvel.Texts(), *edit.expected), "") << "after set " << step + 1;
         }
-        EXPECT_EQ(FieldDifferences(quorvel.Texts(), row.expected), "");
     }
 }
 
@@ -641,7 +642,7 @@ TEST(HandlerFailure, IsReportedOnceAndTheDialogGoesOn) {
     ASSERT_NE(box, nullptr) << "no message box appeared";
     ExpectMessageBox(box, DIALOG_HANDLER_FAILED_TEXT);
     EXPECT_EQ(MessageBoxes(quorvel).size(), 1u);
-    FieldTexts unchanged = TextsOf(memory);
+    FieldTexts unchanged = memory.Texts();
     unchanged[*quorvel::FieldIndex(IDC_GAIN)] = failing;
     EXPECT_EQ(FieldDifferences(quorvel.Texts(), unchanged), "") << "the failed recalculation wrote";
 
@@ -651,12 +652,12 @@ TEST(HandlerFailure, IsReportedOnceAndTheDialogGoesOn) {
         << "a second message appeared";
 
     // The busy guard was cleared: the next edit recalculates as usual.
-    const FieldTexts before = TextsOf(memory);
+    const FieldTexts before = memory.Texts();
     memory.Edit(IDC_GAIN, "3");
     memory.Edit(IDC_GAIN, "30");
-    ASSERT_NE(TextsOf(memory), before) << "the edit must change a figure to show a recalculation";
+    ASSERT_NE(memory.Texts(), before) << "the edit must change a figure to show a recalculation";
     ASSERT_TRUE(quorvel.TypeOver(IDC_GAIN, "30")) << "the typing did not arrive";
-    EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+    EXPECT_EQ(FieldDifferences(quorvel.Texts(), memory.Texts()), "");
     EXPECT_TRUE(MessageBoxes(quorvel).empty());
 }
 
@@ -698,7 +699,7 @@ TEST_F(Smoke, OpensRecalculatesAndEnds) {
         SCOPED_TRACE("typing " + Quoted(edit.text) + " into " + FieldKey(edit.id));
         memory.Edit(edit.id, edit.text);
         ASSERT_TRUE(quorvel.TypeOver(edit.id, edit.text)) << "the typing did not arrive";
-        EXPECT_EQ(FieldDifferences(quorvel.Texts(), TextsOf(memory)), "");
+        EXPECT_EQ(FieldDifferences(quorvel.Texts(), memory.Texts()), "");
     }
     Press(VK_ESCAPE);
     EXPECT_TRUE(quorvel.WaitForExit(g_startTimeoutMs)) << "still running";
