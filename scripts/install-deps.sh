@@ -42,6 +42,7 @@ test_packages=(
   libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   chromium                                      # the web page's browser tests
   xorriso udftools                              # measuring the media presets, fit/MediaPresets.def
+  ffmpeg                                        # the fit's real encodes, --probe and the quoting tests
 )
 
 is_root() { [[ $(id -u) -eq 0 ]]; }
