@@ -65,8 +65,8 @@ test('no violation with the failure message shown', async () => {
   await context.close();
 });
 
-// The names the browser's accessibility tree gives the nine fields, as a
-// screen reader reads them. The seconds' visible label continues the
+// The names the browser's accessibility tree gives the nine fields and the
+// fit section's text fields, as a screen reader reads them. The seconds' visible label continues the
 // minutes' row; alone, it would not say what the field holds.
 test('every field is named by its label, the seconds as "Clip length (sec)" beside its visible "and (sec):"', async () => {
   const context = await browser.newContext();
@@ -84,6 +84,10 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
       'Video (kBIT):',
       'Gain (%):',
       'Diskspace (MB):',
+      'Target',
+      'Margin (%)',
+      'Input file',
+      'Output file',
     ]);
     assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
     assert.ok(await page.isVisible('label[for=seconds]'));
