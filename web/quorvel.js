@@ -531,6 +531,7 @@
     }
     section.target.value = state.target;
     section.container.value = state.container;
+    followContainer();
     section.margin.value = state.margin;
     syncMedium();
     applyFieldPairs(read.filter(([key]) => idOfKey(key) !== null));
