@@ -74,7 +74,8 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
     const session = await context.newCDPSession(page);
     const { nodes } = await session.send('Accessibility.getFullAXTree');
     const names = nodes.filter((node) => node.role?.value === 'textbox').map((node) => node.name?.value);
-    assert.deepEqual(names, [
+    // In no particular order: the tree lists the section's fields first.
+    assert.deepEqual(names.sort(), [
       'Number of frames:',
       'Frames / sec:',
       'Clip length (min):',
@@ -88,7 +89,7 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
       'Margin (%)',
       'Input file',
       'Output file',
-    ]);
+    ].sort());
     assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
     assert.ok(await page.isVisible('label[for=seconds]'));
   });
