@@ -6,7 +6,8 @@
 //   median over LOADS loads, beside a bare page with the same controls as
 //   static HTML with their opening texts and no script, in the same run and
 //   alternating with it, as a ratio;
-// - the in-page time of one keystroke, from the input event until every text
+// - the in-page time of one keystroke, with the fit section shown and
+//   recalculated, from the input event until every text
 //   is written (the handling is synchronous), median over the keystrokes of
 //   typing a plan into every field, timed by script this benchmark injects:
 //   the page itself holds no probe.
@@ -26,7 +27,7 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 const html = readFileSync(page);
 console.log(`page                  ${page}`);
-console.log(`size                  ${kib(html.length)} raw, ${kib(gzipSync(html, { level: 9 }).length)} gzipped (aim: at most 64 KiB gzipped)`);
+console.log(`size                  ${kib(html.length)} raw, ${kib(gzipSync(html, { level: 9 }).length)} gzipped (aim: at most 48 KiB gzipped, never above 64 KB)`);
 
 const browser = await launchBrowser();
 const scratch = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));

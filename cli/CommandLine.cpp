@@ -37,19 +37,6 @@ bool TakeValue(std::span<const char* const> args, std::size_t& i, std::string_vi
     return true;
 }
 
-bool IsBlank(std::string_view text) {
-    for (const char c : text)
-        if (c != ' ' && (c < '\t' || c > '\r')) return false;
-    return true;
-}
-
-std::optional<double> ParseMargin(std::string_view text) {
-    const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0 || !IsBlank(text.substr(number.consumed))) return std::nullopt;
-    if (!(number.value >= 0.0 && number.value <= fit::kLargestMarginPercent)) return std::nullopt;
-    return number.value + 0.0;  // "-0" is 0
-}
-
 constexpr bool IsFitOption(std::string_view name) {
     return name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
            name == "--ffmpeg";
@@ -76,7 +63,7 @@ std::optional<std::string> ReadFitOption(std::span<const char* const> args, std:
         fit.profile = fit::FindContainerProfile(value);
         if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();
     } else if (name == "--margin") {
-        const auto margin = ParseMargin(value);
+        const auto margin = fit::ParseMarginPercent(value);
         if (!margin) return "--margin: '" + value + "' is not a percentage from 0 to 50";
         fit.marginPercent = *margin;
     } else {

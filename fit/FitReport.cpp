@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fit/DecimalText.h"
+
 namespace quorvel::fit {
 
 namespace {
 
-std::string Fixed(double value, int decimals) {
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (written.ec != std::errc()) return ShortestDecimal(value);
-    return std::string(text, written.ptr);
-}
+std::string Fixed(double value, int decimals) { return FixedDecimalText(value, decimals); }
 
 std::string Bytes(std::int64_t value) { return Decimal(value) + " bytes"; }
 
@@ -24,11 +21,7 @@ std::string Decimal(std::int64_t value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string ShortestDecimal(double value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
+std::string ShortestDecimal(double value) { return ShortestDecimalText(value); }
 
 std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile, bool targetGiven) {
     const ContainerOverhead& overhead = profile.overhead;

@@ -1,10 +1,13 @@
 // What the page calls: the start-up fill and the change dispatch of one
-// calculator over the page's fields, and the conversion of dialog units to
-// pixels by which it places the controls. The dialog's table reaches the
+// calculator over the page's fields, the conversion of dialog units to
+// pixels by which it places the controls, and the fit section's block. The dialog's table reaches the
 // page at build time, in its data block, not through the module.
 #include "core/Calculator.h"
 #include "dialog/DialogGeometry.h"
+#include "web/FitSection.h"
 #include "web/PageFieldWindow.h"
+
+#include <string>
 
 #define QUORVEL_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -12,6 +15,7 @@ namespace {
 
 quorvel::web::CPageFieldWindow g_window;
 quorvel::CCalculator g_calculator{g_window};
+std::string g_fitSection;
 
 }  // namespace
 
@@ -27,4 +31,17 @@ QUORVEL_EXPORT("quorvel_dialog_units_to_pixels")
 int QuorvelDialogUnitsToPixels(int units, int axis, int letterRunWidth, int fontHeight) {
     const auto base = quorvel::dialog::BaseUnitsOfFont(letterRunWidth, fontHeight);
     return axis == 0 ? quorvel::dialog::HorizontalPixels(units, base) : quorvel::dialog::VerticalPixels(units, base);
+}
+
+// The fit section's block as JSON, from the fields and the section's texts,
+// which the module reads as it reads a field's; ends at a NUL, which the
+// JSON escapes everywhere else.
+QUORVEL_EXPORT("quorvel_fit_section") const char* QuorvelFitSection() {
+    g_fitSection = quorvel::web::FitSectionJson(g_window);
+    return g_fitSection.c_str();
+}
+
+// The frames of a clip that many seconds long at the dialog's frame rate.
+QUORVEL_EXPORT("quorvel_frames_for_length") double QuorvelFramesForLength(double seconds) {
+    return quorvel::web::FramesForLength(g_window, seconds);
 }

@@ -1,5 +1,6 @@
 // Writes the page's data block: the dialog's table, the field keys, which
-// field each label names and the texts the page shows, as one JSON object
+// field each label names, the texts the page shows, and what the fit
+// section offers (the container profiles, the media, the ids of its texts), as one JSON object
 // that the page reads once when it starts. Built from the same tables as
 // every host, and run at build time under Node's WASI:
 //   quorvel_page_data OUTPUT.json
@@ -11,6 +12,12 @@
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"
 #include "dialog/DialogTemplate.h"
+#include "core/Conversions.h"
+#include "fit/ContainerProfile.h"
+#include "fit/FitReport.h"
+#include "fit/MediaPresets.h"
+#include "web/FitSection.h"
+#include "web/JsonText.h"
 
 namespace {
 
@@ -50,41 +57,11 @@ std::string_view KeyOf(int fieldId) {
     return index ? quorvel::kFields[*index].key : std::string_view{};
 }
 
-// A JSON string that is also safe inside a <script> element: "<", ">" and
-// "&" are escaped too, so no text can end the element or open a comment.
-void AppendString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (byte < 0x20 || c == '<' || c == '>' || c == '&') {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 void AppendMember(std::string& out, std::string_view name, std::string_view text) {
-    out += ',';
-    AppendString(out, name);
-    out += ':';
-    AppendString(out, text);
+    quorvel::web::AppendJsonMember(out, name, text);
 }
-
-void AppendMember(std::string& out, std::string_view name, int number) {
-    out += ',';
-    AppendString(out, name);
-    out += ':';
-    out += std::to_string(number);
+void AppendMember(std::string& out, std::string_view name, long long number) {
+    quorvel::web::AppendJsonMember(out, name, number);
 }
 
 void AppendControl(std::string& out, const ControlSpec& control) {
@@ -110,6 +87,41 @@ void AppendControl(std::string& out, const ControlSpec& control) {
     out += '}';
 }
 
+// The fit section: its texts' ids, the profiles for its select, its default
+// margin, and the media whose largest file sets the target, each shown with
+// its size in the dialog's MB and set as an exact byte count.
+void AppendFitSection(std::string& out) {
+    using namespace quorvel::web;
+    out += "\"fit\":{\"ids\":{\"target\":" + std::to_string(kTargetTextId);
+    AppendMember(out, "container", kContainerTextId);
+    AppendMember(out, "margin", kMarginTextId);
+    AppendMember(out, "input", kInputNameTextId);
+    AppendMember(out, "output", kOutputNameTextId);
+    out += '}';
+    AppendMember(out, "defaultMargin", quorvel::fit::ShortestDecimal(quorvel::fit::kDefaultMarginPercent));
+    AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.name);
+    out += ",\"containers\":[";
+    for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
+        if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
+        out += "{\"name\":";
+        AppendJsonString(out, profile.name);
+        AppendMember(out, "encoders", profile.encoders);
+        out += '}';
+    }
+    out += "],\"media\":[";
+    for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
+        if (&medium != quorvel::fit::kMediaPresets) out += ',';
+        out += "{\"key\":";
+        AppendJsonString(out, medium.key);
+        AppendMember(out, "label",
+                     std::string(medium.name) + ": " +
+                         quorvel::FormatMegabytes(static_cast<double>(medium.largestFileBytes) / 1048576.0) + " MB");
+        AppendMember(out, "target", std::to_string(medium.largestFileBytes) + " B");
+        out += '}';
+    }
+    out += "]}";
+}
+
 std::string PageData() {
     std::string out = "{\"dialog\":{\"width\":";
     out += std::to_string(DIALOG_WIDTH);
@@ -124,7 +136,9 @@ std::string PageData() {
         out += "\n";
         AppendControl(out, control);
     }
-    out += "]}\n";
+    out += "],\n";
+    AppendFitSection(out);
+    out += "}\n";
     return out;
 }
 

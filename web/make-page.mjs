@@ -65,6 +65,9 @@ const policy = [
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   'img-src data:',
+  // A video chosen on this device, whose length the page reads from its
+  // metadata through an object URL.
+  'media-src blob:',
 ].join('; ');
 
 const fill = {

@@ -1,12 +1,14 @@
 'use strict';
 // The calculator dialog as a web page: builds the controls from the dialog's
 // table in the page's data block, moves the fields' texts in and out of the
-// module and raises their change events. It holds no figure and computes
-// nothing.
+// module and raises their change events; below it the section "Will it
+// fit?", whose block the module writes from the fields and the section's
+// texts. It holds no figure and computes nothing.
 (() => {
   const kMaxTextLength = 32767;  // an edit field's default limit on the desktop
   const kFragmentInterval = 250;  // ms between two writes of the address
-  const kMaxFragmentParts = 64;  // a written plan has ten; more only stalls the page
+  const kMaxFragmentParts = 64;  // a written plan has thirteen; more only stalls the page
+  const kSpeechDelay = 1000;  // ms without a change before the live regions speak
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -16,6 +18,7 @@
   const data = JSON.parse(document.getElementById('page-data').textContent);
 
   const fields = new Map();  // id -> { key, element, editable }, in template order
+  const sectionTexts = new Map();  // id -> the section's control the module reads as a text
   let message = null;  // where a failure is shown
   let compiled = null;
   let exports = null;
@@ -25,7 +28,7 @@
   // an <input>, the byte count an <output>.
   function textOf(id) {
     const field = fields.get(id);
-    if (!field) return '';
+    if (!field) return sectionTexts.has(id) ? sectionTexts.get(id).value : '';
     return field.editable ? field.element.value : field.element.textContent;
   }
   function setText(id, text) {
@@ -125,8 +128,219 @@
 
   function onFieldInput(id) {
     callModule(() => exports.quorvel_field_changed(id));
-    if (depth === 0) scheduleFragment();
+    if (depth === 0) afterChange();
   }
+  // Once a change and every write it caused are done.
+  function afterChange() {
+    updateSection();
+    scheduleFragment();
+    scheduleSpeech();
+  }
+
+  // The section "Will it fit?". Its target, container and margin are read
+  // by the module as quorvel-cli reads --target, --container and --margin,
+  // and its block is what quorvel-cli's fit block says for the same figures.
+  const fit = data.fit;
+  const section = {};
+  const create = (tag, properties = {}, ...children) => {
+    const element = Object.assign(document.createElement(tag), properties);
+    element.append(...children);
+    return element;
+  };
+  function buildSection(main) {
+    const root = create('section', { className: 'fit', id: 'fit' });
+    root.setAttribute('aria-labelledby', 'fit-title');
+    root.append(
+      create('h2', { id: 'fit-title', textContent: 'Will it fit?' }),
+      create('p', {
+        className: 'fit-intro',
+        textContent:
+          'The dialog recalculates each change from the field it changes, with the others as they stand: ' +
+          'type its size last, or set the target here, which stays.',
+      }),
+    );
+    const controls = create('div', { className: 'fit-controls' });
+    const row = (id, label, element) => {
+      element.id = id;
+      controls.append(create('label', { htmlFor: id, textContent: label }), element);
+      return element;
+    };
+    const textInput = (value, placeholder = '') => {
+      const input = create('input', { type: 'text', value, placeholder, maxLength: kMaxTextLength, autocomplete: 'off', spellcheck: false });
+      input.setAttribute('autocapitalize', 'off');
+      return input;
+    };
+    section.target = row('fit-target', 'Target', textInput('', "the dialog's disk space"));
+    section.medium = row('fit-medium', 'Targets from a list', create('select', {},
+      create('option', { value: '', textContent: '(none)' }),
+      ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label }))));
+    section.container = row('fit-container', 'Container', create('select', {},
+      ...fit.containers.map((profile) => create('option', { value: profile.name, textContent: `${profile.name} (${profile.encoders})` }))));
+    section.container.value = fit.defaultContainer;
+    section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
+    section.input = row('fit-input', 'Input file', textInput('input.mkv'));
+    section.output = row('fit-output', 'Output file', textInput(`output.${fit.defaultContainer}`));
+    section.video = row('fit-video', 'Read the length from a video', create('input', { type: 'file', accept: 'video/*' }));
+    section.videoMessage = create('p', { className: 'message', id: 'fit-video-message' });
+    section.videoMessage.setAttribute('role', 'status');
+
+    section.heading = create('p', { className: 'fit-heading' });
+    section.errors = create('ul', { className: 'message fit-errors' });
+    section.budget = create('ul', { className: 'fit-budget' });
+    section.rate = create('p', { className: 'fit-rate', id: 'fit-rate' });
+    section.plan = create('p', { id: 'fit-plan' });
+    section.notesTitle = create('h3', { textContent: 'Notes on the figures' });
+    section.notes = create('ul', { id: 'fit-notes' });
+    section.commandsTitle = create('h3', { textContent: 'ffmpeg, two passes' });
+    section.commandsNote = create('p', { id: 'fit-commands-note' });
+    section.commands = [1, 2].map((pass) => {
+      const code = create('code');
+      const button = create('button', { type: 'button', textContent: `Copy pass ${pass}` });
+      button.addEventListener('click', () => copyCommand(code.textContent, button));
+      return { block: create('div', { className: 'fit-command' }, create('pre', { id: `fit-pass${pass}` }, code), button), code };
+    });
+    const result = create('div', { className: 'fit-result', id: 'fit-result' },
+      section.heading, section.errors, section.budget, section.rate, section.plan, section.notesTitle, section.notes,
+      section.commandsTitle, ...section.commands.map((c) => c.block), section.commandsNote);
+    // Spoken once typing pauses, not at every keystroke.
+    section.spokenBytes = create('p', { className: 'spoken', id: 'bytes-spoken' });
+    section.spokenRate = create('p', { className: 'spoken', id: 'fit-rate-spoken' });
+    for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
+    root.append(controls, section.videoMessage, result, section.spokenBytes, section.spokenRate);
+    main.append(root);
+
+    for (const [key, element] of [['target', section.target], ['container', section.container], ['margin', section.margin],
+      ['input', section.input], ['output', section.output]]) {
+      sectionTexts.set(fit.ids[key], element);
+    }
+    section.target.addEventListener('input', () => {
+      syncMedium();
+      afterChange();
+    });
+    section.medium.addEventListener('change', () => {
+      if (section.medium.value !== '') section.target.value = section.medium.value;
+      afterChange();
+    });
+    section.container.addEventListener('change', () => {
+      followContainer();
+      afterChange();
+    });
+    for (const element of [section.margin, section.input, section.output]) element.addEventListener('input', afterChange);
+    section.video.addEventListener('change', readVideoLength);
+  }
+
+  function syncMedium() {
+    const medium = fit.media.find((m) => m.target === section.target.value);
+    section.medium.value = medium ? medium.target : '';
+  }
+  // The output's extension follows the container, where it names one.
+  function followContainer() {
+    const output = section.output.value;
+    const dot = output.lastIndexOf('.');
+    if (dot < 0 || output.includes('/', dot)) return;
+    const extension = output.slice(dot + 1).toLowerCase();
+    if (fit.containers.some((profile) => profile.name === extension)) section.output.value = `${output.slice(0, dot + 1)}${section.container.value}`;
+  }
+
+  const show = (element, text) => {
+    if (element.textContent !== text) element.textContent = text;
+  };
+  function showList(list, texts) {
+    if (list.childElementCount === texts.length && [...list.children].every((item, i) => item.textContent === texts[i])) return;
+    list.replaceChildren(...texts.map((text) => create('li', { textContent: text })));
+  }
+  let spokenRateText = '';
+  function updateSection() {
+    let block = null;
+    callModule(() => {
+      const pointer = exports.quorvel_fit_section() >>> 0;
+      const bytes = new Uint8Array(exports.memory.buffer, pointer);
+      block = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+    });
+    if (block === null) return;
+    const result = JSON.parse(block);
+    const errors = result.ok ? [] : result.errors;
+    showList(section.errors, errors);
+    section.errors.hidden = errors.length === 0;
+    for (const element of [section.heading, section.budget, section.rate, section.plan, section.commandsTitle, section.commandsNote]) element.hidden = !result.ok;
+    spokenRateText = result.ok ? result.rate : errors.join(' ');
+    if (!result.ok) {
+      section.notesTitle.hidden = section.notes.hidden = true;
+      for (const command of section.commands) command.block.hidden = true;
+      return;
+    }
+    show(section.heading, result.heading);
+    showList(section.budget, result.budget);
+    show(section.rate, result.rate);
+    show(section.plan, result.plan);
+    showList(section.notes, result.notes);
+    section.notesTitle.hidden = section.notes.hidden = result.notes.length === 0;
+    section.commands.forEach((command, i) => {
+      show(command.code, result.ffmpeg[i] || '');
+      command.block.hidden = !result.ffmpeg[i];
+    });
+    show(section.commandsNote, result.commandsNote || '');
+    section.commandsNote.hidden = !result.commandsNote;
+  }
+
+  let speechTimer = 0;
+  function speak() {
+    speechTimer = 0;
+    const bytes = fields.get(data.controls.find((c) => c.set === 'RESULT').id);
+    show(section.spokenBytes, bytes.element.textContent);
+    show(section.spokenRate, spokenRateText);
+  }
+  function scheduleSpeech() {
+    clearTimeout(speechTimer);
+    speechTimer = setTimeout(speak, kSpeechDelay);
+  }
+
+  function copyCommand(text, button) {
+    const done = (label) => {
+      button.textContent = label;
+      setTimeout(() => {
+        button.textContent = button.dataset.label;
+      }, 1500);
+    };
+    button.dataset.label = button.dataset.label || button.textContent;
+    navigator.clipboard.writeText(text).then(() => done('Copied'), () => done('Copy failed: select the command'));
+  }
+
+  // The length of a video on this device, from its metadata, which the
+  // browser reads itself; the file goes nowhere. It sets the frames as one
+  // change of that field, at the frame rate the module reads in its field.
+  function readVideoLength() {
+    const file = section.video.files[0];
+    if (!file) return;
+    const url = URL.createObjectURL(file);
+    const video = document.createElement('video');
+    video.preload = 'metadata';
+    video.muted = true;
+    const finish = (seconds) => {
+      video.removeAttribute('src');
+      URL.revokeObjectURL(url);
+      if (!(seconds > 0 && Number.isFinite(seconds))) {
+        show(section.videoMessage, `This browser cannot read the length of "${file.name}"; nothing changed.`);
+        return;
+      }
+      let frames = NaN;
+      callModule(() => {
+        frames = exports.quorvel_frames_for_length(seconds);
+      });
+      if (!Number.isFinite(frames)) return;
+      show(section.videoMessage, '');
+      writeField(idOfKey('frames'), BigInt(frames).toString());
+    };
+    video.addEventListener('loadedmetadata', () => finish(video.duration), { once: true });
+    video.addEventListener('error', () => finish(NaN), { once: true });
+    video.src = url;
+  }
+
+  const sectionKeys = ['target', 'container', 'margin'];
+  function sectionState() {
+    return { target: section.target.value, container: section.container.value, margin: section.margin.value };
+  }
+  const sectionDefaults = () => ({ target: '', container: fit.defaultContainer, margin: fit.defaultMargin });
 
   // The controls in template order. A control that lies inside a group box
   // goes into that box's fieldset; the Exit button is left out, since a page
@@ -164,8 +378,11 @@
           element.addEventListener('input', () => onFieldInput(control.id));
           break;
         case 'RESULT':
+          // It changes at every keystroke: the live region beside it speaks
+          // its text once typing pauses.
           element = document.createElement('output');
           element.id = control.key;
+          element.setAttribute('aria-live', 'off');
           break;
         case 'NOTE':
         case 'CONTACT':
@@ -228,7 +445,8 @@
   }
 
   // The plan in the address: the ten texts in the fragment, under the keys
-  // of quorvel-cli's JSON output, UTF-8 and percent-encoded.
+  // of quorvel-cli's JSON output, then the section's target, container and
+  // margin where they are not the opening ones, UTF-8 and percent-encoded.
   function percentEncode(text) {
     let out = '';
     for (const byte of encoder.encode(text)) {
@@ -238,7 +456,11 @@
     return out;
   }
   function fragmentOfFields() {
-    return `#${[...fields].map(([id, field]) => `${field.key}=${percentEncode(textOf(id))}`).join('&')}`;
+    const parts = [...fields].map(([id, field]) => `${field.key}=${percentEncode(textOf(id))}`);
+    const state = sectionState();
+    const defaults = sectionDefaults();
+    for (const key of sectionKeys) if (state[key] !== defaults[key]) parts.push(`${key}=${percentEncode(state[key])}`);
+    return `#${parts.join('&')}`;
   }
   function idOfKey(key) {
     for (const [id, field] of fields) if (field.key === key) return id;
@@ -298,9 +520,24 @@
   // A fragment holding every edit field is a plan as the page writes it: its
   // texts are shown as they stand, the byte count with them, without
   // recalculating. Any other is a list of edits from the opening state, as
-  // quorvel-cli applies its options. Unknown keys are ignored.
+  // quorvel-cli applies its options. The section's keys set its state, the
+  // opening one where they are missing; a container that is no profile is
+  // ignored. Unknown keys are ignored.
   function applyFragment(hash) {
-    const pairs = readFragment(hash).filter(([key]) => idOfKey(key) !== null);
+    const read = readFragment(hash);
+    const state = sectionDefaults();
+    for (const [key, text] of read) {
+      if (key === 'container' ? fit.containers.some((profile) => profile.name === text) : sectionKeys.includes(key)) state[key] = text.slice(0, kMaxTextLength);
+    }
+    section.target.value = state.target;
+    section.container.value = state.container;
+    followContainer();
+    section.margin.value = state.margin;
+    syncMedium();
+    applyFieldPairs(read.filter(([key]) => idOfKey(key) !== null));
+    updateSection();
+  }
+  function applyFieldPairs(pairs) {
     const editKeys = [...fields.values()].filter((f) => f.editable).map((f) => f.key);
     const keys = new Set(pairs.map(([key]) => key));
     if (editKeys.every((key) => keys.has(key))) {
@@ -347,11 +584,14 @@
     message.lang = 'de';  // the failure message of the desktop dialogs
     const font = measureFont(dialog);
     placeControls(dialog, buildDialog(dialog), font);
+    buildSection(main);
 
     applyFragment(location.hash);
+    speak();
     addEventListener('hashchange', () => {
       applyFragment(location.hash);
       scheduleFragment();
+      scheduleSpeech();
     });
     addEventListener('pagehide', () => {
       if (fragmentTimer) writeFragment();

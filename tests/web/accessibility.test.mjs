@@ -65,8 +65,8 @@ test('no violation with the failure message shown', async () => {
   await context.close();
 });
 
-// The names the browser's accessibility tree gives the nine fields, as a
-// screen reader reads them. The seconds' visible label continues the
+// The names the browser's accessibility tree gives the nine fields and the
+// fit section's text fields, as a screen reader reads them. The seconds' visible label continues the
 // minutes' row; alone, it would not say what the field holds.
 test('every field is named by its label, the seconds as "Clip length (sec)" beside its visible "and (sec):"', async () => {
   const context = await browser.newContext();
@@ -74,7 +74,8 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
     const session = await context.newCDPSession(page);
     const { nodes } = await session.send('Accessibility.getFullAXTree');
     const names = nodes.filter((node) => node.role?.value === 'textbox').map((node) => node.name?.value);
-    assert.deepEqual(names, [
+    // In no particular order: the tree lists the section's fields first.
+    assert.deepEqual(names.sort(), [
       'Number of frames:',
       'Frames / sec:',
       'Clip length (min):',
@@ -84,7 +85,11 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
       'Video (kBIT):',
       'Gain (%):',
       'Diskspace (MB):',
-    ]);
+      'Target',
+      'Margin (%)',
+      'Input file',
+      'Output file',
+    ].sort());
     assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
     assert.ok(await page.isVisible('label[for=seconds]'));
   });

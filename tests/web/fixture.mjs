@@ -52,7 +52,8 @@ export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
   });
   const document = url.replace(/#.*$/, '');
   page.on('request', (request) => {
-    if (request.url().replace(/#.*$/, '') !== document) problems.push(`request: ${request.url().slice(0, 100)}`);
+    // blob: is a file of this device that the page itself opened.
+    if (request.url().replace(/#.*$/, '') !== document && !request.url().startsWith('blob:')) problems.push(`request: ${request.url().slice(0, 100)}`);
   });
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url);

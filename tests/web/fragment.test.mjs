@@ -166,9 +166,11 @@ test('a hostile fragment is shown as text, skipped or cut, and nothing else happ
     assert.equal(texts.video, '910');
     assert.equal(texts.audio_kbit, '7'.repeat(32767));
     assert.equal(await page.$$eval('img, script:not([type]), iframe', (e) => e.length), 1, 'only the page script');
-    assert.equal(await page.$$eval('*', (e) => e.length), await (async () => {
+    // Beside the fit's notes on the figures, which name the texts not read whole.
+    const elements = '*:not(#fit-notes > li)';
+    assert.equal(await page.$$eval(elements, (e) => e.length), await (async () => {
       const plain = await openPage(browser.context);
-      const count = await plain.page.$$eval('*', (e) => e.length);
+      const count = await plain.page.$$eval(elements, (e) => e.length);
       await plain.page.close();
       return count;
     })());

@@ -30,7 +30,8 @@ test('the one file holds its style, script, data and module and names nothing ou
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
-    ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels'],
+    ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
+      'quorvel_fit_section', 'quorvel_frames_for_length'],
   );
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
@@ -43,7 +44,7 @@ test('the one file holds its style, script, data and module and names nothing ou
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
   assert.equal(
     policy,
-    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:`,
+    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; media-src blob:`,
   );
   assert.match(html, /<html lang="en">/);
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/);
@@ -60,7 +61,7 @@ test('the first paint shows the opening figures, with the frames field focused a
           if (!document.querySelector('main')) return requestAnimationFrame(look);
           const field = document.activeElement;
           window.firstFrame = {
-            texts: [...document.querySelectorAll('input, output')].map((e) => [e.id, e.value]),
+            texts: [...document.querySelectorAll('#dialog input, #dialog output')].map((e) => [e.id, e.value]),
             focus: field && field.id,
             selection: field && [field.selectionStart, field.selectionEnd],
             painted: performance.getEntriesByType('paint').length,
@@ -100,7 +101,7 @@ test('"90000" typed over the selected frames field gives the shared row at every
 
 test('every field is a plain text field named by its label, with the desktop length limit', async () => {
   await withPage(browser.context, async (page) => {
-    const fields = await page.$$eval('input', (inputs) =>
+    const fields = await page.$$eval('#dialog input', (inputs) =>
       inputs.map((input) => ({
         id: input.id,
         type: input.getAttribute('type'),
@@ -180,7 +181,7 @@ test('the controls of the template, in its order, with the Exit button left out'
     // The notes keep their line breaks.
     const notes = await page.$$eval('#dialog p.note', (ps) => ps.map((p) => p.innerText.split('\n').length));
     assert.deepEqual(notes.slice(0, 2).map((lines) => lines >= 3), [true, true]);
-    assert.equal(await page.$$eval('button, [type=submit], form', (e) => e.length), 0);
+    assert.equal(await page.$$eval('#dialog :is(button, [type=submit], form)', (e) => e.length), 0);
   });
 });
 

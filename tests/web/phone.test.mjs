@@ -27,7 +27,7 @@ test('one column that fits the screen, with every field beside its label and at 
         viewport: innerWidth,
         scrollWidth: document.documentElement.scrollWidth,
         columns: document.getElementById('dialog').classList.contains('units'),
-        fields: [...document.querySelectorAll('input')].map((input) => ({ id: input.id, field: box(input), label: box(input.labels[0]) })),
+        fields: [...document.querySelectorAll('#dialog input')].map((input) => ({ id: input.id, field: box(input), label: box(input.labels[0]) })),
         groups: [...document.querySelectorAll('fieldset')].map(box),
         notes: [...document.querySelectorAll('p.note, p.contact')].map(box),
         bytes: box(document.getElementById('bytes')),
@@ -69,8 +69,8 @@ test('in one column the fields\' text is at least 16 px, and each note flows as 
       },
     });
     const { page } = opened;
-    const sizes = await page.$$eval('input', (inputs) => inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)));
-    assert.equal(sizes.length, 9);
+    const sizes = await page.$$eval('#dialog input, #fit :is(input[type=text], select)', (inputs) => inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)));
+    assert.equal(sizes.length, 9 + 6);
     for (const size of sizes) assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
     // innerText shows the lines as laid out: a hard break that still breaks
     // the line comes out as a line feed.

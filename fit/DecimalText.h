@@ -1,0 +1,19 @@
+// A double as decimal text, exactly as std::to_chars writes it, without its
+// tables, which would be most of the web page's module: the exact digits
+// are worked out here, and the shortest that read back are found with the
+// core's own reading of decimals.
+#pragma once
+
+#include <string>
+
+namespace quorvel::fit {
+
+// As std::to_chars(value): the shortest text that reads back as the value,
+// fixed or scientific, whichever is shorter (fixed on a tie).
+std::string ShortestDecimalText(double value);
+
+// As std::to_chars(value, std::chars_format::fixed, decimals): the exact
+// value rounded half to even at that many decimals (0 to 3).
+std::string FixedDecimalText(double value, int decimals);
+
+}  // namespace quorvel::fit
