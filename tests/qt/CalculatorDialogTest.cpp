@@ -639,7 +639,7 @@ private slots:
         QCOMPARE(watcher.boxes.front().title, QCoreApplication::applicationName());
         QCOMPARE(watcher.boxes.front().icon, QMessageBox::Warning);
         quorvel::CMemoryCalculator model;  // never filled
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
 
         m_dialog->SetHelpRequest(m_help.Seam());
         m_dialog->show();
@@ -648,7 +648,7 @@ private slots:
         TypeOver(Field(IDC_MINUTES), QStringLiteral("90"));
         for (const char* text : {"9", "90"}) model.Edit(IDC_MINUTES, text);
         QVERIFY(model.Text(IDC_FRAMES) != "");
-        COMPARE_TEXTS(TextsOf(*m_dialog), TextsOf(model));
+        COMPARE_TEXTS(TextsOf(*m_dialog), model.Texts());
         QCOMPARE(watcher.boxes.size(), std::size_t{1});
     }
 
