@@ -53,10 +53,20 @@ TEST(DecimalText, EdgeCasesAsToChars) {
     }
 }
 
-TEST(DecimalText, NotFiniteAsToChars) {
-    for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(quorvel::fit::ShortestDecimalText(value), Shortest(value));
+// Spelled as the C++ standard library on Linux spells them; the libraries
+// differ here (the WebAssembly one writes "-nan(ind)"), and every host of
+// ours shows the same text.
+TEST(DecimalText, NotFiniteSpelledOneWayEverywhere) {
+    const struct {
+        double value;
+        const char* text;
+    } kRows[] = {
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+    };
+    for (const auto& row : kRows) EXPECT_EQ(quorvel::fit::ShortestDecimalText(row.value), row.text);
 }
 
 TEST(DecimalText, DrawnDoublesAsToChars) {
