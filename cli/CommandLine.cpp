@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Conversions.h"
 #include "core/Fields.h"
+#include "fit/TargetSize.h"
 
 namespace quorvel::cli {
 
@@ -19,6 +21,32 @@ CommandLine Stop(Action action) {
     CommandLine result;
     result.action = action;
     return result;
+}
+
+// The value of an option that takes one: after '=' or the next argument.
+// False when there is none.
+bool TakeValue(std::span<const char* const> args, std::size_t& i, std::string_view name, std::string& value) {
+    const std::string_view arg = args[i];
+    if (name.size() < arg.size()) {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+}
+
+bool IsBlank(std::string_view text) {
+    for (const char c : text)
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    return true;
+}
+
+std::optional<double> ParseMargin(std::string_view text) {
+    const RealPrefix number = ParseRealPrefix(text);
+    if (number.consumed == 0 || !IsBlank(text.substr(number.consumed))) return std::nullopt;
+    if (!(number.value >= 0.0 && number.value <= fit::kLargestMarginPercent)) return std::nullopt;
+    return number.value + 0.0;  // "-0" is 0
 }
 
 }  // namespace
@@ -49,6 +77,40 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             continue;
         }
         const std::string_view name = arg.substr(0, arg.find('='));
+        if (name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
+            name == "--ffmpeg") {
+            std::string value;
+            if (!TakeValue(args, i, name, value))
+                return UsageError("option '" + std::string(name) + "' needs " +
+                                  (name == "--ffmpeg" ? "an input and an output name" : "a text"));
+            result.fit.requested = true;
+            if (name == "--probe") {
+                result.edits.push_back({0, std::move(value), true});
+            } else if (name == "--target") {
+                result.fit.targetBytes = fit::ParseTargetSize(value);
+                if (!result.fit.targetBytes)
+                    return UsageError("--target: '" + value + "' is not a size above 0; a number, MB as the dialog's, or with one of " +
+                                      std::string(fit::kTargetUnits));
+            } else if (name == "--container") {
+                result.fit.profile = fit::FindContainerProfile(value);
+                if (!result.fit.profile)
+                    return UsageError("--container: unknown profile '" + value + "'; one of " +
+                                      fit::ContainerProfileNames());
+            } else if (name == "--margin") {
+                const auto margin = ParseMargin(value);
+                if (!margin)
+                    return UsageError("--margin: '" + value + "' is not a percentage from 0 to 50");
+                result.fit.marginPercent = *margin;
+            } else {
+                if (i + 1 >= args.size()) return UsageError("option '--ffmpeg' needs an input and an output name");
+                result.fit.commands = true;
+                result.fit.input = std::move(value);
+                result.fit.output = args[++i];
+                if (result.fit.input.empty() || result.fit.output.empty())
+                    return UsageError("--ffmpeg: a file name cannot be empty");
+            }
+            continue;
+        }
         if (const auto id = FieldIdForOption(name)) {
             if (name.size() < arg.size()) {
                 result.edits.push_back({*id, std::string(arg.substr(name.size() + 1))});
@@ -63,6 +125,16 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         if (arg.size() > 1 && arg[0] == '-' && arg != "--")
             return UsageError("unknown option '" + std::string(arg) + "'");
         return UsageError("unexpected argument '" + std::string(arg) + "'");
+    }
+    if (result.fit.requested && !result.fit.profile) {
+        if (result.fit.commands) {
+            result.fit.profile = fit::ContainerProfileForFileName(result.fit.output);
+            if (!result.fit.profile)
+                return UsageError("--ffmpeg: no profile for '" + result.fit.output + "'; give --container, one of " +
+                                  fit::ContainerProfileNames());
+        } else {
+            result.fit.profile = &fit::kDefaultContainerProfile;
+        }
     }
     return result;
 }

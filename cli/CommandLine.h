@@ -9,11 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
+
 namespace quorvel::cli {
 
 struct FieldEdit {
     int id;
     std::string text;
+    bool probe = false;  // --probe: text is a file whose frame rate and count become two edits
+};
+
+// The fit's options; any of them asks for the fit block.
+struct FitOptions {
+    bool requested = false;
+    std::optional<double> targetBytes;               // none: the dialog's disk space
+    const fit::ContainerProfile* profile = nullptr;  // --container's, OUTPUT's extension or mp4
+    double marginPercent = fit::kDefaultMarginPercent;
+    bool commands = false;  // --ffmpeg
+    std::string input;
+    std::string output;
 };
 
 enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
@@ -22,6 +37,7 @@ struct CommandLine {
     Action action = Action::RUN;
     bool json = false;
     std::vector<FieldEdit> edits;  // in the order given
+    FitOptions fit;
     std::string error;             // for USAGE_ERROR: the first line, without the program name
 };
 

@@ -44,13 +44,17 @@ std::string FormatTable(const FieldTexts& texts) {
     return out;
 }
 
-std::string FormatJson(const FieldTexts& texts) {
+std::string FormatJson(const FieldTexts& texts, std::string_view moreMembers) {
     std::string out = "{";
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (i > 0) out += ',';
         AppendJsonString(out, kFields[i].key);
         out += ':';
         AppendJsonString(out, texts[i]);
+    }
+    if (!moreMembers.empty()) {
+        out += ',';
+        out += moreMembers;
     }
     out += "}\n";
     return out;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/Fields.h"
 
@@ -15,8 +16,9 @@ using FieldTexts = std::array<std::string, kFields.size()>;  // in kFields order
 // count, which has no label, stands in place of the second label and value.
 std::string FormatTable(const FieldTexts& texts);
 
-// One line: {"frames":"...",...,"bytes":"..."}, the keys of kFields.
-std::string FormatJson(const FieldTexts& texts);
+// One line: {"frames":"...",...,"bytes":"..."}, the keys of kFields, and
+// after them more members, when given, already written ("fit":{...}).
+std::string FormatJson(const FieldTexts& texts, std::string_view moreMembers = {});
 
 std::string HelpText();
 

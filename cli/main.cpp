@@ -11,13 +11,17 @@
 #include <unistd.h>
 
 #include "cli/CommandLine.h"
-#include "core/MemoryFieldSet.h"
+#include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
+#include "cli/VideoProbe.h"
+#include "core/FieldIds.h"
+#include "core/MemoryFieldSet.h"
 
 namespace {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitWriteFailure = 1;
+constexpr int kExitProbeFailure = 1;
 constexpr int kExitUsage = 2;
 
 // Returns 0 or the errno of the failed write.
@@ -48,14 +52,27 @@ int WriteOutput(std::string_view output) {
     return kExitWriteFailure;
 }
 
-quorvel::cli::FieldTexts RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits) {
+// The edits in order; a probe is two of them, the frame rate first. False,
+// with the cause complained about, when a probe fails.
+bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::cli::FieldTexts& texts) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
-    for (const quorvel::cli::FieldEdit& edit : edits) calculator.Edit(edit.id, edit.text);
-    quorvel::cli::FieldTexts texts;
+    for (const quorvel::cli::FieldEdit& edit : edits) {
+        if (!edit.probe) {
+            calculator.Edit(edit.id, edit.text);
+            continue;
+        }
+        const quorvel::cli::ProbeOutcome probe = quorvel::cli::ProbeVideo(edit.text);
+        if (!probe.ok) {
+            Complain(edit.text + ": " + probe.error);
+            return false;
+        }
+        calculator.Edit(IDC_FPS, probe.framesPerSecond);
+        calculator.Edit(IDC_FRAMES, probe.frames);
+    }
     for (std::size_t i = 0; i < quorvel::kFields.size(); ++i)
         texts[i] = calculator.Text(quorvel::kFields[i].id);
-    return texts;
+    return true;
 }
 
 }  // namespace
@@ -77,7 +94,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
     case Action::RUN: break;
     }
-    const quorvel::cli::FieldTexts texts = RunEdits(commandLine.edits);
-    return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
-                                        : quorvel::cli::FormatTable(texts));
+    quorvel::cli::FieldTexts texts;
+    if (!RunEdits(commandLine.edits, texts)) return kExitProbeFailure;
+    if (!commandLine.fit.requested)
+        return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts) : quorvel::cli::FormatTable(texts));
+    const quorvel::cli::FitBlock fit = quorvel::cli::MakeFitBlock(texts, commandLine.fit);
+    return WriteOutput(commandLine.json
+                           ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
+                           : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));
 }

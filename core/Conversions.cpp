@@ -41,8 +41,8 @@ struct DecimalText {
     }
 };
 
-// The longest numeric prefix; false when the text has none.
-bool ScanDecimal(std::string_view text, DecimalText& number) {
+// The longest numeric prefix: its length, 0 when the text has none.
+std::size_t ScanDecimal(std::string_view text, DecimalText& number) {
     std::size_t i = SkipWhiteSpace(text);
     const std::size_t n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
@@ -60,7 +60,7 @@ bool ScanDecimal(std::string_view text, DecimalText& number) {
             i = j;
         }
     }
-    if (number.integerDigits.empty() && number.fractionDigits.empty()) return false;
+    if (number.integerDigits.empty() && number.fractionDigits.empty()) return 0;
 
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         std::size_t j = i + 1;
@@ -71,9 +71,12 @@ bool ScanDecimal(std::string_view text, DecimalText& number) {
         for (; j < n && IsDigit(text[j]); ++j)
             if (exponent < kExponentLimit) exponent = exponent * 10 + (text[j] - '0');
         // A letter without digits after it is not part of the number.
-        if (j > digitsBegin) number.exponent = exponentNegative ? -exponent : exponent;
+        if (j > digitsBegin) {
+            number.exponent = exponentNegative ? -exponent : exponent;
+            i = j;
+        }
     }
-    return true;
+    return i;
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -253,23 +256,29 @@ void ShortenTo17Digits(double magnitude, char (&digits)[17], int& exponent) {
 
 }  // namespace
 
-std::int32_t ParseLong(std::string_view text) {
+LongPrefix ParseLongPrefix(std::string_view text) {
     std::size_t i = SkipWhiteSpace(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digitsBegin = i;
     std::uint32_t value = 0;  // unsigned: the digits wrap modulo 2^32 by design
     for (; i < text.size() && IsDigit(text[i]); ++i)
         value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
     if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    return {static_cast<std::int32_t>(value), i > digitsBegin ? i : 0};
 }
 
-double ParseReal(std::string_view text) {
+std::int32_t ParseLong(std::string_view text) { return ParseLongPrefix(text).value; }
+
+RealPrefix ParseRealPrefix(std::string_view text) {
     DecimalText number;
-    if (!ScanDecimal(text, number)) return 0.0;
+    const std::size_t consumed = ScanDecimal(text, number);
+    if (consumed == 0) return {0.0, 0};
     const double magnitude = DecimalValue(number);
-    return number.negative ? -magnitude : magnitude;  // "-0" gives -0.0
+    return {number.negative ? -magnitude : magnitude, consumed};  // "-0" gives -0.0
 }
+
+double ParseReal(std::string_view text) { return ParseRealPrefix(text).value; }
 
 std::int64_t TruncToLongLong(double value) {
     constexpr double kTwoToThe63 = 9223372036854775808.0;

@@ -2,6 +2,7 @@
 // no state, no locale, no failure; every text reads as some number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,20 @@ std::int32_t ParseLong(std::string_view text);
 // The longest prefix of the form [sign] mantissa [(e|E|d|D) [sign] digits],
 // as the nearest double; no prefix reads as +0.0, "inf" and "nan" included.
 double ParseReal(std::string_view text);
+
+// The same readings, with how many characters of the text they took (white
+// space, sign and number; 0 when the text holds no number), so that a caller
+// can tell a text read whole from one read in part.
+struct LongPrefix {
+    std::int32_t value;
+    std::size_t consumed;
+};
+struct RealPrefix {
+    double value;
+    std::size_t consumed;
+};
+LongPrefix ParseLongPrefix(std::string_view text);
+RealPrefix ParseRealPrefix(std::string_view text);
 
 // Toward zero; not finite gives 0. Outside the 32-bit range: the low 32 bits
 // of the 64-bit truncation, and 0 from a magnitude of 2^63 on.

@@ -41,6 +41,7 @@ test_packages=(
   lld-14 wasi-libc libc++-14-dev-wasm32         # the web page's module and the core's tests on WebAssembly
   libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   chromium                                      # the web page's browser tests
+  ffmpeg                                        # the fit's real encodes, --probe and the quoting tests
 )
 
 is_root() { [[ $(id -u) -eq 0 ]]; }

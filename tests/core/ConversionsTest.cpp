@@ -77,6 +77,30 @@ TEST(ParseReal, ReadsTheLongestNumericPrefix) {
     }
 }
 
+// The prefix forms give the plain readers' results, bit for bit, and count
+// the white space, sign and number they took; nothing read counts 0.
+TEST(ParsePrefix, CountsWhatItReadAndReadsTheSame) {
+    const struct {
+        std::string text;
+        std::size_t longConsumed;
+        std::size_t realConsumed;
+    } rows[] = {
+        {"25", 2, 2}, {"29,97", 2, 2}, {"29.97", 2, 5}, {" \t+42 ", 5, 5}, {"7.5 MB", 1, 3}, {"1e3", 1, 3},
+        {"1e", 1, 1}, {"1e+", 1, 1}, {"1.5ex", 1, 3}, {"2.5e-1x", 1, 6}, {"5.", 1, 2}, {".5", 0, 2},
+        {".", 0, 0}, {"-", 0, 0}, {"- 7", 0, 0}, {"abc", 0, 0}, {"", 0, 0}, {"   ", 0, 0}, {"inf", 0, 0},
+        {"-7", 2, 2}, {"4294967297", 10, 10}, {"1e99999", 1, 7}, {std::string("12\0" "34", 5), 2, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("text \"" + row.text + "\"");
+        const LongPrefix longPrefix = ParseLongPrefix(row.text);
+        EXPECT_EQ(longPrefix.value, ParseLong(row.text));
+        EXPECT_EQ(longPrefix.consumed, row.longConsumed);
+        const RealPrefix realPrefix = ParseRealPrefix(row.text);
+        EXPECT_TRUE(SameDouble(ParseReal(row.text), realPrefix.value));
+        EXPECT_EQ(realPrefix.consumed, row.realConsumed);
+    }
+}
+
 // Against the C library's correctly rounded reader on random everyday and
 // not so everyday texts, "d" exponents included.
 TEST(ParseReal, AgreesWithTheNearestDoubleOnRandomTexts) {

@@ -92,6 +92,28 @@ void CheckParseReal(std::string_view text) {
     }
 }
 
+// The prefix forms: the same value, bit for bit, and a count that marks
+// exactly the part read: that part alone reads the same, and adding the
+// rest of the text back changes nothing.
+void CheckPrefixReaders(std::string_view text) {
+    const LongPrefix longPrefix = ParseLongPrefix(text);
+    FUZZ_CHECK(longPrefix.value == ParseLong(text), Quoted(text));
+    FUZZ_CHECK(longPrefix.consumed <= text.size(), Quoted(text));
+    FUZZ_CHECK(ParseLong(text.substr(0, longPrefix.consumed)) == longPrefix.value, Quoted(text));
+    if (longPrefix.consumed == 0) FUZZ_CHECK(longPrefix.value == 0, Quoted(text));
+    else FUZZ_CHECK(fuzz::IsDigit(text[longPrefix.consumed - 1]), Quoted(text));
+
+    const RealPrefix realPrefix = ParseRealPrefix(text);
+    const std::string detail = Quoted(text) + " gave " + Show(realPrefix.value);
+    FUZZ_CHECK(std::bit_cast<std::uint64_t>(realPrefix.value) == std::bit_cast<std::uint64_t>(ParseReal(text)),
+               detail);
+    FUZZ_CHECK(realPrefix.consumed <= text.size(), detail);
+    FUZZ_CHECK(std::bit_cast<std::uint64_t>(ParseReal(text.substr(0, realPrefix.consumed))) ==
+                   std::bit_cast<std::uint64_t>(realPrefix.value),
+               detail);
+    FUZZ_CHECK((realPrefix.consumed == 0) == StrtodText(text).empty(), detail);
+}
+
 void CheckFormatLong(std::int32_t value) {
     const std::string text = FormatLong(value);
     FUZZ_CHECK(text == std::to_string(value), text);
@@ -145,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckParseLong(text);
     CheckParseReal(text);
+    CheckPrefixReaders(text);
     CheckFormatLong(ParseLong(text));
 
     const double real = ParseReal(text);

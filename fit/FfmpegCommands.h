@@ -1,0 +1,31 @@
+// The two ffmpeg passes of a fit, each one command line for the POSIX shell.
+// A command we print is a program we run: every name is quoted, and no name
+// can be taken for an option, a protocol or the standard input.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
+
+namespace quorvel::fit {
+
+// One word for sh: in single quotes, each quote inside as '\''.
+std::string ShellQuote(std::string_view word);
+
+// The name as ffmpeg and ffprobe must be given it to open that very file: a
+// relative name that starts with '-' (an option, or "-" for the standard
+// streams) or has a ':' before its first '/' (a protocol such as "http:")
+// goes behind "./".
+std::string FfmpegFileName(std::string_view name);
+
+// Pass 1 analyses the video into the pass log and writes nothing (-y, since
+// the null device always exists); pass 2 writes the output with its sound,
+// without -y, so that an existing file is never lost unasked: ffmpeg asks on
+// a terminal and refuses elsewhere. Both empty unless the plan FITS.
+std::array<std::string, 2> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
+                                          std::string_view input, std::string_view output);
+
+}  // namespace quorvel::fit

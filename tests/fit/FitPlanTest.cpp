@@ -1,0 +1,171 @@
+// The fit's arithmetic on hand-worked cases, with a profile of round
+// constants of its own, so that the cases do not move when the measured
+// container table does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/FieldIds.h"
+#include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
+#include "fit/TargetSize.h"
+
+using namespace quorvel;
+using namespace quorvel::fit;
+
+namespace {
+
+constexpr ContainerProfile kRoundProfile{
+    "round", "test", "-c:v test", "-c:a test", 1024, {1000.0, 10.0, 5.0, 100.0, 0.5}};
+
+// The ten texts with the figures the fit reads; the rest as the dialog may hold them.
+struct Texts {
+    std::string frames, fps, audioKbit, disk, bytes;
+    FieldTextViews Views() const {
+        FieldTextViews views{};
+        for (std::size_t i = 0; i < kFields.size(); ++i) views[i] = "0";
+        views[FieldIndex(IDC_FRAMES).value()] = frames;
+        views[FieldIndex(IDC_FPS).value()] = fps;
+        views[FieldIndex(IDC_AUDIO_KBIT).value()] = audioKbit;
+        views[FieldIndex(IDC_DISKSPACE).value()] = disk;
+        views[FieldIndex(IDC_BYTES).value()] = bytes;
+        return views;
+    }
+};
+
+struct FitRow {
+    const char* name;
+    Texts texts;
+    std::optional<double> target;
+    double margin;
+    FitStatus status;
+    std::int64_t audioBytes, audioPackets, overheadBytes, marginBytes, videoBytes, videoBitsPerSecond, missingBytes;
+};
+
+// The first row, worked by hand: 1500 frames at 25 fps are 60 s.
+//   audio:     128 kbit/s = 131072 bit/s; 131072 * 60 / 8 = 983040 bytes,
+//              + 0.5 % = 4915.2, so 987955.2, rounded up 987956
+//   packets:   60 s * 48000 / 1024 = 2812.5, rounded up 2813
+//   container: 1000 + 10 * 1500 + 5 * 2813 + 100 * 60 = 36065
+//   margin:    1 % of 10485760 = 104857.6, rounded up 104858
+//   video:     10485760 - 987956 - 36065 - 104858 = 9356881 bytes
+//   rate:      9356881 * 8 / 60 = 1247584.13, rounded down 1247584 bit/s
+const FitRow kFitRows[] = {
+    {"worked", {"1500", "25", "128", "0", "0"}, 10485760.0, 1.0, FitStatus::FITS,
+     987956, 2813, 36065, 104858, 9356881, 1247584, 0},
+    {"margin_0", {"1500", "25", "128", "0", "0"}, 10485760.0, 0.0, FitStatus::FITS,
+     987956, 2813, 36065, 0, 9461739, 1261565, 0},
+    {"margin_50", {"1500", "25", "128", "0", "0"}, 10485760.0, 50.0, FitStatus::FITS,
+     987956, 2813, 36065, 5242880, 4218859, 562514, 0},
+    // 1000000 - 987956 - 36065 - 10000 = -34021; 1 bit/s over 60 s needs 7.5 more.
+    {"no_room", {"1500", "25", "128", "0", "0"}, 1000000.0, 1.0, FitStatus::NO_ROOM,
+     987956, 2813, 36065, 10000, -34021, 0, 34029},
+    // 0 fps counts as 1, as in the dialog: 25 s; no sound, no packets.
+    {"fps_0_no_sound", {"25", "0", "0", "0", "0"}, 1048576.0, 0.0, FitStatus::FITS,
+     0, 0, 3750, 0, 1044826, 334344, 0},
+    // 0.04 s: 655.36 + 3.2768 bytes of sound in 1.875 packets.
+    {"one_frame", {"1", "25", "128", "0", "0"}, 1048576.0, 1.0, FitStatus::FITS,
+     659, 2, 1024, 10486, 1036407, 207281400, 0},
+    {"target_2_to_40", {"1500", "25", "128", "0", "0"}, 1099511627776.0, 1.0, FitStatus::FITS,
+     987956, 2813, 36065, 10995116278, 1088515487477, 145135398330, 0},
+    // 30000/1001 fps as --probe writes it: 1001 frames are 33.4000333 s.
+    {"ntsc_rate", {"1001", "29.97002997002997", "96", "0", "0"}, 8388608.0, 1.0, FitStatus::FITS,
+     412472, 1566, 22181, 83887, 7870068, 1885044, 0},
+    // A negative rate is no sound at all.
+    {"negative_audio", {"25", "0", "-7", "0", "0"}, 1048576.0, 0.0, FitStatus::FITS,
+     0, 0, 3750, 0, 1044826, 334344, 0},
+    // Not given, the target is the dialog's disk space: 1 MB.
+    {"dialog_target", {"25", "0", "0", "1", "0"}, std::nullopt, 0.0, FitStatus::FITS,
+     0, 0, 3750, 0, 1044826, 334344, 0},
+    {"dialog_target_0", {"25", "0", "0", "0", "0"}, std::nullopt, 0.0, FitStatus::NO_TARGET,
+     0, 0, 3750, 0, -3750, 0, 0},
+    {"negative_frames", {"-25", "25", "0", "0", "0"}, 1048576.0, 0.0, FitStatus::NO_LENGTH,
+     0, 0, 750, 0, 1047826, 0, 0},
+    {"negative_fps", {"25", "-25", "0", "0", "0"}, 1048576.0, 0.0, FitStatus::NO_LENGTH,
+     0, 0, 1250, 0, 1047326, 0, 0},
+};
+
+TEST(PlanFit, WorksOutTheBudgetOfEachCase) {
+    for (const FitRow& row : kFitRows) {
+        SCOPED_TRACE(row.name);
+        const FitResult result = PlanFit(ReadFitFigures(row.texts.Views(), row.target), kRoundProfile, row.margin);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.audioBytes, row.audioBytes);
+        EXPECT_EQ(result.audioPackets, row.audioPackets);
+        EXPECT_EQ(result.overheadBytes, row.overheadBytes);
+        EXPECT_EQ(result.marginBytes, row.marginBytes);
+        EXPECT_EQ(result.videoBytes, row.videoBytes);
+        EXPECT_EQ(result.videoBitsPerSecond, row.videoBitsPerSecond);
+        EXPECT_EQ(result.missingBytes, row.missingBytes);
+        // The shares never add up to more than the target.
+        if (result.status == FitStatus::FITS) {
+            const std::int64_t shares = result.audioBytes + result.overheadBytes + result.marginBytes;
+            EXPECT_LE(static_cast<double>(shares) + static_cast<double>(result.videoBitsPerSecond) * result.seconds / 8,
+                      static_cast<double>(result.targetBytes));
+        }
+    }
+}
+
+TEST(PlanFit, TheDialogsPlanGainsTheOverheadAndTheAudioExcess) {
+    // The worked case, with the dialog's byte count at the target: 36065
+    // bytes of container and ceil(4915.2) of audio excess above it.
+    const Texts texts{"1500", "25", "128", "0", "10485760 Bytes"};
+    const FitResult result = PlanFit(ReadFitFigures(texts.Views(), 10485760.0), kRoundProfile, 1.0);
+    EXPECT_EQ(result.planBytes, 10485760 + 36065 + 4916);
+    EXPECT_EQ(result.planOverBytes, 36065 + 4916);
+}
+
+TEST(PlanFit, FiguresOutOfEveryRangeStayFinite) {
+    // 1e-300 fps: a length beyond any double; 1e300 fps: next to none.
+    for (const char* fps : {"1e-300", "1e300", "1e400", "-1e400"}) {
+        SCOPED_TRACE(fps);
+        const Texts texts{"2147483647", fps, "2147483647", "1e400", "9223372036854775807 Bytes"};
+        for (const std::optional<double> target : {std::optional<double>(), std::optional<double>(kLargestTargetBytes)}) {
+            const FitResult result = PlanFit(ReadFitFigures(texts.Views(), target), kRoundProfile, 50.0);
+            EXPECT_GE(result.videoBitsPerSecond, 0);
+            if (result.status != FitStatus::FITS) {
+                EXPECT_EQ(result.videoBitsPerSecond, 0);
+            }
+        }
+    }
+}
+
+TEST(ContainerProfiles, EachHasMeasuredFiguresAndIsFoundByNameAndExtension) {
+    for (const ContainerProfile& profile : kContainerProfiles) {
+        SCOPED_TRACE(std::string(profile.name));
+        EXPECT_EQ(FindContainerProfile(profile.name), &profile);
+        EXPECT_EQ(ContainerProfileForFileName("dir.x/out." + std::string(profile.name)), &profile);
+        EXPECT_GT(profile.overhead.fixedBytes, 0.0);
+        EXPECT_GT(profile.samplesPerAudioFrame, 0);
+    }
+    EXPECT_EQ(ContainerProfileForFileName("OUT.MKV"), FindContainerProfile("mkv"));
+    EXPECT_EQ(ContainerProfileForFileName("out.mov"), nullptr);
+    EXPECT_EQ(ContainerProfileForFileName("out"), nullptr);
+    EXPECT_EQ(ContainerProfileForFileName("dir.mp4/out"), nullptr);
+    EXPECT_EQ(FindContainerProfile("MP4"), nullptr);
+    EXPECT_EQ(ContainerProfileNames(), "mp4, mkv, webm, avi");
+}
+
+TEST(ParseTargetSize, TakesEachUnitAndNothingElse) {
+    const struct {
+        const char* text;
+        std::optional<double> bytes;
+    } rows[] = {
+        {"10", 10485760.0}, {"700", 734003200.0}, {"0.5", 524288.0}, {" 10 ", 10485760.0},
+        {"1000 B", 1000.0}, {"1000B", 1000.0}, {"1.5 B", 1.0}, {"8 KiB", 8192.0}, {"8 MiB", 8388608.0},
+        {"2 GiB", 2147483648.0}, {"8 kB", 8000.0}, {"25 MB", 25000000.0}, {"4.7 GB", 4700000000.0},
+        {"1e3 kB", 1000000.0}, {"1099511627776 B", 1099511627776.0}, {"8 PiB", std::nullopt},
+        {"9007199254740992 B", kLargestTargetBytes}, {"9007199254740994 B", std::nullopt},
+        {"10 mb", std::nullopt}, {"10 KB", std::nullopt}, {"10 TB", std::nullopt}, {"10 MB x", std::nullopt},
+        {"10,5", std::nullopt}, {"MB", std::nullopt}, {"", std::nullopt}, {"0", std::nullopt},
+        {"-10", std::nullopt}, {"0.5 B", std::nullopt}, {"1e400", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ParseTargetSize(row.text), row.bytes);
+    }
+}
+
+}  // namespace
