@@ -7,7 +7,7 @@ each audio encoder writes above its nominal rate, with the installed ffmpeg.
 
 The overhead: encoded streams whose packets we know (ffprobe lists every one)
 are copied into each container at several lengths, both frame rates and two
-audio rates, the audio also shorter than the video and absent, so that frames,
+audio rates, the audio also shorter than the video, so that frames,
 audio packets and seconds vary independently; a file's overhead is its size
 less the sum of its packets' sizes, and least squares fits
     fixed + per video frame * frames + per audio packet * packets + per second * seconds
@@ -21,14 +21,18 @@ rate passed as plain bits per second, as the fit's commands pass it) for 10 s
 and 60 s; the excess is the packets' sum over the nominal bits * seconds / 8,
 and the table keeps the largest, so that the audio is never planned too small.
 
---check fails (exit 1) where a measured overhead differs from the table's model
-by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_SHARE of the file, or a
-measured excess from the table's by more than CHECK_TOLERANCE_EXCESS points.
+--check fails (exit 1) where the table's model falls below a measured overhead
+by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_UNDER of the file, or lies
+above it by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER, or a
+measured excess differs from the table's by more than CHECK_TOLERANCE_EXCESS
+points. --figures keeps what was measured (JSON), --from-figures fits those
+again without measuring.
 """
 
 import argparse
 import concurrent.futures
 import datetime
+import json
 import math
 import os
 import re
@@ -55,6 +59,12 @@ PROFILES = {
              "audio": ["-c:a", "libopus", "-vbr", "constrained"], "samples": 960},
     "avi": {"video": ["-c:v", "mpeg4", "-vtag", "xvid"], "audio": ["-c:a", "libmp3lame"], "samples": 1152},
 }
+# Each source stream is kept in a container that holds its timestamps
+# exactly as the encoder made them (Matroska's milliseconds would leave a
+# 30000/1001 stream with uneven frame durations, which costs MP4 a table
+# entry a frame that a real encode does not).
+SOURCE_EXTENSIONS = {"libx264": "mp4", "libvpx-vp9": "webm", "mpeg4": "avi",
+                     "aac": "m4a", "libopus": "webm", "libmp3lame": "avi"}
 
 # Moving pictures with heavy noise at a small size (so that the packets are a
 # few kilobytes, as in a real encode at these rates); uncorrelated pink noise
@@ -65,14 +75,17 @@ VIDEO_BITS = 600 * 1024
 EXCESS_KBIT = (64, 96, 128, 160, 192)
 EXCESS_SECONDS = (10, 30)
 
-# Why these tolerances: the model's error must stay a small share of the
-# default margin (1 % of the target). 2 KiB covers what varies from file to
-# file without following any term (the encoder's version string, a tag, the
-# last cluster or chunk); 0.02 % of the file, a fiftieth of the margin, covers
-# what grows with it. The excess may move by a quarter of a point: on a file
-# that is half audio that is 0.125 % of the target.
+# Why these tolerances: a model below the real overhead eats the margin (1 %
+# of the target by default), so it may fall short by no more than 2 KiB,
+# which covers what varies from file to file without following any term (the
+# encoder's version string, a tag, the last cluster or chunk), plus 0.02 % of
+# the file, a fiftieth of the margin, for what grows with it. A model above
+# the real overhead only leaves room unused: 2 KiB plus 0.5 % of the file,
+# half the margin (MP4 needs it: see fit_profile). The excess may move by a quarter of a point: on a
+# file that is half audio that is 0.125 % of the target.
 CHECK_TOLERANCE_BYTES = 2048
-CHECK_TOLERANCE_SHARE = 0.0002
+CHECK_TOLERANCE_UNDER = 0.0002
+CHECK_TOLERANCE_OVER = 0.005
 CHECK_TOLERANCE_EXCESS = 0.25
 
 
@@ -124,14 +137,15 @@ def make_sources(folder, pool):
         for rate in FRAME_RATES:
             key = (codec, rate)
             if key not in videos:
-                videos[key] = os.path.join(folder, "video-%s-%s.mkv" % (codec, rate.replace("/", "_")))
+                videos[key] = os.path.join(folder, "video-%s-%s.%s" % (codec, rate.replace("/", "_"),
+                                                                          SOURCE_EXTENSIONS[codec]))
                 jobs.append(noise_video(rate, seconds) + profile["video"] +
                             ["-b:v", str(VIDEO_BITS), videos[key]])
         codec = profile["audio"][1]
         for kbit in AUDIO_KBIT:
             key = (codec, kbit)
             if key not in audios:
-                audios[key] = os.path.join(folder, "audio-%s-%d.mka" % (codec, kbit))
+                audios[key] = os.path.join(folder, "audio-%s-%d.%s" % (codec, kbit, SOURCE_EXTENSIONS[codec]))
                 jobs.append(pink_noise(seconds) + profile["audio"] +
                             ["-b:a", str(kbit * 1024), "-ar", str(SAMPLE_RATE), audios[key]])
     list(pool.map(lambda job: ffmpeg(*job), jobs))
@@ -139,10 +153,12 @@ def make_sources(folder, pool):
 
 
 def cases():
-    """(video seconds, audio seconds or 0, audio kbit/s): lengths and rates vary, the audio apart from the video."""
+    """(video seconds, audio seconds, audio kbit/s): lengths and rates vary, the audio also apart from the video.
+
+    No case without audio: a file without it lacks a stream's headers and
+    index, so it comes out smaller than modelled, which is safe."""
     for index, seconds in enumerate(LENGTHS):
         yield seconds, seconds, AUDIO_KBIT[index % 2]
-    yield LENGTHS[1], 0, AUDIO_KBIT[0]
     yield LENGTHS[-1], LENGTHS[-1] // 3, AUDIO_KBIT[1]
     yield LENGTHS[2], LENGTHS[2] // 2, AUDIO_KBIT[0]
 
@@ -202,12 +218,12 @@ def row_of(case):
     return [1.0, float(case["frames"]), float(case["packets"]), case["seconds"]]
 
 
-def least_squares(rows, values, active):
-    """Solves the normal equations over the active terms; the others are 0."""
+def least_squares(rows, values, weights, active):
+    """Solves the weighted normal equations over the active terms; the others are 0."""
     columns = [i for i in range(len(TERMS)) if active[i]]
     n = len(columns)
-    matrix = [[sum(r[a] * r[b] for r in rows) for b in columns] + [sum(r[a] * v for r, v in zip(rows, values))]
-              for a in columns]
+    matrix = [[sum(w * r[a] * r[b] for r, w in zip(rows, weights)) for b in columns] +
+              [sum(w * r[a] * v for r, v, w in zip(rows, values, weights))] for a in columns]
     for pivot in range(n):
         best = max(range(pivot, n), key=lambda i: abs(matrix[i][pivot]))
         matrix[pivot], matrix[best] = matrix[best], matrix[pivot]
@@ -221,24 +237,44 @@ def least_squares(rows, values, active):
     return solution
 
 
-def fit_profile(measured):
-    rows = [row_of(case) for case in measured]
-    values = [float(case["overhead"]) for case in measured]
+def fit_nonnegative(rows, values, weights):
     active = [True] * len(TERMS)
     while True:
-        solution = least_squares(rows, values, active)
+        solution = least_squares(rows, values, weights, active)
         negative = [i for i, x in enumerate(solution) if active[i] and x < 0]
         if not negative:
             return solution
         active[min(negative, key=lambda i: solution[i])] = False
 
 
+def fit_profile(measured):
+    """Least squares with terms of 0 or more, leaning towards the cases it underestimates until none is
+    more than half the tolerance below: MP4's chunk tables cost more at some frame rates than at others
+    (how the audio packets fall between the frames), which no term follows, and there the table keeps
+    the dearer rate's figure, since a model too low breaks the promise and one too high only wastes."""
+    rows = [row_of(case) for case in measured]
+    values = [float(case["overhead"]) for case in measured]
+    weights = [1.0] * len(rows)
+    for _ in range(60):
+        solution = fit_nonnegative(rows, values, weights)
+        low = [i for i, case in enumerate(measured) if case["overhead"] - modelled(solution, case) > tolerance_under(case) / 2]
+        if not low:
+            break
+        for i in low:
+            weights[i] *= 2.0
+    return solution
+
+
 def modelled(constants, case):
     return sum(c * x for c, x in zip(constants, row_of(case)))
 
 
-def tolerance(case):
-    return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_SHARE * case["size"]
+def tolerance_under(case):
+    return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_UNDER * case["size"]
+
+
+def tolerance_over(case):
+    return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER * case["size"]
 
 
 def ffmpeg_version():
@@ -255,7 +291,7 @@ def write_def(path, constants, excess, measured, elapsed):
         % (VIDEO_SIZE, VIDEO_BITS),
         "// xvid; stereo pink noise at 48 kHz, %s kbit/s: aac, libopus -vbr constrained, libmp3lame) copied into each"
         % " and ".join(str(k) for k in AUDIO_KBIT),
-        "// container with -c copy at %s s of video, at 25 and 30000/1001 fps, the audio as long, shorter or absent;"
+        "// container with -c copy at %s s of video, at 25 and 30000/1001 fps, the audio as long or shorter;"
         % ", ".join(str(s) for s in LENGTHS),
         "// overhead = file size - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to"
         " fixed +",
@@ -273,8 +309,9 @@ def write_def(path, constants, excess, measured, elapsed):
         cases_of = [c for c in measured if c["profile"] == name]
         worst = max(abs(c["overhead"] - modelled(constants[name], c)) for c in cases_of)
         errors.append("%s %.0f B" % (name, worst))
-    lines.append("// %s (measuring took %.0f s). Do not edit by hand: run the script again." % ("; ".join(errors),
-                                                                                                   elapsed))
+    lines.append("// %s (MP4's chunk tables cost more at 30000/1001 fps than at 25: the model keeps the dearer)." %
+                 "; ".join(errors))
+    lines.append("// Do not edit by hand: run the script again.")
     lines.append("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,")
     lines.append("//                    bytes per second, audio excess in percent)")
     for name in PROFILES:
@@ -304,17 +341,27 @@ def main():
     parser.add_argument("--check", action="store_true", help="measure again and compare with the table")
     parser.add_argument("--table", default=DEF_FILE, help="the table to write or check (default: %(default)s)")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--figures", help="also write what was measured to this JSON file")
+    parser.add_argument("--from-figures", help="use the figures of that JSON file instead of measuring")
     options = parser.parse_args()
     for tool in ("ffmpeg", "ffprobe"):
         if not shutil.which(tool):
             sys.exit("%s is missing: apt-get install ffmpeg" % tool)
 
     started = datetime.datetime.now()
-    with tempfile.TemporaryDirectory(prefix="quorvel-overheads-") as folder, \
-            concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        measured = measure_overheads(folder, pool)
-        excess, excess_figures = measure_excess(folder, pool)
+    if options.from_figures:
+        with open(options.from_figures) as text:
+            saved = json.load(text)
+        measured, excess, excess_figures = saved["measured"], saved["excess"], saved["excess_figures"]
+    else:
+        with tempfile.TemporaryDirectory(prefix="quorvel-overheads-") as folder, \
+                concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+            measured = measure_overheads(folder, pool)
+            excess, excess_figures = measure_excess(folder, pool)
     elapsed = (datetime.datetime.now() - started).total_seconds()
+    if options.figures:
+        with open(options.figures, "w") as out:
+            json.dump({"measured": measured, "excess": excess, "excess_figures": excess_figures}, out)
 
     if options.check:
         constants, table_excess = read_def(options.table)
@@ -325,8 +372,10 @@ def main():
     failures = report(measured, excess, excess_figures, constants, table_excess)
     print("%s %s in %.0f s" % ("checked" if options.check else "wrote", options.table, elapsed))
     if options.check:
-        print("%d figures off by more than the tolerance (%d B + %.2f %% of the file; %.2f points of excess)"
-              % (failures, CHECK_TOLERANCE_BYTES, CHECK_TOLERANCE_SHARE * 100, CHECK_TOLERANCE_EXCESS))
+        print("%d figures off by more than the tolerance (the model at most %d B + %.2f %% of the file below the"
+              " overhead, at most %d B + %.2f %% above; the excess within %.2f points)"
+              % (failures, CHECK_TOLERANCE_BYTES, CHECK_TOLERANCE_UNDER * 100, CHECK_TOLERANCE_BYTES,
+                 CHECK_TOLERANCE_OVER * 100, CHECK_TOLERANCE_EXCESS))
         return 1 if failures else 0
     return 0
 
@@ -344,11 +393,12 @@ def report(measured, excess, excess_figures, constants, table_excess):
             continue
         model = modelled(constants[name], case)
         off = case["overhead"] - model
-        bad = abs(off) > tolerance(case)
+        allowed = tolerance_under(case) if off > 0 else tolerance_over(case)
+        bad = abs(off) > allowed
         failures += bad
         print("%-5s %-10s %6d %6d %5d %7d %11d %10d %10.0f %8.0f%s" % (
             name, case["rate"], case["video_seconds"], case["audio_seconds"], case["kbit"], case["frames"],
-            case["size"], case["overhead"], model, off, "  OFF BY MORE THAN %.0f B" % tolerance(case) if bad else ""))
+            case["size"], case["overhead"], model, off, "  OFF BY MORE THAN %.0f B" % allowed if bad else ""))
     for name, kbit, seconds, figure in excess_figures:
         print("excess %-5s %3d kbit/s %3d s: %+.3f %%" % (name, kbit, seconds, figure))
     for name in PROFILES:
