@@ -1,10 +1,14 @@
 // The core's conversions and one keystroke recalculation, each timed side by
-// side with its C library baseline; the run ends with a table of the ratios.
+// side with its C library baseline; the run ends with a table of the ratios,
+// and with the time and the allocations of one fit.
 // Figures to read, not a pass/fail test.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,29 @@
 #include "core/Fields.h"
 #include "bench/LibcBaseline.h"
 #include "core/MemoryFieldSet.h"
+#include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
 
 using namespace quorvel;
+
+// Every allocation of the program is counted, so that the fit's figure can
+// show that its arithmetic makes none.
+namespace {
+std::atomic<std::size_t> g_allocations{0};
+}  // namespace
+
+// GCC pairs the free() below with the replaced operator new it cannot see
+// through and warns of a mismatch; the pair is malloc and free, which match.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -92,6 +117,27 @@ void BM_LibcKeystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(fields.ReadFieldText(IDC_BYTES));
 }
 
+// One fit: the figures read from the ten texts, then the budget and the rate.
+void BM_Fit(benchmark::State& state) {
+    const std::string texts[kFields.size()] = {"135000", "29.97", "75", "4", "16", "128",
+                                               "933",    "0",     "700", "734003200 Bytes"};
+    fit::FieldTextViews views;
+    for (std::size_t i = 0; i < views.size(); ++i) views[i] = texts[i];
+    const fit::ContainerProfile& profile = *fit::FindContainerProfile("mkv");
+    const std::optional<double> target = 734003200.0;
+    const std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(views);
+        const fit::FitResult result = fit::PlanFit(fit::ReadFitFigures(views, target), profile, 1.0);
+        benchmark::DoNotOptimize(result);
+    }
+    const std::size_t allocations = g_allocations.load() - before;
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+}
+constexpr const char* kFitBenchmark = "fit";
+
 struct Comparison {
     const char* ours;
     void (*oursFunction)(benchmark::State&);
@@ -124,6 +170,8 @@ public:
             // CPU seconds per item; the items counter already divides by the time.
             if (items != run.counters.end() && items->second.value > 0)
                 m_secondsPerItem[run.benchmark_name()] = 1.0 / items->second.value;
+            const auto allocations = run.counters.find("allocations");
+            if (allocations != run.counters.end()) m_allocationsPerItem[run.benchmark_name()] = allocations->second.value;
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -142,10 +190,17 @@ public:
         }
         std::printf("ns are CPU time per %s; speed-up is baseline time / quorvel time.\n",
                     "text, value or keystroke");
+        const auto fit = m_secondsPerItem.find(kFitBenchmark);
+        const auto allocations = m_allocationsPerItem.find(kFitBenchmark);
+        if (fit != m_secondsPerItem.end() && allocations != m_allocationsPerItem.end())
+            std::printf("\none fit (the figures read from the texts, the budget, the rate): %.1f ns, %g allocations "
+                        "(aim: under 1000 ns, none)\n",
+                        fit->second * 1e9, allocations->second);
     }
 
 private:
     std::map<std::string, double> m_secondsPerItem;
+    std::map<std::string, double> m_allocationsPerItem;
 };
 
 }  // namespace
@@ -155,6 +210,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(comparison.ours, comparison.oursFunction);
         benchmark::RegisterBenchmark(comparison.baseline, comparison.baselineFunction);
     }
+    benchmark::RegisterBenchmark(kFitBenchmark, BM_Fit);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CRatioReporter reporter;

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "core/Fields.h"
+#include "fit/ContainerProfile.h"
 
 namespace quorvel::cli {
 
@@ -15,7 +16,12 @@ std::string BashCompletionScript() {
     std::string allOptions = fieldOptions;
     for (char& c : allOptions)
         if (c == '|') c = ' ';
-    allOptions += " --json --help -h --version";
+    allOptions += " --target --container --margin --ffmpeg --probe --json --help -h --version";
+    std::string profiles;
+    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) {
+        if (!profiles.empty()) profiles += ' ';
+        profiles += profile.name;
+    }
 
     std::string out =
         "# bash completion for quorvel-cli; generated from the calculator's field table.\n"
@@ -27,9 +33,16 @@ std::string BashCompletionScript() {
         "    # The word after a field option is that field's text, whatever it is;\n"
         "    # so is what follows \"--disk=\" (bash splits the word at '=').\n"
         "    case $prev in\n"
-        "        " + fieldOptions + ") return ;;\n"
+        "        " + fieldOptions + "|--target|--margin) return ;;\n"
+        "        --container) mapfile -t COMPREPLY < <(compgen -W '" + profiles + "' -- \"$cur\"); return ;;\n"
+        "        --probe|--ffmpeg) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;;\n"
         "        =) return ;;\n"
         "    esac\n"
+        "    # --ffmpeg takes two names: the word after its input is the output.\n"
+        "    if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[COMP_CWORD - 2]} == --ffmpeg ]]; then\n"
+        "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+        "        return\n"
+        "    fi\n"
         "    mapfile -t COMPREPLY < <(compgen -W '" + allOptions + "' -- \"$cur\")\n"
         "}\n"
         "complete -F _quorvel_cli quorvel-cli\n";

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Conversions.h"
 #include "core/Fields.h"
@@ -49,6 +50,44 @@ std::optional<double> ParseMargin(std::string_view text) {
     return number.value + 0.0;  // "-0" is 0
 }
 
+constexpr bool IsFitOption(std::string_view name) {
+    return name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
+           name == "--ffmpeg";
+}
+
+// One of the fit's options and its value, or values for --ffmpeg; the
+// message of a usage mistake.
+std::optional<std::string> ReadFitOption(std::span<const char* const> args, std::size_t& i, std::string_view name,
+                                         CommandLine& result) {
+    std::string value;
+    if (!TakeValue(args, i, name, value) || (name == "--ffmpeg" && i + 1 >= args.size()))
+        return "option '" + std::string(name) + "' needs " +
+               (name == "--ffmpeg" ? "an input and an output name" : "a text");
+    FitOptions& fit = result.fit;
+    fit.requested = true;
+    if (name == "--probe") {
+        result.edits.push_back({0, std::move(value), true});
+    } else if (name == "--target") {
+        fit.targetBytes = fit::ParseTargetSize(value);
+        if (!fit.targetBytes)
+            return "--target: '" + value + "' is not a size above 0; a number, MB as the dialog's, or with one of " +
+                   std::string(fit::kTargetUnits);
+    } else if (name == "--container") {
+        fit.profile = fit::FindContainerProfile(value);
+        if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();
+    } else if (name == "--margin") {
+        const auto margin = ParseMargin(value);
+        if (!margin) return "--margin: '" + value + "' is not a percentage from 0 to 50";
+        fit.marginPercent = *margin;
+    } else {
+        fit.commands = true;
+        fit.input = std::move(value);
+        fit.output = args[++i];
+        if (fit.input.empty() || fit.output.empty()) return "--ffmpeg: a file name cannot be empty";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string FieldOptionName(int fieldId) {
@@ -77,38 +116,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             continue;
         }
         const std::string_view name = arg.substr(0, arg.find('='));
-        if (name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
-            name == "--ffmpeg") {
-            std::string value;
-            if (!TakeValue(args, i, name, value))
-                return UsageError("option '" + std::string(name) + "' needs " +
-                                  (name == "--ffmpeg" ? "an input and an output name" : "a text"));
-            result.fit.requested = true;
-            if (name == "--probe") {
-                result.edits.push_back({0, std::move(value), true});
-            } else if (name == "--target") {
-                result.fit.targetBytes = fit::ParseTargetSize(value);
-                if (!result.fit.targetBytes)
-                    return UsageError("--target: '" + value + "' is not a size above 0; a number, MB as the dialog's, or with one of " +
-                                      std::string(fit::kTargetUnits));
-            } else if (name == "--container") {
-                result.fit.profile = fit::FindContainerProfile(value);
-                if (!result.fit.profile)
-                    return UsageError("--container: unknown profile '" + value + "'; one of " +
-                                      fit::ContainerProfileNames());
-            } else if (name == "--margin") {
-                const auto margin = ParseMargin(value);
-                if (!margin)
-                    return UsageError("--margin: '" + value + "' is not a percentage from 0 to 50");
-                result.fit.marginPercent = *margin;
-            } else {
-                if (i + 1 >= args.size()) return UsageError("option '--ffmpeg' needs an input and an output name");
-                result.fit.commands = true;
-                result.fit.input = std::move(value);
-                result.fit.output = args[++i];
-                if (result.fit.input.empty() || result.fit.output.empty())
-                    return UsageError("--ffmpeg: a file name cannot be empty");
-            }
+        if (IsFitOption(name)) {
+            if (const auto error = ReadFitOption(args, i, name, result)) return UsageError(*error);
             continue;
         }
         if (const auto id = FieldIdForOption(name)) {

@@ -13,12 +13,9 @@ namespace quorvel::cli {
 
 namespace {
 
-std::string Decimal(std::int64_t value) {
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // JSON has no infinity or NaN: those are null.
+using fit::Decimal;
+
 std::string JsonNumber(double value) { return std::isfinite(value) ? fit::ShortestDecimal(value) : "null"; }
 
 std::string_view StatusKey(fit::FitStatus status) {

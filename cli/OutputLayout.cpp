@@ -63,7 +63,7 @@ std::string FormatJson(const FieldTexts& texts, std::string_view moreMembers) {
 std::string HelpText() {
     constexpr std::size_t kOptionWidth = 24;
     std::string out =
-        "Usage: quorvel-cli [--json] [FIELD-OPTION TEXT]...\n"
+        "Usage: quorvel-cli [--json] [FIELD-OPTION TEXT | FIT-OPTION]...\n"
         "Plans a video conversion: starts from the opening figures, applies each\n"
         "field option in the order given as one change of that field's whole text,\n"
         "recalculating after each, and prints all ten fields.\n"
@@ -81,13 +81,24 @@ std::string HelpText() {
     }
     out +=
         "\n"
+        "Fit options (any of them adds the fit block after the fields):\n"
+        "  --target SIZE           the fit's own target: MB as the dialog's, or a number\n"
+        "                          with B, KiB, MiB, GiB, kB, MB or GB (default: the\n"
+        "                          dialog's disk space)\n"
+        "  --container NAME        mp4, mkv, webm or avi (default: OUTPUT's extension,\n"
+        "                          else mp4)\n"
+        "  --margin PERCENT        the share of the target kept free, 0 to 50; default 1\n"
+        "  --ffmpeg INPUT OUTPUT   print the two ffmpeg passes that make OUTPUT\n"
+        "  --probe FILE            FILE's frame rate and frame count, read by ffprobe,\n"
+        "                          as two edits, the frame rate first\n"
+        "\n"
         "Other options:\n"
         "  --json                  print one JSON object instead of the table\n"
         "  -h, --help              print this help and exit\n"
         "  --version               print the version and exit\n"
         "\n"
-        "Exit status: 0 on success, 1 if the output cannot be written, 2 on a usage\n"
-        "error.\n";
+        "Exit status: 0 on success, 1 if the output cannot be written or --probe\n"
+        "fails, 2 on a usage error.\n";
     return out;
 }
 

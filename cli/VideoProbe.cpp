@@ -168,8 +168,7 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
     ProbeOutcome outcome;
     outcome.ok = true;
     outcome.framesPerSecond = fit::ShortestDecimal(framesPerSecond);
-    char text[24];
-    outcome.frames.assign(text, std::to_chars(text, text + sizeof text, *frames).ptr);
+    outcome.frames = fit::Decimal(*frames);
     return outcome;
 }
 

@@ -1,18 +1,8 @@
 #include "fit/FfmpegCommands.h"
 
-#include <charconv>
-#include <cstdint>
+#include "fit/FitReport.h"
 
 namespace quorvel::fit {
-
-namespace {
-
-std::string Decimal(std::int64_t value) {
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-}  // namespace
 
 std::string ShellQuote(std::string_view word) {
     std::string quoted = "'";
@@ -38,12 +28,15 @@ std::array<std::string, 2> FfmpegCommands(const FitResult& result, const Contain
     const std::string inputWord = ShellQuote(FfmpegFileName(input));
     const std::string outputWord = ShellQuote(FfmpegFileName(output));
     // Named after the output, so that two encodes in one folder keep apart.
+    // The frame timing fixed for both passes: left to ffmpeg, it follows each
+    // pass's muxer (pass-through for the null one, constant for MP4 and AVI),
+    // so a frame duplicated in pass 2 alone leaves x264 a pass log short of it.
     const std::string video = std::string(profile.videoOptions) + " -b:v " + Decimal(result.videoBitsPerSecond) +
-                              " -passlogfile " + outputWord;
+                              " -fps_mode cfr -passlogfile " + outputWord;
     const bool sound = result.audioBitsPerSecond > 0;
 
     std::array<std::string, 2> commands;
-    commands[0] = "ffmpeg -y -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 -an -f null /dev/null";
+    commands[0] = "ffmpeg -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 -an -f null /dev/null";
     commands[1] = "ffmpeg -i " + inputWord + (sound ? " -map 0:v:0 -map 0:a:0 " : " -map 0:v:0 ") + video +
                   " -pass 2 ";
     if (sound) {

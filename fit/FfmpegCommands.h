@@ -21,10 +21,11 @@ std::string ShellQuote(std::string_view word);
 // goes behind "./".
 std::string FfmpegFileName(std::string_view name);
 
-// Pass 1 analyses the video into the pass log and writes nothing (-y, since
-// the null device always exists); pass 2 writes the output with its sound,
-// without -y, so that an existing file is never lost unasked: ffmpeg asks on
-// a terminal and refuses elsewhere. Both empty unless the plan FITS.
+// Pass 1 analyses the video into the pass log and writes nothing (the null
+// muxer opens no file, so ffmpeg 5.1 asks nothing even without -y); pass 2
+// writes the output with its sound. Neither has -y, so that an existing file
+// is never lost unasked: ffmpeg asks on a terminal and refuses elsewhere.
+// Both empty unless the plan FITS.
 std::array<std::string, 2> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
                                           std::string_view input, std::string_view output);
 

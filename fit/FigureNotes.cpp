@@ -85,23 +85,23 @@ std::vector<std::string> FigureNotes(const FieldTextViews& texts, bool targetGiv
     for (std::size_t i = 0; i < kFields.size(); ++i)
         if (IsEditField(kFields[i].id)) NoteReading(notes, kFields[i].id, texts[i]);
 
-    const std::int32_t frames = ParseLong(texts[FieldIndex(IDC_FRAMES).value()]);
+    const std::int32_t frames = ParseLong(texts[*FieldIndex(IDC_FRAMES)]);
     if (frames == 0) notes.push_back(Label(IDC_FRAMES) + ": 0 counts as 1 frame");
     if (frames < 0) notes.push_back(Label(IDC_FRAMES) + ": " + FormatLong(frames) + " is below 0: the clip has no length");
-    const double fps = ParseReal(texts[FieldIndex(IDC_FPS).value()]);
+    const double fps = ParseReal(texts[*FieldIndex(IDC_FPS)]);
     if (fps == 0.0) notes.push_back(Label(IDC_FPS) + ": 0 counts as 1 frame per second");
     if (fps < 0.0 || fps != fps)
         notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimal(fps) + " is below 0: the clip has no length");
-    const std::int32_t audio = ParseLong(texts[FieldIndex(IDC_AUDIO_KBIT).value()]);
+    const std::int32_t audio = ParseLong(texts[*FieldIndex(IDC_AUDIO_KBIT)]);
     if (audio < 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": " + FormatLong(audio) + " is below 0: the commands write no sound");
     if (audio == 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": 0: the commands write no sound");
-    const double gain = ParseReal(texts[FieldIndex(IDC_GAIN).value()]);
+    const double gain = ParseReal(texts[*FieldIndex(IDC_GAIN)]);
     if (gain != 0.0)
         notes.push_back(Label(IDC_GAIN) + ": " + ShortestDecimal(gain) +
                         " is left out: a two-pass encode meets the average rate it is given (the gain estimates "
                         "one-pass variable-rate settings)");
     if (!targetGiven) {
-        const double disk = ParseReal(texts[FieldIndex(IDC_DISKSPACE).value()]);
+        const double disk = ParseReal(texts[*FieldIndex(IDC_DISKSPACE)]);
         if (!(disk > 0.0)) notes.push_back(Label(IDC_DISKSPACE) + ": " + ShortestDecimal(disk) + " is no size to fill");
     }
     return notes;

@@ -23,7 +23,7 @@ std::int64_t Saturated(double value) {
 std::int64_t Up(double value) { return Saturated(std::ceil(value)); }
 std::int64_t Down(double value) { return Saturated(std::floor(value)); }
 
-std::string_view TextOf(const FieldTextViews& texts, int id) { return texts[FieldIndex(id).value()]; }
+std::string_view TextOf(const FieldTextViews& texts, int id) { return texts[*FieldIndex(id)]; }
 
 // The byte count as the core writes it: a 64-bit integer and " Bytes".
 std::int64_t ReadByteCount(std::string_view text) {

@@ -8,11 +8,6 @@ namespace quorvel::fit {
 
 namespace {
 
-std::string Decimal(std::int64_t value) {
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 std::string Fixed(double value, int decimals) {
     char text[400];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
@@ -23,6 +18,11 @@ std::string Fixed(double value, int decimals) {
 std::string Bytes(std::int64_t value) { return Decimal(value) + " bytes"; }
 
 }  // namespace
+
+std::string Decimal(std::int64_t value) {
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 std::string ShortestDecimal(double value) {
     char text[32];

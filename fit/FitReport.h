@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "fit/ContainerProfile.h"
@@ -23,5 +24,8 @@ std::string PlanLine(const FitResult& result, const ContainerProfile& profile);
 
 // A figure for a text: the shortest decimal that reads back as that double.
 std::string ShortestDecimal(double value);
+
+// A whole number for a text, plain decimal digits.
+std::string Decimal(std::int64_t value);
 
 }  // namespace quorvel::fit

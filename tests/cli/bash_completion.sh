@@ -48,14 +48,24 @@ expect() {
 
 expect "--disk" quorvel-cli --di
 expect "--audio-kbit --audio-kbyte" quorvel-cli --json --au
-expect "--fps --frames" quorvel-cli --f
+expect "--ffmpeg --fps --frames" quorvel-cli --f
 expect "--version --video" quorvel-cli --gain 30 --v
 # A field option's text is left to the user, even one that looks like an option.
 expect "" quorvel-cli --disk --
 expect "" quorvel-cli --disk = --
 expect "" quorvel-cli --nothing-like-it
+# The fit's options: the profiles after --container, files after --probe and
+# both names of --ffmpeg, nothing for a size or a margin.
+expect "--container" quorvel-cli --co
+expect "mkv mp4" quorvel-cli --container m
+expect "avi mkv mp4 webm" quorvel-cli --target 10 --container ""
+expect "" quorvel-cli --target ""
+expect "" quorvel-cli --margin --
+expect "$completion" quorvel-cli --probe "$completion"
+expect "$completion" quorvel-cli --ffmpeg "$completion"
+expect "$completion" quorvel-cli --ffmpeg in.mkv "$completion"
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 13 ]] || { echo "completing an empty word offered $all options, not 13"; failures=$((failures + 1)); }
+[[ $all -eq 18 ]] || { echo "completing an empty word offered $all options, not 18"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

@@ -105,10 +105,10 @@ TEST(FfmpegCommands, TwoPassesWithPlainRatesAndTheNamesQuoted) {
     const FitResult result = FittingPlan(128);
     const std::string rate = std::to_string(result.videoBitsPerSecond);
     const auto commands = FfmpegCommands(result, *FindContainerProfile("mp4"), "in put.mkv", "-it's.mp4");
-    EXPECT_EQ(commands[0], "ffmpeg -y -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v " + rate +
-                               " -passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null");
+    EXPECT_EQ(commands[0], "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v " + rate +
+                               " -fps_mode cfr -passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null");
     EXPECT_EQ(commands[1], "ffmpeg -i 'in put.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v " + rate +
-                               " -passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 "
+                               " -fps_mode cfr -passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 "
                                "'./-it'\\''s.mp4'");
 
     const auto silent = FfmpegCommands(FittingPlan(0), *FindContainerProfile("avi"), "in.mkv", "out.avi");

@@ -1,0 +1,257 @@
+// quorvel-cli's fit options end to end: the usage mistakes, --probe on files
+// generated here with ffmpeg's own sources, and the printed commands run
+// through sh as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "fit/FfmpegCommands.h"
+#include "tests/cli/ChildProcess.h"
+
+using quorvel::fit::ShellQuote;
+using quorvel::test_support::ChildResult;
+using quorvel::test_support::RunChild;
+
+namespace {
+
+const std::string kCli = QUORVEL_CLI_PATH;
+
+std::string UsageError(const std::string& firstLine) {
+    return "quorvel-cli: " + firstLine + "\nTry 'quorvel-cli --help'.\n";
+}
+
+TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } rows[] = {
+        {{"--target"}, "option '--target' needs a text"},
+        {{"--target", "1.5 TB"},
+         "--target: '1.5 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, "
+         "kB, MB, GB"},
+        {{"--target=0"},
+         "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, "
+         "MB, GB"},
+        {{"--container", "mov"}, "--container: unknown profile 'mov'; one of mp4, mkv, webm, avi"},
+        {{"--container=MP4"}, "--container: unknown profile 'MP4'; one of mp4, mkv, webm, avi"},
+        {{"--margin", "50.5"}, "--margin: '50.5' is not a percentage from 0 to 50"},
+        {{"--margin", "-1"}, "--margin: '-1' is not a percentage from 0 to 50"},
+        {{"--margin", "1,5"}, "--margin: '1,5' is not a percentage from 0 to 50"},
+        {{"--margin"}, "option '--margin' needs a text"},
+        {{"--ffmpeg", "in.mkv"}, "option '--ffmpeg' needs an input and an output name"},
+        {{"--ffmpeg", "in.mkv", ""}, "--ffmpeg: a file name cannot be empty"},
+        {{"--ffmpeg", "in.mkv", "out.mov"}, "--ffmpeg: no profile for 'out.mov'; give --container, one of mp4, mkv, webm, avi"},
+        {{"--probe"}, "option '--probe' needs a text"},
+        // Usage comes first: no probe runs before the whole line is read.
+        {{"--probe", "/nonexistent", "--container", "x"}, "--container: unknown profile 'x'; one of mp4, mkv, webm, avi"},
+    };
+    for (const auto& row : rows) {
+        std::string described;
+        for (const std::string& arg : row.args) described += " '" + arg + "'";
+        SCOPED_TRACE(described);
+        const ChildResult result = RunChild(kCli, row.args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, UsageError(row.firstLine));
+        EXPECT_EQ(result.exitCode, 2);
+    }
+}
+
+TEST(QuorvelCliFit, TheContainerComesFromTheOptionOrTheOutputsExtension) {
+    const struct {
+        std::vector<std::string> args;
+        std::string header;
+    } rows[] = {
+        {{"--target", "700"}, "Fit in mp4 (libx264, aac), margin 1 %:"},
+        {{"--ffmpeg", "in.mkv", "OUT.WEBM", "--margin", "2.5"}, "Fit in webm (libvpx-vp9, libopus), margin 2.5 %:"},
+        {{"--container", "avi", "--ffmpeg", "in.mkv", "out.mp4"}, "Fit in avi (mpeg4 (xvid tag), libmp3lame), margin 1 %:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.header);
+        const ChildResult result = RunChild(kCli, row.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("\n\n" + row.header + "\n"), std::string::npos) << result.out;
+    }
+}
+
+// A fresh folder, removed with all it holds.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/quorvel-fit-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made) m_path = made;
+    }
+    ~ScratchFolder() {
+        if (!m_path.empty()) RunChild("/bin/rm", {"-rf", m_path});
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        if (DIR* folder = opendir(m_path.c_str())) {
+            while (const dirent* entry = readdir(folder)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.insert(name);
+            }
+            closedir(folder);
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+ChildResult Shell(const std::string& folder, const std::string& command) {
+    return RunChild("/bin/sh", {"-c", "cd " + ShellQuote(folder) + " && " + command});
+}
+
+// Small and short clips from ffmpeg's own sources, with known frame counts.
+void Generate(const std::string& folder, const std::string& arguments) {
+    const ChildResult made = Shell(folder, "ffmpeg -nostdin -v error -y " + arguments);
+    ASSERT_EQ(made.exitCode, 0) << "ffmpeg " << arguments << ": " << made.err
+                                << "(ffmpeg is installed by scripts/install-deps.sh test)";
+}
+
+class QuorvelCliProbe : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new ScratchFolder;
+        const std::string& path = folder->Path();
+        // x264 in MP4 stores the count; in Matroska only the file's duration says it.
+        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mp4");
+        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mkv");
+        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 40 -c:v libx264 pal.mkv");
+        Generate(path, "-f lavfi -i sine=duration=1 sound.m4a");
+        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 5 -c:v libx264 "
+                       "'a;touch pwned;$(touch pwned2)'\\''\".mp4'");
+        Shell(path, "printf 'not a video' > garbage.mp4");
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    static std::string File(const std::string& name) { return folder->Path() + "/" + name; }
+    static ScratchFolder* folder;
+};
+ScratchFolder* QuorvelCliProbe::folder = nullptr;
+
+TEST_F(QuorvelCliProbe, AppliesTheFrameRateThenTheFrameCount) {
+    const struct {
+        const char* file;
+        const char* fps;
+        const char* frames;
+    } rows[] = {
+        {"ntsc.mp4", "29.97002997002997", "30"},  // the stream's count
+        {"ntsc.mkv", "29.97002997002997", "30"},  // 1.001 s times the rate
+        {"pal.mkv", "25", "40"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const ChildResult result = RunChild(kCli, {"--json", "--probe", File(row.file)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out.starts_with(std::string("{\"frames\":\"") + row.frames + "\",\"fps\":\"" + row.fps +
+                                           "\","))
+            << result.out;
+    }
+    // At its place in the order: a later --frames wins, an earlier --fps is replaced.
+    const ChildResult ordered = RunChild(kCli, {"--json", "--fps", "50", "--probe", File("pal.mkv"), "--frames", "100"});
+    EXPECT_TRUE(ordered.out.starts_with("{\"frames\":\"100\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"4\","))
+        << ordered.out;
+}
+
+TEST_F(QuorvelCliProbe, EachFailureIsOneLineNamingTheFileAndItsCause) {
+    const std::string noFfprobe = folder->Path() + "/empty-path";
+    mkdir(noFfprobe.c_str(), 0700);
+    const struct {
+        std::vector<std::string> command;  // through env, to set PATH
+        std::string file;
+        std::string cause;
+    } rows[] = {
+        {{"PATH=" + noFfprobe}, File("ntsc.mp4"), "cannot run ffprobe: not found in PATH (Debian package ffmpeg)"},
+        {{}, File("missing.mp4"), "No such file or directory"},
+        {{}, File("sound.m4a"), "no video stream"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::vector<std::string> args = row.command;
+        args.insert(args.end(), {kCli, "--probe", row.file, "--json"});
+        const ChildResult result = RunChild("/usr/bin/env", args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "quorvel-cli: " + row.file + ": " + row.cause + "\n");
+        EXPECT_EQ(result.exitCode, 1);
+    }
+    // ffprobe's own words follow its failure.
+    const ChildResult garbage = RunChild(kCli, {"--probe", File("garbage.mp4")});
+    EXPECT_EQ(garbage.out, "");
+    EXPECT_TRUE(garbage.err.starts_with("quorvel-cli: " + File("garbage.mp4") + ": ffprobe failed: ")) << garbage.err;
+    EXPECT_EQ(garbage.err.find('\n'), garbage.err.size() - 1) << garbage.err;
+    EXPECT_EQ(garbage.exitCode, 1);
+}
+
+TEST_F(QuorvelCliProbe, ANameFullOfShellRunsNothingButFfprobe) {
+    const std::string name = "a;touch pwned;$(touch pwned2)'\".mp4";
+    const std::set<std::string> before = folder->Names();
+    ASSERT_EQ(before.count(name), 1u);
+    const ChildResult result = Shell(folder->Path(), std::string(ShellQuote(kCli)) + " --json --probe " + ShellQuote(name));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("{\"frames\":\"5\",\"fps\":\"25\",")) << result.out;
+    EXPECT_EQ(folder->Names(), before);
+}
+
+// The two printed commands, the lines after "ffmpeg, two passes:".
+std::vector<std::string> PrintedCommands(const std::string& out) {
+    std::vector<std::string> commands;
+    const std::size_t heading = out.find("\nffmpeg, two passes:\n");
+    if (heading == std::string::npos) return commands;
+    std::size_t at = heading + 21;
+    while (at < out.size() && out.compare(at, 2, "  ") == 0) {
+        const std::size_t end = out.find('\n', at);
+        commands.push_back(out.substr(at + 2, end - at - 2));
+        at = end + 1;
+    }
+    return commands;
+}
+
+TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
+    ScratchFolder folder;
+    Generate(folder.Path(), "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=duration=1 "
+                            "-t 1 -c:v libx264 -c:a aac in.mkv");
+    // A target that a 64x36 test picture can fill: x264 fails a pass 2 whose
+    // rate it cannot spend.
+    const std::string output = "-it's a b\xC3\xA9.mp4";
+    const ChildResult plan = RunChild(kCli, {"--fps", "25", "--frames", "25", "--audio-kbit", "32", "--target",
+                                             "12 KiB", "--ffmpeg", "in.mkv", output});
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    const std::vector<std::string> commands = PrintedCommands(plan.out);
+    ASSERT_EQ(commands.size(), 2u) << plan.out;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const ChildResult pass = Shell(folder.Path(), command + " </dev/null");
+        ASSERT_EQ(pass.exitCode, 0) << pass.err;
+    }
+    const std::set<std::string> names = folder.Names();
+    EXPECT_EQ(names, (std::set<std::string>{"in.mkv", output, output + "-0.log", output + "-0.log.mbtree"}));
+    struct stat written {};
+    ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &written), 0);
+    EXPECT_GT(written.st_size, 0);
+
+    // Run again, pass 1 still runs, and pass 2 leaves the file it would overwrite alone.
+    EXPECT_EQ(Shell(folder.Path(), commands[0] + " </dev/null").exitCode, 0);
+    Shell(folder.Path(), "printf kept > " + ShellQuote(output));
+    EXPECT_NE(Shell(folder.Path(), commands[1] + " </dev/null").exitCode, 0);
+    struct stat kept {};
+    ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_size, 4);
+}
+
+}  // namespace
