@@ -17,8 +17,9 @@ ceil(seconds * 48000 / samples per frame): the encoder's priming packet is in
 the fixed term.
 
 The audio excess: stereo pink noise encoded at 64 to 192 kbit/s (k = 1024, the
-rate passed as plain bits per second, as the fit's commands pass it) for 10 s
-and 60 s; the excess is the packets' sum over the nominal bits * seconds / 8,
+rate passed as plain bits per second, as the fit's commands pass it; for MP3
+the standard rate that LAME writes, which the fit passes instead) for 10 s
+and 30 s; the excess is the packets' sum over the passed bits * seconds / 8,
 and the table keeps the largest, so that the audio is never planned too small.
 
 --check fails (exit 1) where the table's model falls below a measured overhead
@@ -73,6 +74,17 @@ VIDEO_SIZE = "128x72"
 VIDEO_BITS = 600 * 1024
 
 EXCESS_KBIT = (64, 96, 128, 160, 192)
+# LAME's standard MPEG-1 Layer III rates; the fit's EncoderAudioRate (in
+# fit/ContainerProfile.h) passes the nearest one, the lower of a tie, to the
+# rate cut to kbit/s, as ffmpeg hands it to LAME.
+MP3_STANDARD_KBIT = (32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320)
+
+
+def encoder_rate(name, bits_per_second):
+    if PROFILES[name]["audio"][1] != "libmp3lame":
+        return bits_per_second
+    kbit = bits_per_second // 1000
+    return 1000 * min(MP3_STANDARD_KBIT, key=lambda standard: (abs(standard - kbit), standard))
 EXCESS_SECONDS = (10, 30)
 
 # Why these tolerances: a model below the real overhead eats the margin (1 %
@@ -200,10 +212,11 @@ def measure_excess(folder, pool):
     def one(item):
         name, profile, kbit, seconds = item
         output = os.path.join(folder, "excess-%s-%d-%d.mka" % (name, kbit, seconds))
-        ffmpeg(*pink_noise(seconds), *profile["audio"], "-b:a", str(kbit * 1024), "-ar", str(SAMPLE_RATE), output)
+        rate = encoder_rate(name, kbit * 1024)
+        ffmpeg(*pink_noise(seconds), *profile["audio"], "-b:a", str(rate), "-ar", str(SAMPLE_RATE), output)
         written = packet_bytes(output)[0][1]
         os.remove(output)
-        nominal = kbit * 1024 * seconds / 8
+        nominal = rate * seconds / 8
         return name, kbit, seconds, 100.0 * (written - nominal) / nominal
 
     figures = list(pool.map(one, work))
@@ -296,14 +309,15 @@ def write_def(path, constants, excess, measured, elapsed):
         "// overhead = file size - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to"
         " fixed +",
         "// per video frame + per audio packet (ceil(seconds * 48000 / samples per frame)) + per second. Audio excess:",
-        "// the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024), %s s."
-        % (", ".join(str(k) for k in EXCESS_KBIT), " and ".join(str(s) for s in EXCESS_SECONDS)),
+        "// the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
+        % ", ".join(str(k) for k in EXCESS_KBIT),
+        "// for MP3 the standard rate passed instead), %s s." % " and ".join(str(s) for s in EXCESS_SECONDS),
         "// Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte chunk",
         "// offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame); AVI is",
         "// modelled below 1 GiB only, where OpenDML's second RIFF begins. Largest model error over the %d muxes:"
         % len(measured),
     ]
-    lines[7] = lines[7].replace("%%", "%")
+    lines[8] = lines[8].replace("%%", "%")
     errors = []
     for name in PROFILES:
         cases_of = [c for c in measured if c["profile"] == name]

@@ -10,9 +10,10 @@ The sources: moving pictures under heavy temporal noise and stereo pink noise,
 so that the encoders spend their rates, with an exact frame count; each frame
 size keeps the planned video rate at a fifth or less of the raw rate
 (width * height * 12 bits * fps), which noise never compresses to. Beside the
-promise it encodes the dialog's own plan (the video rate that --disk gives,
-passed in the same commands) for one case of each profile: the plain plan's
-overshoot, which is why the fit exists. Those files are reported, not checked.
+promise it encodes the dialog's own plan (the video rate that --disk gives and
+the dialog's audio rate, in the same commands) for one minute of each profile:
+the plain plan's overshoot, which is why the fit exists. Those files are
+reported, not checked. It prints each case's wall and CPU time.
 """
 
 import argparse
@@ -33,24 +34,37 @@ TOLERANCE_BELOW = 0.02   # the promise: at least target - margin - 2 %
 
 # (profile, seconds, frames per second, audio kbit/s, target MB, frame size).
 # Each profile sees each length and both rates; the audio runs from 64 to
-# 192 kbit/s and the targets from 5 to 100 MB. VP9 at -deadline good is the
-# slowest encoder by far, so its long clip has the smallest frame.
+# 192 kbit/s and the targets from 5 to 100 MB. The encoders' time grows with
+# the pixels they code and, for VP9, with the bits they write, so the long
+# clips have small frames and modest targets, and the 100 MB target is the
+# fastest encoder's. AVI at 120 kbit/s: LAME writes 128 kbit/s there.
 CASES = [
-    ("mp4", 10, "25", 96, 5, "320x180"),
-    ("mp4", 60, "30000/1001", 192, 20, "240x136"),
-    ("mp4", 600, "25", 128, 100, "192x108"),
+    ("mp4", 10, "25", 96, 5, "352x192"),
+    ("mp4", 60, "30000/1001", 192, 20, "256x144"),
+    ("mp4", 600, "25", 128, 30, "96x54"),
     ("mkv", 10, "30000/1001", 64, 5, "320x180"),
-    ("mkv", 60, "25", 160, 50, "480x270"),
+    ("mkv", 60, "25", 160, 10, "192x112"),
     ("mkv", 600, "30000/1001", 96, 30, "96x54"),
-    ("webm", 10, "25", 128, 5, "288x160"),
-    ("webm", 60, "30000/1001", 64, 8, "160x90"),
+    ("webm", 10, "25", 128, 5, "352x192"),
+    ("webm", 60, "30000/1001", 64, 5, "128x72"),
     ("webm", 600, "25", 192, 20, "64x36"),
     ("avi", 10, "30000/1001", 192, 5, "320x180"),
-    ("avi", 60, "25", 128, 10, "192x108"),
+    ("avi", 60, "25", 128, 100, "640x360"),
+    ("avi", 60, "30000/1001", 120, 8, "160x90"),
     ("avi", 600, "30000/1001", 64, 50, "128x72"),
 ]
-# The dialog's plain plan, in the same commands, for one case each.
-PLAIN_PLAN_CASES = [case for case in CASES if case[1] == 60]
+# The dialog's plain plan, in the same commands, for one minute of each
+# profile; AVI's at 120 kbit/s, where LAME's rounding adds to the overshoot.
+PLAIN_PLAN_CASES = [case for case in CASES if case[1] == 60 and (case[0] != "avi" or case[3] == 120)]
+
+
+def estimated_cost(case):
+    """Rough CPU seconds of a case: VP9's time follows the bits it writes, the others' the pixels."""
+    name, seconds, rate, kbit, target, size = case
+    width, height = (int(side) for side in size.split("x"))
+    pixels = frame_count(seconds, rate) * (width * height + 2000)   # and a cost of each frame
+    video_mib = target - kbit * 1024 * seconds / 8 / MIB
+    return video_mib * 10 if name == "webm" else pixels * (0.06e-6 if name == "avi" else 0.24e-6)
 
 
 def fraction(rate):
@@ -109,10 +123,22 @@ def plan(cli, case, source, output, extra=()):
 
 
 def encode(commands, folder):
+    """Runs the two commands as printed; returns the CPU seconds they took."""
     if len(commands) != 2:
         raise RuntimeError("expected two commands, got %r" % (commands,))
+    cpu = 0.0
     for command in commands:
-        run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL)
+        with tempfile.TemporaryFile() as messages:
+            child = subprocess.Popen(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
+                                     stdout=messages, stderr=messages)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            cpu += usage.ru_utime + usage.ru_stime
+            if child.returncode != 0:
+                messages.seek(0)
+                raise RuntimeError("failed (exit %d): %s\n%s" % (child.returncode, command,
+                                                                  messages.read()[-2000:].decode(errors="replace")))
+    return cpu
 
 
 def label(case):
@@ -128,13 +154,13 @@ def promise(cli, sources, folder, case):
     answer = plan(cli, case, source, output)
     fit = answer["fit"]
     started = time.monotonic()
-    encode(fit["ffmpeg"], folder)
+    cpu = encode(fit["ffmpeg"], folder)
     written = os.path.getsize(output)
     os.remove(output)
     target_bytes = target * MIB
     lowest = target_bytes * (1 - fit["margin"] / 100 - TOLERANCE_BELOW)
     return {"key": case, "case": label(case), "target": target_bytes, "written": written, "margin": fit["margin"],
-            "video_bps": fit["video_bps"], "seconds": time.monotonic() - started,
+            "video_bps": fit["video_bps"], "seconds": time.monotonic() - started, "cpu": cpu,
             "ok": lowest <= written <= target_bytes, "lowest": lowest}
 
 
@@ -145,11 +171,13 @@ def plain_plan(cli, sources, folder, case):
     output = os.path.join(folder, "plain-%s-%d.%s" % (name, seconds, name))
     answer = plan(cli, case, source, output, extra=("--disk", str(target)))
     dialog_bps = int(answer["video"]) * 1024
-    commands = [re.sub(r"-b:v \d+", "-b:v %d" % dialog_bps, command) for command in answer["fit"]["ffmpeg"]]
-    encode(commands, folder)
+    commands = [re.sub(r"-b:a \d+", "-b:a %d" % (kbit * 1024), re.sub(r"-b:v \d+", "-b:v %d" % dialog_bps, command))
+                for command in answer["fit"]["ffmpeg"]]
+    started = time.monotonic()
+    cpu = encode(commands, folder)
     written = os.path.getsize(output)
     os.remove(output)
-    return {"case": label(case), "target": target * MIB, "written": written, "dialog_kbit": int(answer["video"]),
+    return {"seconds": time.monotonic() - started, "cpu": cpu, "case": label(case), "target": target * MIB, "written": written, "dialog_kbit": int(answer["video"]),
             "fit_kbit": answer["fit"]["video_bps"] / 1024}
 
 
@@ -194,12 +222,15 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="quorvel-fit-") as folder:
         sources = Sources(folder)
-        for case in cases:   # before the pool, so that no two jobs make one source
-            sources.source(case[1], case[2], case[5])
-        # Longest first, so that the two workers finish together.
+        made = time.monotonic()
+        # Longest first, so that the workers finish together.
         work = sorted([(promise, case) for case in cases] + [(plain_plan, case) for case in plain_cases],
-                      key=lambda job: -frame_count(job[1][1], job[1][2]) * (5 if job[1][0] == "webm" else 1))
+                      key=lambda job: -estimated_cost(job[1]))
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+            # Every source before the encodes, so that no two jobs make one.
+            keys = sorted({(case[1], case[2], case[5]) for case in cases})
+            list(pool.map(lambda key: sources.source(*key), keys))
+            made = time.monotonic() - made
             results = list(pool.map(lambda job: (job[0], job[0](os.path.abspath(options.cli), sources, folder,
                                                                   job[1])), work))
     promised = [r for kind, r in results if kind is promise]
@@ -214,7 +245,12 @@ def main():
     for row in failed:
         print("FAILED: %s: %d B written, allowed %.0f to %d B" % (row["case"], row["written"], row["lowest"],
                                                                   row["target"]))
-    print("%d cases, %d failed, %.0f s" % (len(promised), len(failed), time.monotonic() - started))
+    for row in promised + plain:
+        print("time: %-45s %6.1f s wall, %6.1f s CPU" % (row["case"] + ("" if "key" in row else " (plain plan)"),
+                                                         row["seconds"], row["cpu"]))
+    print("%d cases, %d failed; %.0f s in all, %.0f s of it making the sources; encodes %.0f s CPU"
+          % (len(promised), len(failed), time.monotonic() - started, made,
+             sum(row["cpu"] for row in promised + plain)))
     return 1 if failed else 0
 
 
