@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "cli/JsonString.h"
 #include "fit/FfmpegCommands.h"
@@ -52,6 +53,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitOptions& options) {
     block.targetGiven = figures.targetGiven;
     block.result = fit::PlanFit(figures, *block.profile, options.marginPercent);
     block.notes = fit::FigureNotes(views, figures.targetGiven);
+    if (std::string note = fit::AudioRateNote(block.result, *block.profile); !note.empty())
+        block.notes.push_back(std::move(note));
     if (options.commands)
         block.commands = fit::FfmpegCommands(block.result, *block.profile, options.input, options.output);
     return block;

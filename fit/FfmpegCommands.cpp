@@ -35,10 +35,15 @@ std::array<std::string, 2> FfmpegCommands(const FitResult& result, const Contain
                               " -fps_mode cfr -passlogfile " + outputWord;
     const bool sound = result.audioBitsPerSecond > 0;
 
+    const auto passOptions = [](std::string_view options) {
+        return options.empty() ? std::string() : std::string(options) + " ";
+    };
+
     std::array<std::string, 2> commands;
-    commands[0] = "ffmpeg -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 -an -f null /dev/null";
+    commands[0] = "ffmpeg -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 " +
+                  passOptions(profile.firstPassOptions) + "-an -f null /dev/null";
     commands[1] = "ffmpeg -i " + inputWord + (sound ? " -map 0:v:0 -map 0:a:0 " : " -map 0:v:0 ") + video +
-                  " -pass 2 ";
+                  " -pass 2 " + passOptions(profile.secondPassOptions);
     if (sound) {
         commands[1] += std::string(profile.audioOptions) + " -b:a " + Decimal(result.audioBitsPerSecond) +
                        " -ar " + Decimal(kAudioSampleRate) + " ";

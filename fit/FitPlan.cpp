@@ -65,7 +65,8 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
 
     // Negative rates flow through the dialog's arithmetic; a command cannot
     // take one, so a rate of 0 or below means no sound at all.
-    result.audioBitsPerSecond = figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * 1024 : 0;
+    result.plannedAudioBitsPerSecond = figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * 1024 : 0;
+    result.audioBitsPerSecond = EncoderAudioRate(profile, result.plannedAudioBitsPerSecond);
 
     const bool hasLength = result.seconds > 0.0 && std::isfinite(result.seconds);
     const bool hasTarget = figures.targetBytes >= 1.0 && figures.targetBytes <= 0x1p53;  // NaN fails too
@@ -81,8 +82,11 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
                               overhead.bytesPerSecond * seconds);
     result.marginBytes = Up(static_cast<double>(result.targetBytes) * marginPercent / 100.0);
     result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.marginBytes;
+    // The dialog's rate, asked of the encoder, comes out at the encoder's rate too.
+    const double encoderRateBytes =
+        static_cast<double>(result.audioBitsPerSecond - result.plannedAudioBitsPerSecond) * seconds / 8.0;
     result.planBytes = Up(static_cast<double>(figures.dialogBytes) + static_cast<double>(result.overheadBytes) +
-                          std::ceil(audioExcessBytes));
+                          std::ceil(audioExcessBytes + encoderRateBytes));
     result.planOverBytes = result.planBytes - result.targetBytes;
 
     if (!hasLength) {

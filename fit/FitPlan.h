@@ -52,7 +52,8 @@ struct FitResult {
     double seconds;               // frames / frames per second, not cut
     double marginPercent;
     std::int64_t targetBytes;
-    std::int64_t audioBitsPerSecond;  // 0: the commands write no sound
+    std::int64_t plannedAudioBitsPerSecond;  // the dialog's audio kbit/s * 1024; 0 when none
+    std::int64_t audioBitsPerSecond;  // what the commands pass and the encoder writes; 0: no sound
     std::int64_t audioPackets;
     std::int64_t audioBytes;      // nominal plus the encoder's excess
     std::int64_t overheadBytes;   // the container's

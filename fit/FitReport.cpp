@@ -60,6 +60,13 @@ std::string RateLine(const FitResult& result) {
     return {};
 }
 
+std::string AudioRateNote(const FitResult& result, const ContainerProfile&) {
+    if (result.audioBitsPerSecond == result.plannedAudioBitsPerSecond) return {};
+    return "Audio (kBIT): " + Decimal(result.plannedAudioBitsPerSecond / 1024) + " kbit/s (" +
+           Decimal(result.plannedAudioBitsPerSecond) + " bit/s) comes out at " + Decimal(result.audioBitsPerSecond) +
+           " bit/s, the nearest standard MP3 rate, which the fit budgets and passes";
+}
+
 std::string PlanLine(const FitResult& result, const ContainerProfile& profile) {
     std::string line = "The dialog's plan in " + std::string(profile.name) + ": " + Bytes(result.planBytes) + ", ";
     const std::int64_t over = result.planOverBytes;

@@ -22,6 +22,10 @@ std::string RateLine(const FitResult& result);
 // is over or under the target.
 std::string PlanLine(const FitResult& result, const ContainerProfile& profile);
 
+// Where the audio encoder writes at another rate than the dialog's (LAME's
+// standard MP3 rates), a note that says so; otherwise empty.
+std::string AudioRateNote(const FitResult& result, const ContainerProfile& profile);
+
 // A figure for a text: the shortest decimal that reads back as that double.
 std::string ShortestDecimal(double value);
 

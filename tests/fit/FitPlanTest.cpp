@@ -17,8 +17,11 @@ using namespace quorvel::fit;
 
 namespace {
 
-constexpr ContainerProfile kRoundProfile{
-    "round", "test", "-c:v test", "-c:a test", 1024, {1000.0, 10.0, 5.0, 100.0, 0.5}};
+constexpr ContainerProfile kRoundProfile{"round", "test", "-c:v test", "", "", "-c:a test", 1024,
+                                         AudioRateRule::AS_GIVEN, {1000.0, 10.0, 5.0, 100.0, 0.5}};
+// The same with MP3's packets and standard rates.
+constexpr ContainerProfile kRoundMp3Profile{"round-mp3", "test", "-c:v test", "", "", "-c:a test", 1152,
+                                            AudioRateRule::MP3_STANDARD_RATE, {1000.0, 10.0, 5.0, 100.0, 0.5}};
 
 // The ten texts with the figures the fit reads; the rest as the dialog may hold them.
 struct Texts {
@@ -115,6 +118,55 @@ TEST(PlanFit, TheDialogsPlanGainsTheOverheadAndTheAudioExcess) {
     const FitResult result = PlanFit(ReadFitFigures(texts.Views(), 10485760.0), kRoundProfile, 1.0);
     EXPECT_EQ(result.planBytes, 10485760 + 36065 + 4916);
     EXPECT_EQ(result.planOverBytes, 36065 + 4916);
+}
+
+// Worked by hand: 1500 frames at 25 fps are 60 s, 120 kbit/s = 122880 bit/s.
+//   rate:      122880 / 1000 = 122 (cut), nearest standard 128: 128000 bit/s
+//   audio:     128000 * 60 / 8 = 960000 bytes, + 0.5 % = 4800, so 964800
+//   packets:   60 s * 48000 / 1152 = 2500
+//   container: 1000 + 10 * 1500 + 5 * 2500 + 100 * 60 = 34500
+//   margin:    104858 (1 % of 10485760, rounded up)
+//   video:     10485760 - 964800 - 34500 - 104858 = 9381602 bytes
+//   video rate: 9381602 * 8 / 60 = 1250880.27, rounded down 1250880 bit/s
+//   the dialog's plan: its 10485760 bytes at 122880 bit/s, + 34500 container,
+//              + 4800 excess + (128000 - 122880) * 60 / 8 = 38400 more sound
+TEST(PlanFit, BudgetsTheStandardMp3RateThatLameWrites) {
+    const Texts texts{"1500", "25", "120", "0", "10485760 Bytes"};
+    const FitResult result = PlanFit(ReadFitFigures(texts.Views(), 10485760.0), kRoundMp3Profile, 1.0);
+    ASSERT_EQ(result.status, FitStatus::FITS);
+    EXPECT_EQ(result.plannedAudioBitsPerSecond, 122880);
+    EXPECT_EQ(result.audioBitsPerSecond, 128000);
+    EXPECT_EQ(result.audioBytes, 964800);
+    EXPECT_EQ(result.audioPackets, 2500);
+    EXPECT_EQ(result.overheadBytes, 34500);
+    EXPECT_EQ(result.videoBytes, 9381602);
+    EXPECT_EQ(result.videoBitsPerSecond, 1250880);
+    EXPECT_EQ(result.planBytes, 10485760 + 34500 + 4800 + 38400);
+
+    // Every other profile passes the rate as planned.
+    const FitResult asGiven = PlanFit(ReadFitFigures(texts.Views(), 10485760.0), kRoundProfile, 1.0);
+    EXPECT_EQ(asGiven.audioBitsPerSecond, 122880);
+}
+
+TEST(EncoderAudioRate, LameTakesTheNearestStandardRateTheLowerOfATie) {
+    // As ffmpeg 5.1's libmp3lame encoded each rate at 48 kHz (the rate in the
+    // stream's frame headers): ffmpeg cuts bit/s to kbit/s, LAME rounds.
+    const struct {
+        std::int64_t asked, written;
+    } rows[] = {
+        {1024, 32000},        {32767, 32000},   {36000, 32000},  {36999, 32000},   // 36: a tie, the lower
+        {44999, 40000},       {45000, 48000},   {65536, 64000},  {72000, 64000},
+        {120000, 112000},     {120999, 112000}, {122880, 128000}, {131072, 128000},
+        {144000, 128000},     {147456, 160000}, {196608, 192000}, {240000, 224000},
+        {288000, 256000},     {320000, 320000}, {400000, 320000}, {std::int64_t{2147483647} * 1024, 320000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.asked);
+        EXPECT_EQ(EncoderAudioRate(kRoundMp3Profile, row.asked), row.written);
+        EXPECT_EQ(EncoderAudioRate(kRoundProfile, row.asked), row.asked);
+    }
+    EXPECT_EQ(EncoderAudioRate(kRoundMp3Profile, 0), 0);
+    EXPECT_EQ(FindContainerProfile("avi")->audioRateRule, AudioRateRule::MP3_STANDARD_RATE);
 }
 
 TEST(PlanFit, FiguresOutOfEveryRangeStayFinite) {

@@ -116,6 +116,23 @@ TEST(FfmpegCommands, TwoPassesWithPlainRatesAndTheNamesQuoted) {
     EXPECT_NE(silent[1].find("-c:v mpeg4 -vtag xvid"), std::string::npos) << silent[1];
 }
 
+TEST(FfmpegCommands, EachPassTakesItsOwnOptionsAndMp3ItsStandardRate) {
+    FitFigures figures{1500, 25, 120, 0, 10485760, true};
+    const FitResult webm = PlanFit(figures, *FindContainerProfile("webm"), 1.0);
+    const auto vp9 = FfmpegCommands(webm, *FindContainerProfile("webm"), "in.mkv", "out.webm");
+    EXPECT_NE(vp9[0].find(" -pass 1 -cpu-used 4 -an -f null /dev/null"), std::string::npos) << vp9[0];
+    EXPECT_NE(vp9[1].find(" -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a 122880 "), std::string::npos)
+        << vp9[1];
+    EXPECT_EQ(AudioRateNote(webm, *FindContainerProfile("webm")), "");
+
+    const FitResult avi = PlanFit(figures, *FindContainerProfile("avi"), 1.0);
+    const auto mp3 = FfmpegCommands(avi, *FindContainerProfile("avi"), "in.mkv", "out.avi");
+    EXPECT_NE(mp3[1].find(" -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 'out.avi'"), std::string::npos) << mp3[1];
+    EXPECT_EQ(AudioRateNote(avi, *FindContainerProfile("avi")),
+              "Audio (kBIT): 120 kbit/s (122880 bit/s) comes out at 128000 bit/s, the nearest standard MP3 rate, "
+              "which the fit budgets and passes");
+}
+
 TEST(FfmpegCommands, NoneWhereThePlanDoesNotFit) {
     FitFigures figures{1500, 25, 128, 0, 1000, true};
     const FitResult result = PlanFit(figures, *FindContainerProfile("mp4"), 1.0);

@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Measures what each container profile writes beside its streams, and what
+each audio encoder writes above its nominal rate, with the installed ffmpeg.
+
+  scripts/measure-container-overheads.py            writes fit/ContainerOverheads.def
+  scripts/measure-container-overheads.py --check    measures again and compares with that file
+
+The overhead: encoded streams whose packets we know (ffprobe lists every one)
+are copied into each container at several lengths, both frame rates and two
+audio rates, the audio also shorter than the video, so that frames,
+audio packets and seconds vary independently; a file's overhead is its size
+less the sum of its packets' sizes, and least squares fits
+    fixed + per video frame * frames + per audio packet * packets + per second * seconds
+to those overheads (a term that comes out negative is dropped and the rest fitted
+again). The audio packets are counted as the fit counts them,
+ceil(seconds * 48000 / samples per frame): the encoder's priming packet is in
+the fixed term.
+
+The audio excess: stereo pink noise encoded at 64 to 192 kbit/s (k = 1024, the
+rate passed as plain bits per second, as the fit's commands pass it; for MP3
+the standard rate that LAME writes, which the fit passes instead) for 10 s
+and 30 s; the excess is the packets' sum over the passed bits * seconds / 8,
+and the table keeps the largest, so that the audio is never planned too small.
+
+--check fails (exit 1) where the table's model falls below a measured overhead
+by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_UNDER of the file, or lies
+above it by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER, or a
+measured excess differs from the table's by more than CHECK_TOLERANCE_EXCESS
+points. --figures keeps what was measured (JSON), --from-figures fits those
+again without measuring.
+"""
+
+import argparse
+import concurrent.futures
+import datetime
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEF_FILE = os.path.join(ROOT, "fit", "ContainerOverheads.def")
+
+SAMPLE_RATE = 48000
+FRAME_RATES = ("25", "30000/1001")
+LENGTHS = (10, 30, 60, 120)   # seconds; the longest sets the sources' length
+AUDIO_KBIT = (64, 192)
+
+# The profiles as the fit's commands encode them. The video encoders run with
+# fast settings here: only the packets' count, sizes, key frames and order
+# matter to a container, and x264 keeps its B-frame structure at "medium".
+PROFILES = {
+    "mp4": {"video": ["-c:v", "libx264", "-preset", "medium"], "audio": ["-c:a", "aac"], "samples": 1024},
+    "mkv": {"video": ["-c:v", "libx264", "-preset", "medium"], "audio": ["-c:a", "aac"], "samples": 1024},
+    "webm": {"video": ["-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"],
+             "audio": ["-c:a", "libopus", "-vbr", "constrained"], "samples": 960},
+    "avi": {"video": ["-c:v", "mpeg4", "-vtag", "xvid"], "audio": ["-c:a", "libmp3lame"], "samples": 1152},
+}
+# Each source stream is kept in a container that holds its timestamps
+# exactly as the encoder made them (Matroska's milliseconds would leave a
+# 30000/1001 stream with uneven frame durations, which costs MP4 a table
+# entry a frame that a real encode does not).
+SOURCE_EXTENSIONS = {"libx264": "mp4", "libvpx-vp9": "webm", "mpeg4": "avi",
+                     "aac": "m4a", "libopus": "webm", "libmp3lame": "avi"}
+
+# Moving pictures with heavy noise at a small size (so that the packets are a
+# few kilobytes, as in a real encode at these rates); uncorrelated pink noise
+# in each channel.
+VIDEO_SIZE = "128x72"
+VIDEO_BITS = 600 * 1024
+
+EXCESS_KBIT = (64, 96, 128, 160, 192)
+# LAME's standard MPEG-1 Layer III rates; the fit's EncoderAudioRate (in
+# fit/ContainerProfile.h) passes the nearest one, the lower of a tie, to the
+# rate cut to kbit/s, as ffmpeg hands it to LAME.
+MP3_STANDARD_KBIT = (32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320)
+
+
+def encoder_rate(name, bits_per_second):
+    if PROFILES[name]["audio"][1] != "libmp3lame":
+        return bits_per_second
+    kbit = bits_per_second // 1000
+    return 1000 * min(MP3_STANDARD_KBIT, key=lambda standard: (abs(standard - kbit), standard))
+EXCESS_SECONDS = (10, 30)
+
+# Why these tolerances: a model below the real overhead eats the margin (1 %
+# of the target by default), so it may fall short by no more than 2 KiB,
+# which covers what varies from file to file without following any term (the
+# encoder's version string, a tag, the last cluster or chunk), plus 0.02 % of
+# the file, a fiftieth of the margin, for what grows with it. A model above
+# the real overhead only leaves room unused: 2 KiB plus 0.5 % of the file,
+# half the margin (MP4 needs it: see fit_profile). The excess may move by a quarter of a point: on a
+# file that is half audio that is 0.125 % of the target.
+CHECK_TOLERANCE_BYTES = 2048
+CHECK_TOLERANCE_UNDER = 0.0002
+CHECK_TOLERANCE_OVER = 0.005
+CHECK_TOLERANCE_EXCESS = 0.25
+
+
+def run(args):
+    completed = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if completed.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(args), completed.stderr.strip()))
+    return completed.stdout
+
+
+def ffmpeg(*args):
+    run(["ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", *args])
+
+
+def packet_bytes(path):
+    """The sum of the packets' sizes and the packet count of each stream."""
+    totals = {}
+    for line in run(["ffprobe", "-v", "error", "-show_entries", "packet=stream_index,size",
+                     "-of", "csv=p=0", path]).split():
+        stream, size = (int(x) for x in line.split(",")[:2])
+        count, total = totals.get(stream, (0, 0))
+        totals[stream] = (count + 1, total + size)
+    return totals
+
+
+def fraction(rate):
+    numerator, _, denominator = rate.partition("/")
+    return int(numerator) / int(denominator or 1)
+
+
+def noise_video(rate, seconds):
+    return ["-f", "lavfi", "-i", "testsrc2=size=%s:rate=%s,noise=alls=60:allf=t+u,format=yuv420p" % (VIDEO_SIZE, rate),
+            "-t", str(seconds)]
+
+
+def pink_noise(seconds):
+    return ["-f", "lavfi", "-i",
+            "anoisesrc=color=pink:sample_rate=%d:seed=1:amplitude=0.5[l];"
+            "anoisesrc=color=pink:sample_rate=%d:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2"
+            % (SAMPLE_RATE, SAMPLE_RATE), "-t", str(seconds)]
+
+
+def make_sources(folder, pool):
+    """Encodes each profile's video at each frame rate and its audio at each rate, once."""
+    jobs, seconds = [], max(LENGTHS)
+    videos, audios = {}, {}
+    for name, profile in PROFILES.items():
+        codec = profile["video"][1]
+        for rate in FRAME_RATES:
+            key = (codec, rate)
+            if key not in videos:
+                videos[key] = os.path.join(folder, "video-%s-%s.%s" % (codec, rate.replace("/", "_"),
+                                                                          SOURCE_EXTENSIONS[codec]))
+                jobs.append(noise_video(rate, seconds) + profile["video"] +
+                            ["-b:v", str(VIDEO_BITS), videos[key]])
+        codec = profile["audio"][1]
+        for kbit in AUDIO_KBIT:
+            key = (codec, kbit)
+            if key not in audios:
+                audios[key] = os.path.join(folder, "audio-%s-%d.%s" % (codec, kbit, SOURCE_EXTENSIONS[codec]))
+                jobs.append(pink_noise(seconds) + profile["audio"] +
+                            ["-b:a", str(kbit * 1024), "-ar", str(SAMPLE_RATE), audios[key]])
+    list(pool.map(lambda job: ffmpeg(*job), jobs))
+    return videos, audios
+
+
+def cases():
+    """(video seconds, audio seconds, audio kbit/s): lengths and rates vary, the audio also apart from the video.
+
+    No case without audio: a file without it lacks a stream's headers and
+    index, so it comes out smaller than modelled, which is safe."""
+    for index, seconds in enumerate(LENGTHS):
+        yield seconds, seconds, AUDIO_KBIT[index % 2]
+    yield LENGTHS[-1], LENGTHS[-1] // 3, AUDIO_KBIT[1]
+    yield LENGTHS[2], LENGTHS[2] // 2, AUDIO_KBIT[0]
+
+
+def measure_mux(folder, videos, audios, name, rate, video_seconds, audio_seconds, kbit):
+    profile = PROFILES[name]
+    output = os.path.join(folder, "%s-%s-%d-%d-%d.%s" % (name, rate.replace("/", "_"), video_seconds, audio_seconds,
+                                                         kbit, name))
+    inputs = ["-t", str(video_seconds), "-i", videos[(profile["video"][1], rate)]]
+    maps = ["-map", "0:v"]
+    if audio_seconds:
+        inputs += ["-t", str(audio_seconds), "-i", audios[(profile["audio"][1], kbit)]]
+        maps += ["-map", "1:a"]
+    ffmpeg(*inputs, *maps, "-c", "copy", *(["-vtag", "xvid"] if name == "avi" else []), output)
+    streams = packet_bytes(output)
+    size = os.path.getsize(output)
+    os.remove(output)
+    frames = streams[0][0]
+    packets = math.ceil(audio_seconds * SAMPLE_RATE / profile["samples"]) if audio_seconds else 0
+    return {"profile": name, "rate": rate, "video_seconds": video_seconds, "audio_seconds": audio_seconds,
+            "kbit": kbit, "frames": frames, "packets": packets, "seconds": frames / fraction(rate),
+            "size": size, "overhead": size - sum(total for _, total in streams.values())}
+
+
+def measure_overheads(folder, pool):
+    videos, audios = make_sources(folder, pool)
+    work = [(name, rate, *case) for name in PROFILES for rate in FRAME_RATES for case in cases()]
+    return list(pool.map(lambda item: measure_mux(folder, videos, audios, *item), work))
+
+
+def measure_excess(folder, pool):
+    """The largest excess of each audio encoder over its nominal rate, in percent, and every figure measured."""
+    work = []
+    for name, profile in PROFILES.items():
+        for kbit in EXCESS_KBIT:
+            for seconds in EXCESS_SECONDS:
+                work.append((name, profile, kbit, seconds))
+
+    def one(item):
+        name, profile, kbit, seconds = item
+        output = os.path.join(folder, "excess-%s-%d-%d.mka" % (name, kbit, seconds))
+        rate = encoder_rate(name, kbit * 1024)
+        ffmpeg(*pink_noise(seconds), *profile["audio"], "-b:a", str(rate), "-ar", str(SAMPLE_RATE), output)
+        written = packet_bytes(output)[0][1]
+        os.remove(output)
+        nominal = rate * seconds / 8
+        return name, kbit, seconds, 100.0 * (written - nominal) / nominal
+
+    figures = list(pool.map(one, work))
+    excess = {name: max(f[3] for f in figures if f[0] == name) for name in PROFILES}
+    return excess, figures
+
+
+TERMS = ("fixed", "frames", "packets", "seconds")
+
+
+def row_of(case):
+    return [1.0, float(case["frames"]), float(case["packets"]), case["seconds"]]
+
+
+def least_squares(rows, values, weights, active):
+    """Solves the weighted normal equations over the active terms; the others are 0."""
+    columns = [i for i in range(len(TERMS)) if active[i]]
+    n = len(columns)
+    matrix = [[sum(w * r[a] * r[b] for r, w in zip(rows, weights)) for b in columns] +
+              [sum(w * r[a] * v for r, v, w in zip(rows, values, weights))] for a in columns]
+    for pivot in range(n):
+        best = max(range(pivot, n), key=lambda i: abs(matrix[i][pivot]))
+        matrix[pivot], matrix[best] = matrix[best], matrix[pivot]
+        for i in range(n):
+            if i != pivot and matrix[pivot][pivot]:
+                factor = matrix[i][pivot] / matrix[pivot][pivot]
+                matrix[i] = [x - factor * y for x, y in zip(matrix[i], matrix[pivot])]
+    solution = [0.0] * len(TERMS)
+    for i, column in enumerate(columns):
+        solution[column] = matrix[i][n] / matrix[i][i] if matrix[i][i] else 0.0
+    return solution
+
+
+def fit_nonnegative(rows, values, weights):
+    active = [True] * len(TERMS)
+    while True:
+        solution = least_squares(rows, values, weights, active)
+        negative = [i for i, x in enumerate(solution) if active[i] and x < 0]
+        if not negative:
+            return solution
+        active[min(negative, key=lambda i: solution[i])] = False
+
+
+def fit_profile(measured):
+    """Least squares with terms of 0 or more, leaning towards the cases it underestimates until none is
+    more than half the tolerance below: MP4's chunk tables cost more at some frame rates than at others
+    (how the audio packets fall between the frames), which no term follows, and there the table keeps
+    the dearer rate's figure, since a model too low breaks the promise and one too high only wastes."""
+    rows = [row_of(case) for case in measured]
+    values = [float(case["overhead"]) for case in measured]
+    weights = [1.0] * len(rows)
+    for _ in range(60):
+        solution = fit_nonnegative(rows, values, weights)
+        low = [i for i, case in enumerate(measured) if case["overhead"] - modelled(solution, case) > tolerance_under(case) / 2]
+        if not low:
+            break
+        for i in low:
+            weights[i] *= 2.0
+    return solution
+
+
+def modelled(constants, case):
+    return sum(c * x for c, x in zip(constants, row_of(case)))
+
+
+def tolerance_under(case):
+    return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_UNDER * case["size"]
+
+
+def tolerance_over(case):
+    return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER * case["size"]
+
+
+def ffmpeg_version():
+    first = run(["ffmpeg", "-hide_banner", "-version"]).splitlines()[0]
+    return first.split(" Copyright")[0]
+
+
+def write_def(path, constants, excess, measured, elapsed):
+    version = ffmpeg_version()
+    lines = [
+        "// Written by scripts/measure-container-overheads.py with %s on %s; how: encoded streams"
+        % (version, datetime.date.today().isoformat()),
+        "// (testsrc2 with heavy temporal noise at %s, %d bit/s: libx264 -preset medium, libvpx-vp9 realtime, mpeg4 -vtag"
+        % (VIDEO_SIZE, VIDEO_BITS),
+        "// xvid; stereo pink noise at 48 kHz, %s kbit/s: aac, libopus -vbr constrained, libmp3lame) copied into each"
+        % " and ".join(str(k) for k in AUDIO_KBIT),
+        "// container with -c copy at %s s of video, at 25 and 30000/1001 fps, the audio as long or shorter;"
+        % ", ".join(str(s) for s in LENGTHS),
+        "// overhead = file size - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to"
+        " fixed +",
+        "// per video frame + per audio packet (ceil(seconds * 48000 / samples per frame)) + per second. Audio excess:",
+        "// the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
+        % ", ".join(str(k) for k in EXCESS_KBIT),
+        "// for MP3 the standard rate passed instead), %s s." % " and ".join(str(s) for s in EXCESS_SECONDS),
+        "// Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte chunk",
+        "// offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame); AVI is",
+        "// modelled below 1 GiB only, where OpenDML's second RIFF begins. Largest model error over the %d muxes:"
+        % len(measured),
+    ]
+    lines[8] = lines[8].replace("%%", "%")
+    errors = []
+    for name in PROFILES:
+        cases_of = [c for c in measured if c["profile"] == name]
+        worst = max(abs(c["overhead"] - modelled(constants[name], c)) for c in cases_of)
+        errors.append("%s %.0f B" % (name, worst))
+    lines.append("// %s (MP4's chunk tables cost more at 30000/1001 fps than at 25: the model keeps the dearer)." %
+                 "; ".join(errors))
+    lines.append("// Do not edit by hand: run the script again.")
+    lines.append("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,")
+    lines.append("//                    bytes per second, audio excess in percent)")
+    for name in PROFILES:
+        fixed, frames, packets, seconds = constants[name]
+        lines.append("CONTAINER_OVERHEAD(%-5s %.1f, %.4f, %.4f, %.4f, %.4f)"
+                     % (name + ",", fixed, frames, packets, seconds, excess[name]))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def read_def(path):
+    constants, excess = {}, {}
+    pattern = re.compile(r"^CONTAINER_OVERHEAD\((\w+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),"
+                         r"\s*([-\d.e+]+)\)")
+    with open(path) as text:
+        for line in text:
+            match = pattern.match(line)
+            if match:
+                figures = [float(x) for x in match.groups()[1:]]
+                constants[match.group(1)] = figures[:4]
+                excess[match.group(1)] = figures[4]
+    return constants, excess
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true", help="measure again and compare with the table")
+    parser.add_argument("--table", default=DEF_FILE, help="the table to write or check (default: %(default)s)")
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--figures", help="also write what was measured to this JSON file")
+    parser.add_argument("--from-figures", help="use the figures of that JSON file instead of measuring")
+    options = parser.parse_args()
+    for tool in ("ffmpeg", "ffprobe"):
+        if not shutil.which(tool):
+            sys.exit("%s is missing: apt-get install ffmpeg" % tool)
+
+    started = datetime.datetime.now()
+    if options.from_figures:
+        with open(options.from_figures) as text:
+            saved = json.load(text)
+        measured, excess, excess_figures = saved["measured"], saved["excess"], saved["excess_figures"]
+    else:
+        with tempfile.TemporaryDirectory(prefix="quorvel-overheads-") as folder, \
+                concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+            measured = measure_overheads(folder, pool)
+            excess, excess_figures = measure_excess(folder, pool)
+    elapsed = (datetime.datetime.now() - started).total_seconds()
+    if options.figures:
+        with open(options.figures, "w") as out:
+            json.dump({"measured": measured, "excess": excess, "excess_figures": excess_figures}, out)
+
+    if options.check:
+        constants, table_excess = read_def(options.table)
+    else:
+        constants = {name: fit_profile([c for c in measured if c["profile"] == name]) for name in PROFILES}
+        table_excess = excess
+        write_def(options.table, constants, excess, measured, elapsed)
+    failures = report(measured, excess, excess_figures, constants, table_excess)
+    print("%s %s in %.0f s" % ("checked" if options.check else "wrote", options.table, elapsed))
+    if options.check:
+        print("%d figures off by more than the tolerance (the model at most %d B + %.2f %% of the file below the"
+              " overhead, at most %d B + %.2f %% above; the excess within %.2f points)"
+              % (failures, CHECK_TOLERANCE_BYTES, CHECK_TOLERANCE_UNDER * 100, CHECK_TOLERANCE_BYTES,
+                 CHECK_TOLERANCE_OVER * 100, CHECK_TOLERANCE_EXCESS))
+        return 1 if failures else 0
+    return 0
+
+
+def report(measured, excess, excess_figures, constants, table_excess):
+    """Prints every measured figure beside the model's; returns how many are off by more than the tolerance."""
+    failures = 0
+    print("%-5s %-10s %6s %6s %5s %7s %11s %10s %10s %8s" % ("", "fps", "video", "audio", "kbit", "frames",
+                                                           "file", "overhead", "model", "off"))
+    for case in measured:
+        name = case["profile"]
+        if name not in constants:
+            print("%s: not in the table" % name)
+            failures += 1
+            continue
+        model = modelled(constants[name], case)
+        off = case["overhead"] - model
+        allowed = tolerance_under(case) if off > 0 else tolerance_over(case)
+        bad = abs(off) > allowed
+        failures += bad
+        print("%-5s %-10s %6d %6d %5d %7d %11d %10d %10.0f %8.0f%s" % (
+            name, case["rate"], case["video_seconds"], case["audio_seconds"], case["kbit"], case["frames"],
+            case["size"], case["overhead"], model, off, "  OFF BY MORE THAN %.0f B" % allowed if bad else ""))
+    for name, kbit, seconds, figure in excess_figures:
+        print("excess %-5s %3d kbit/s %3d s: %+.3f %%" % (name, kbit, seconds, figure))
+    for name in PROFILES:
+        off = excess[name] - table_excess.get(name, math.nan)
+        bad = not abs(off) <= CHECK_TOLERANCE_EXCESS
+        failures += bad
+        print("excess %-5s largest %+.3f %%, table %+.3f %%%s" % (name, excess[name], table_excess.get(name, math.nan),
+                                                                  "  OFF" if bad else ""))
+    return failures
+
+
+if __name__ == "__main__":
+    sys.exit(main())
