@@ -3,31 +3,21 @@
 // out, as lines or as the JSON object's "fit" member.
 #pragma once
 
-#include <array>
 #include <string>
-#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/OutputLayout.h"
-#include "fit/ContainerProfile.h"
-#include "fit/FitPlan.h"
+#include "fit/FitBlock.h"
 
 namespace quorvel::cli {
 
-struct FitBlock {
-    fit::FitResult result;
-    const fit::ContainerProfile* profile;
-    bool targetGiven;
-    std::vector<std::string> notes;
-    std::array<std::string, 2> commands;  // empty without --ffmpeg or where it does not fit
-};
-
-FitBlock MakeFitBlock(const FieldTexts& texts, const FitOptions& options);
+// The fit for the figures and the fit's options.
+fit::FitBlock MakeFitBlock(const FieldTexts& texts, const FitOptions& options);
 
 // A blank line, then the block, two spaces in front of each line of it.
-std::string FormatFitText(const FitBlock& block);
+std::string FormatFitText(const fit::FitBlock& block);
 
 // "fit":{...}, to go inside the JSON object.
-std::string FormatFitJsonMember(const FitBlock& block);
+std::string FormatFitJsonMember(const fit::FitBlock& block);
 
 }  // namespace quorvel::cli

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     if (!RunEdits(commandLine.edits, texts)) return kExitProbeFailure;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts) : quorvel::cli::FormatTable(texts));
-    const quorvel::cli::FitBlock fit = quorvel::cli::MakeFitBlock(texts, commandLine.fit);
+    const quorvel::fit::FitBlock fit = quorvel::cli::MakeFitBlock(texts, commandLine.fit);
     return WriteOutput(commandLine.json
                            ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                            : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));

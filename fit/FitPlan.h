@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -16,6 +17,12 @@ namespace quorvel::fit {
 
 // The ten field texts in kFields order, as every host holds them.
 using FieldTextViews = std::array<std::string_view, kFields.size()>;
+
+inline FieldTextViews ViewsOf(const FieldTexts& texts) {
+    FieldTextViews views;
+    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+    return views;
+}
 
 inline constexpr double kDefaultMarginPercent = 1.0;
 inline constexpr double kLargestMarginPercent = 50.0;

@@ -1,6 +1,5 @@
 #include "web/FitSection.h"
 
-#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -8,10 +7,8 @@
 
 #include "core/Fields.h"
 #include "fit/ContainerProfile.h"
-#include "fit/FfmpegCommands.h"
-#include "fit/FigureNotes.h"
+#include "fit/FitBlock.h"
 #include "fit/FitPlan.h"
-#include "fit/FitReport.h"
 #include "fit/TargetSize.h"
 #include "web/JsonText.h"
 
@@ -19,18 +16,10 @@ namespace quorvel::web {
 
 namespace {
 
-using FieldTexts = std::array<std::string, kFields.size()>;
-
 FieldTexts ReadFieldTexts(CFieldWindow& window) {
     FieldTexts texts;
     for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = window.ReadFieldText(kFields[i].id);
     return texts;
-}
-
-fit::FieldTextViews ViewsOf(const FieldTexts& texts) {
-    fit::FieldTextViews views;
-    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
-    return views;
 }
 
 bool IsBlank(std::string_view text) {
@@ -40,16 +29,6 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string_view StatusKey(fit::FitStatus status) {
-    switch (status) {
-    case fit::FitStatus::FITS: return "fits";
-    case fit::FitStatus::NO_ROOM: return "no_room";
-    case fit::FitStatus::NO_LENGTH: return "no_length";
-    case fit::FitStatus::NO_TARGET: return "no_target";
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -83,36 +62,27 @@ std::string FitSectionJson(CFieldWindow& window) {
     }
     out += "true";
 
-    const FieldTexts texts = ReadFieldTexts(window);
-    const fit::FieldTextViews views = ViewsOf(texts);
-    const fit::FitFigures figures = fit::ReadFitFigures(views, targetBytes);
-    const fit::FitResult result = fit::PlanFit(figures, *profile, *margin);
-
-    AppendJsonMember(out, "heading",
-                     "Fit in " + std::string(profile->name) + " (" + std::string(profile->encoders) + "), margin " +
-                         fit::ShortestDecimal(result.marginPercent) + " %:");
-    AppendJsonMember(out, "status", StatusKey(result.status));
-    AppendJsonList(out, "budget", fit::BudgetLines(result, *profile, figures.targetGiven));
-    AppendJsonMember(out, "rate", fit::RateLine(result));
-    AppendJsonMember(out, "plan", fit::PlanLine(result, *profile));
-    AppendJsonList(out, "notes", fit::FigureNotes(views, figures.targetGiven));
-
     const std::string input = window.ReadFieldText(kInputNameTextId);
     const std::string output = window.ReadFieldText(kOutputNameTextId);
-    std::array<std::string, 2> commands;
-    if (!input.empty() && !output.empty()) commands = fit::FfmpegCommands(result, *profile, input, output);
-    AppendJsonList(out, "ffmpeg", commands);
-    if (commands[0].empty())
+    const fit::FitBlock block = fit::MakeFitBlock(
+        ReadFieldTexts(window), {targetBytes, profile, *margin, !input.empty() && !output.empty(), input, output});
+    AppendJsonMember(out, "heading", block.heading);
+    AppendJsonMember(out, "status", fit::StatusKey(block.result.status));
+    AppendJsonList(out, "budget", block.budget);
+    AppendJsonMember(out, "rate", block.rate);
+    AppendJsonMember(out, "plan", block.plan);
+    AppendJsonList(out, "notes", block.notes);
+    AppendJsonList(out, "ffmpeg", block.commands);
+    if (block.commands[0].empty())
         AppendJsonMember(out, "commandsNote",
-                         result.status != fit::FitStatus::FITS ? "No commands: the plan does not fit."
-                                                               : "The commands need an input and an output name.");
+                         block.result.status != fit::FitStatus::FITS ? "No commands: the plan does not fit."
+                                                                     : "The commands need an input and an output name.");
     out += '}';
     return out;
 }
 
 double FramesForLength(CFieldWindow& window, double seconds) {
-    const FieldTexts texts = ReadFieldTexts(window);
-    return std::round(seconds * fit::ReadFitFigures(ViewsOf(texts), std::nullopt).framesPerSecond);
+    return std::round(seconds * fit::ReadFitFigures(fit::ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

@@ -1,0 +1,41 @@
+#include "fit/FitBlock.h"
+
+#include <utility>
+
+#include "fit/FfmpegCommands.h"
+#include "fit/FigureNotes.h"
+#include "fit/FitReport.h"
+
+namespace quorvel::fit {
+
+FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
+    const FieldTextViews views = ViewsOf(texts);
+    const ContainerProfile& profile = *request.profile;
+    const FitFigures figures = ReadFitFigures(views, request.targetBytes);
+
+    FitBlock block{};
+    block.profile = &profile;
+    block.targetGiven = figures.targetGiven;
+    block.result = PlanFit(figures, profile, request.marginPercent);
+    block.heading = "Fit in " + std::string(profile.name) + " (" + std::string(profile.encoders) + "), margin " +
+                    ShortestDecimal(block.result.marginPercent) + " %:";
+    block.budget = BudgetLines(block.result, profile, figures.targetGiven);
+    block.rate = RateLine(block.result);
+    block.plan = PlanLine(block.result, profile);
+    block.notes = FigureNotes(views, figures.targetGiven);
+    if (std::string note = AudioRateNote(block.result, profile); !note.empty()) block.notes.push_back(std::move(note));
+    if (request.commands) block.commands = FfmpegCommands(block.result, profile, request.input, request.output);
+    return block;
+}
+
+std::string_view StatusKey(FitStatus status) {
+    switch (status) {
+    case FitStatus::FITS: return "fits";
+    case FitStatus::NO_ROOM: return "no_room";
+    case FitStatus::NO_LENGTH: return "no_length";
+    case FitStatus::NO_TARGET: return "no_target";
+    }
+    return {};
+}
+
+}  // namespace quorvel::fit
