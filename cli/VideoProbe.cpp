@@ -62,10 +62,18 @@ std::optional<Rate> ReadRate(std::string_view text) {
     return Rate{*numerator, *denominator};
 }
 
-std::optional<double> ReadSeconds(std::string_view text) {
+// A point in time, in seconds; any finite value.
+std::optional<double> ReadTime(std::string_view text) {
     const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0 || number.consumed != text.size() || !(number.value > 0.0)) return std::nullopt;
+    if (number.consumed == 0 || number.consumed != text.size() || !std::isfinite(number.value)) return std::nullopt;
     return number.value;
+}
+
+// A length of time, in seconds; above 0.
+std::optional<double> ReadSeconds(std::string_view text) {
+    const std::optional<double> seconds = ReadTime(text);
+    if (!seconds || !(*seconds > 0.0)) return std::nullopt;
+    return seconds;
 }
 
 ProbeOutcome Failure(std::string cause) {
@@ -157,7 +165,15 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
     std::optional<std::int64_t> frames = WholeNumber(field("nb_frames"));
     if (!frames || *frames <= 0) {
         std::optional<double> seconds = ReadSeconds(field("duration"));
-        if (!seconds) seconds = ReadSeconds(FlatValue(output, "format.duration"));
+        if (!seconds) {
+            // The file's duration runs from the file's start; the video may
+            // start later (Matroska shifts it by the audio encoder's priming),
+            // and only its own span holds its frames.
+            seconds = ReadSeconds(FlatValue(output, "format.duration"));
+            const std::optional<double> videoStart = ReadTime(field("start_time"));
+            const std::optional<double> fileStart = ReadTime(FlatValue(output, "format.start_time"));
+            if (seconds && videoStart && fileStart && *videoStart > *fileStart) *seconds -= *videoStart - *fileStart;
+        }
         if (!seconds) return Failure("the video stream has neither a frame count nor a duration");
         const double count = std::round(*seconds * static_cast<double>(rate->numerator) /
                                         static_cast<double>(rate->denominator));
@@ -176,7 +192,7 @@ ProbeOutcome ProbeVideo(const std::string& file) {
     struct stat status {};
     if (stat(file.c_str(), &status) != 0) return Failure(std::strerror(errno));
     const ChildOutput child = RunCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=avg_frame_rate,r_frame_rate,nb_frames,duration:format=duration",
+                                            "stream=avg_frame_rate,r_frame_rate,nb_frames,duration,start_time:format=duration,start_time",
                                             "-of", "flat", "-i", fit::FfmpegFileName(file)});
     if (child.spawnError == ENOENT) return Failure("cannot run ffprobe: not found in PATH (Debian package ffmpeg)");
     if (child.spawnError != 0) return Failure(std::string("cannot run ffprobe: ") + std::strerror(child.spawnError));

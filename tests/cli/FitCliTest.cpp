@@ -130,6 +130,9 @@ protected:
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mp4");
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mkv");
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 40 -c:v libx264 pal.mkv");
+        // With AAC sound, Matroska starts the video 1024 samples late.
+        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 50 -t 2 "
+                       "-c:v libx264 -c:a aac sound.mkv");
         Generate(path, "-f lavfi -i sine=duration=1 sound.m4a");
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 5 -c:v libx264 "
                        "'a;touch pwned;$(touch pwned2)'\\''\".mp4'");
@@ -153,6 +156,7 @@ TEST_F(QuorvelCliProbe, AppliesTheFrameRateThenTheFrameCount) {
         {"ntsc.mp4", "29.97002997002997", "30"},  // the stream's count
         {"ntsc.mkv", "29.97002997002997", "30"},  // 1.001 s times the rate
         {"pal.mkv", "25", "40"},
+        {"sound.mkv", "25", "50"},  // 2.021 s from the file's start, 2 s from the video's
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
