@@ -2,8 +2,6 @@
 // side with its C library baseline; the run ends with a table of the ratios,
 // and with the time and the allocations of one fit.
 // Figures to read, not a pass/fail test.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "core/Conversions.h"
 #include "core/Fields.h"
-#include "bench/LibcBaseline.h"
 #include "core/MemoryFieldSet.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
+
+#include "bench/LibcBaseline.h"
 
 using namespace quorvel;
 

@@ -1,8 +1,10 @@
 #include "cli/BashCompletion.h"
 
-#include "cli/CommandLine.h"
 #include "core/Fields.h"
+
 #include "fit/ContainerProfile.h"
+
+#include "cli/CommandLine.h"
 
 namespace quorvel::cli {
 

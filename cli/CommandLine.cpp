@@ -5,6 +5,7 @@
 
 #include "core/Conversions.h"
 #include "core/Fields.h"
+
 #include "fit/TargetSize.h"
 
 namespace quorvel::cli {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "cli/JsonString.h"
 #include "fit/FitReport.h"
+
+#include "cli/JsonString.h"
 
 namespace quorvel::cli {
 

@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "fit/FitBlock.h"
+
 #include "cli/CommandLine.h"
 #include "cli/OutputLayout.h"
-#include "fit/FitBlock.h"
 
 namespace quorvel::cli {
 

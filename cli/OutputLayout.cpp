@@ -1,7 +1,8 @@
 #include "cli/OutputLayout.h"
 
-#include "cli/CommandLine.h"
 #include "dialog/DialogControls.h"
+
+#include "cli/CommandLine.h"
 #include "cli/JsonString.h"
 
 namespace quorvel::cli {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/Conversions.h"
+
 #include "fit/FfmpegCommands.h"
 #include "fit/FitReport.h"
 

@@ -10,12 +10,13 @@
 
 #include <unistd.h>
 
+#include "core/FieldIds.h"
+#include "core/MemoryFieldSet.h"
+
 #include "cli/CommandLine.h"
 #include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
 #include "cli/VideoProbe.h"
-#include "core/FieldIds.h"
-#include "core/MemoryFieldSet.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include "core/Conversions.h"
 #include "core/FieldIds.h"
-#include "dialog/DialogControls.h"
+
 #include "fit/FitReport.h"
+
+#include "dialog/DialogControls.h"
 
 namespace quorvel::fit {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Fields.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 

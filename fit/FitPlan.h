@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/Fields.h"
+
 #include "fit/ContainerProfile.h"
 
 namespace quorvel::fit {

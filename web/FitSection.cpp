@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/Fields.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FitBlock.h"
 #include "fit/FitPlan.h"
 #include "fit/TargetSize.h"
+
 #include "web/JsonText.h"
 
 namespace quorvel::web {

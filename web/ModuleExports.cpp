@@ -2,12 +2,14 @@
 // calculator over the page's fields, the conversion of dialog units to
 // pixels by which it places the controls, and the fit section's block. The dialog's table reaches the
 // page at build time, in its data block, not through the module.
+#include <string>
+
 #include "core/Calculator.h"
+
 #include "dialog/DialogGeometry.h"
+
 #include "web/FitSection.h"
 #include "web/PageFieldWindow.h"
-
-#include <string>
 
 #define QUORVEL_EXPORT(name) extern "C" __attribute__((export_name(name)))
 

@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/Fields.h"
-#include "dialog/DialogControls.h"
-#include "dialog/DialogGeometry.h"
-#include "dialog/DialogTemplate.h"
 #include "core/Conversions.h"
+#include "core/Fields.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FitReport.h"
 #include "fit/MediaPresets.h"
+
+#include "dialog/DialogControls.h"
+#include "dialog/DialogGeometry.h"
+#include "dialog/DialogTemplate.h"
+
 #include "web/FitSection.h"
 #include "web/JsonText.h"
 

@@ -4,7 +4,9 @@
 #include <QDialog>
 
 #include "dialog/DialogTemplate.h"
+
 #include "qt/DialogUnits.h"
+
 #include "bench/qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {

@@ -1,14 +1,15 @@
 #include "bench/qt/FirstFrameProbe.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 namespace quorvel::bench {
 

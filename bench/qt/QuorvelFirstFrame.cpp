@@ -3,8 +3,9 @@
 // program leaves out.
 #include <QApplication>
 
-#include "bench/qt/FirstFrameProbe.h"
 #include "qt/CalculatorDialog.h"
+
+#include "bench/qt/FirstFrameProbe.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

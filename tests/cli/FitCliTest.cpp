@@ -1,17 +1,17 @@
 // quorvel-cli's fit options end to end: the usage mistakes, --probe on files
 // generated here with ffmpeg's own sources, and the printed commands run
 // through sh as a user runs them.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "fit/FfmpegCommands.h"
+
 #include "tests/cli/ChildProcess.h"
 
 using quorvel::fit::ShellQuote;

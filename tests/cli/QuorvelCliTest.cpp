@@ -1,14 +1,15 @@
 // quorvel-cli end to end: the real binary as a child process, with its exact
 // standard output, standard error and exit status.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "tests/cli/ChildProcess.h"
+#include <gtest/gtest.h>
+
 #include "cli/CommandLine.h"
-#include "tests/common/EditSequences.h"
 #include "cli/JsonString.h"
+
+#include "tests/cli/ChildProcess.h"
+#include "tests/common/EditSequences.h"
 
 using quorvel::test_support::ChildResult;
 using quorvel::test_support::RunChild;

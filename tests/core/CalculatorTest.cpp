@@ -1,17 +1,19 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/Calculator.h"
-#include "tests/common/EditSequences.h"
-#include "tests/common/FieldTexts.h"
 #include "core/FieldIds.h"
 #include "core/Fields.h"
 #include "core/MemoryFieldSet.h"
+
 #include "dialog/DialogIds.h"
+
+#include "tests/common/EditSequences.h"
+#include "tests/common/FieldTexts.h"
 
 using namespace quorvel;
 

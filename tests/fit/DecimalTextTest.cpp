@@ -2,8 +2,8 @@
 // for: edge cases (ties, powers of two, the ends of the range, integers
 // beyond 2^53) and a few hundred thousand drawn doubles.
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>

@@ -1,13 +1,14 @@
 // The fit's arithmetic on hand-worked cases, with a profile of round
 // constants of its own, so that the cases do not move when the measured
 // container table does.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/FieldIds.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 #include "fit/TargetSize.h"

@@ -1,11 +1,12 @@
 // The fit's texts: the notes on the figures, the names as the shell and
 // ffmpeg get them, and the two commands.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/FieldIds.h"
+
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FigureNotes.h"

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/Conversions.h"
+
 #include "tests/fuzz/FuzzChecks.h"
 
 using namespace quorvel;

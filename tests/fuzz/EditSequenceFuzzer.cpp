@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/Conversions.h"
-#include "tests/fuzz/FuzzChecks.h"
 #include "core/MemoryFieldSet.h"
+
+#include "tests/fuzz/FuzzChecks.h"
 
 using namespace quorvel;
 using quorvel::fuzz::Quoted;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/Fields.h"
+
 #include "tests/common/EditSequences.h"
 
 namespace {
