@@ -58,14 +58,13 @@ std::optional<std::string> ReadFitOption(std::span<const char* const> args, std:
     } else if (name == "--target") {
         fit.targetBytes = fit::ParseTargetSize(value);
         if (!fit.targetBytes)
-            return "--target: '" + value + "' is not a size above 0; a number, MB as the dialog's, or with one of " +
-                   std::string(fit::kTargetUnits);
+            return "--target: '" + value + "' " + std::string(fit::kTargetRefusal);
     } else if (name == "--container") {
         fit.profile = fit::FindContainerProfile(value);
         if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();
     } else if (name == "--margin") {
         const auto margin = fit::ParseMarginPercent(value);
-        if (!margin) return "--margin: '" + value + "' is not a percentage from 0 to 50";
+        if (!margin) return "--margin: '" + value + "' " + std::string(fit::kMarginRefusal);
         fit.marginPercent = *margin;
     } else {
         fit.commands = true;

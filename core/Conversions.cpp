@@ -280,6 +280,8 @@ RealPrefix ParseRealPrefix(std::string_view text) {
 
 double ParseReal(std::string_view text) { return ParseRealPrefix(text).value; }
 
+bool IsBlank(std::string_view text) { return SkipWhiteSpace(text) == text.size(); }
+
 std::int64_t TruncToLongLong(double value) {
     constexpr double kTwoToThe63 = 9223372036854775808.0;
     if (!(std::fabs(value) < kTwoToThe63)) return 0;  // NaN fails the test too

@@ -31,6 +31,10 @@ struct RealPrefix {
 LongPrefix ParseLongPrefix(std::string_view text);
 RealPrefix ParseRealPrefix(std::string_view text);
 
+// Whether the text holds nothing but the white space the readers skip: what
+// is left after a prefix says whether the text was read whole.
+bool IsBlank(std::string_view text);
+
 // Toward zero; not finite gives 0. Outside the 32-bit range: the low 32 bits
 // of the 64-bit truncation, and 0 from a magnitude of 2^63 on.
 std::int32_t TruncToLong(double value);

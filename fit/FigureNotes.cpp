@@ -13,14 +13,7 @@ namespace quorvel::fit {
 
 namespace {
 
-constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsBlank(std::string_view text) {
-    for (const char c : text)
-        if (!IsWhiteSpace(c)) return false;
-    return true;
-}
 
 // The three decimal fields; the others read whole numbers.
 constexpr bool ReadsDecimals(int id) { return id == IDC_FPS || id == IDC_GAIN || id == IDC_DISKSPACE; }

@@ -36,9 +36,7 @@ std::int64_t ReadByteCount(std::string_view text) {
 
 std::optional<double> ParseMarginPercent(std::string_view text) {
     const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0) return std::nullopt;
-    for (const char c : text.substr(number.consumed))
-        if (c != ' ' && (c < '\t' || c > '\r')) return std::nullopt;
+    if (number.consumed == 0 || !IsBlank(text.substr(number.consumed))) return std::nullopt;
     if (!(number.value >= 0.0 && number.value <= kLargestMarginPercent)) return std::nullopt;
     return number.value + 0.0;  // "-0" is 0
 }

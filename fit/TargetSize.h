@@ -20,4 +20,9 @@ std::optional<double> ParseTargetSize(std::string_view text);
 // "B, KiB, MiB, GiB, kB, MB, GB", for messages.
 inline constexpr std::string_view kTargetUnits = "B, KiB, MiB, GiB, kB, MB, GB";
 
+// Why a target was refused, after its text.
+inline constexpr std::string_view kTargetRefusal =
+    "is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, MB, GB";
+static_assert(kTargetRefusal.ends_with(kTargetUnits));
+
 }  // namespace quorvel::fit

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Conversions.h"
 #include "core/Fields.h"
 
 #include "fit/ContainerProfile.h"
@@ -24,12 +25,6 @@ FieldTexts ReadFieldTexts(CFieldWindow& window) {
     return texts;
 }
 
-bool IsBlank(std::string_view text) {
-    for (const char c : text)
-        if (c != ' ' && (c < '\t' || c > '\r')) return false;
-    return true;
-}
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
@@ -46,14 +41,12 @@ std::string FitSectionJson(CFieldWindow& window) {
     if (!IsBlank(targetText)) {
         targetBytes = fit::ParseTargetSize(targetText);
         if (!targetBytes)
-            errors.push_back("Target: " + Quoted(targetText) +
-                             " is not a size above 0; a number, MB as the dialog's, or with one of " +
-                             std::string(fit::kTargetUnits));
+            errors.push_back("Target: " + Quoted(targetText) + " " + std::string(fit::kTargetRefusal));
     }
     const fit::ContainerProfile* profile = fit::FindContainerProfile(containerText);
     if (!profile) errors.push_back("Container: unknown profile " + Quoted(containerText) + "; one of " + fit::ContainerProfileNames());
     const std::optional<double> margin = fit::ParseMarginPercent(marginText);
-    if (!margin) errors.push_back("Margin: " + Quoted(marginText) + " is not a percentage from 0 to 50");
+    if (!margin) errors.push_back("Margin: " + Quoted(marginText) + " " + std::string(fit::kMarginRefusal));
 
     std::string out = "{\"ok\":";
     if (!errors.empty()) {
