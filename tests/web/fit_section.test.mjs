@@ -27,7 +27,7 @@ after(async () => {
 
 // quorvel-cli's JSON for those field edits and the section's state.
 function cli(edits, { target, container, margin, input, output }) {
-  const args = ['--json', ...edits.flatMap(([key, text]) => [`--${key.replace('_', '-')}`, text])];
+  const args = ['--json', ...edits.flatMap(([key, text]) => [`--${key.replaceAll('_', '-')}`, text])];
   if (target !== '') args.push('--target', target);
   args.push('--container', container, '--margin', margin, '--ffmpeg', input, output);
   const run = spawnSync(cliPath, args, { encoding: 'utf8' });
@@ -198,25 +198,32 @@ test('the fragment keeps the container, margin and target beside the field texts
 });
 
 test('the fitted rate and the byte count are spoken once typing pauses, not at every keystroke', async () => {
-  await withPage(browser.context, async (page) => {
-    const spoken = () => page.evaluate(() => [document.getElementById('bytes-spoken').textContent, document.getElementById('fit-rate-spoken').textContent]);
-    const shown = () => page.evaluate(() => [document.getElementById('bytes').textContent, document.getElementById('fit-rate').textContent]);
-    assert.deepEqual(await spoken(), await shown());
-    assert.deepEqual(
-      await page.$$eval('#bytes-spoken, #fit-rate-spoken, #bytes', (e) => e.map((x) => [x.getAttribute('role'), x.getAttribute('aria-live')])),
-      [[null, 'off'], ['status', null], ['status', null]],
-    );
-    const before = await spoken();
-    const started = Date.now();
-    await typeInto(page, 'video', '1500');
-    const typed = Date.now();
-    const after = await shown();
-    assert.notDeepEqual(after, before);
-    if (Date.now() - typed < 900) assert.deepEqual(await spoken(), before, 'spoken before typing paused');
-    await page.waitForFunction(
-      ([bytes, rate]) => document.getElementById('bytes-spoken').textContent === bytes && document.getElementById('fit-rate-spoken').textContent === rate,
-      after,
-    );
-    assert.ok(Date.now() - started >= 1000, 'spoken within a second of the first key');
-  });
+  // The page's clock is Playwright's, so the pause is exact and no figure
+  // depends on how fast the machine types.
+  const context = await browser.newContext();
+  await context.clock.install({ time: 0 });
+  try {
+    await withPage(context, async (page) => {
+      await context.clock.pauseAt(1_000_000);
+      const spoken = () => page.evaluate(() => [document.getElementById('bytes-spoken').textContent, document.getElementById('fit-rate-spoken').textContent]);
+      const shown = () => page.evaluate(() => [document.getElementById('bytes').textContent, document.getElementById('fit-rate').textContent]);
+      assert.deepEqual(await spoken(), await shown());
+      assert.deepEqual(
+        await page.$$eval('#bytes-spoken, #fit-rate-spoken, #bytes', (e) => e.map((x) => [x.getAttribute('role'), x.getAttribute('aria-live')])),
+        [[null, 'off'], ['status', null], ['status', null]],
+      );
+      const before = await spoken();
+      await typeInto(page, 'video', '15');
+      await context.clock.runFor(999);
+      await typeInto(page, 'video', '1500');
+      const after = await shown();
+      assert.notDeepEqual(after, before);
+      await context.clock.runFor(999);
+      assert.deepEqual(await spoken(), before, 'spoken before typing paused for a second');
+      await context.clock.runFor(1);
+      assert.deepEqual(await spoken(), after, 'spoken once typing paused for a second');
+    });
+  } finally {
+    await context.close();
+  }
 });
