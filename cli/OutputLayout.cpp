@@ -118,7 +118,8 @@ std::string HelpText() {
     out +=
         "\n"
         "Exit status: 0 on success, 1 if the output cannot be written or --probe\n"
-        "fails, 2 on a usage error.\n";
+        "fails, 2 on a usage error, 3 if --ffmpeg's plan does not fit (the block\n"
+        "is printed, without passes).\n";
     return out;
 }
 
