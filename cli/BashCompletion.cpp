@@ -1,32 +1,59 @@
 #include "cli/BashCompletion.h"
 
-#include "core/Fields.h"
-
 #include "fit/ContainerProfile.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 
 namespace quorvel::cli {
 
-std::string BashCompletionScript() {
-    std::string fieldOptions;
-    for (const FieldInfo& field : kFields) {
-        if (!IsEditField(field.id)) continue;
-        if (!fieldOptions.empty()) fieldOptions += '|';
-        fieldOptions += FieldOptionName(field.id);
+namespace {
+
+// The word bash offers for a value: nothing, names in the folder, or the profiles.
+std::string CompletionCommand(ValueCompletion completion, const std::string& profiles) {
+    switch (completion) {
+        case ValueCompletion::NOTHING:
+            return "return";
+        case ValueCompletion::FILE_NAMES:
+            return "mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return";
+        case ValueCompletion::PROFILE_KEYS:
+            return "mapfile -t COMPREPLY < <(compgen -W '" + profiles + "' -- \"$cur\"); return";
     }
-    std::string allOptions = fieldOptions;
-    for (char& c : allOptions)
-        if (c == '|') c = ' ';
-    allOptions += " --target --container --margin --ffmpeg --probe --json --help -h --version";
+    return "return";
+}
+
+}  // namespace
+
+std::string BashCompletionScript() {
     std::string profiles;
     for (const fit::ContainerProfile& profile : fit::kContainerProfiles) {
         if (!profiles.empty()) profiles += ' ';
         profiles += profile.name;
     }
 
+    // The options whose first value each way completes, as one case pattern
+    // a way; the words after the first of several values; every spelling.
+    std::string patterns[3];
+    std::string laterValues;
+    std::string allOptions;
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        if (!allOptions.empty()) allOptions += ' ';
+        allOptions += option.name;
+        if (option.shortName) allOptions += " " + *option.shortName;
+        if (option.valueNames.empty()) continue;
+        std::string& pattern = patterns[static_cast<int>(option.completion)];
+        if (!pattern.empty()) pattern += '|';
+        pattern += option.name;
+        for (std::size_t later = 1; later < option.valueNames.size(); ++later) {
+            laterValues += "    if ((COMP_CWORD > " + std::to_string(later) +
+                           ")) && [[ ${COMP_WORDS[COMP_CWORD - " + std::to_string(later + 1) +
+                           "]} == " + option.name + " ]]; then\n";
+            laterValues += "        " + CompletionCommand(option.completion, profiles) + "\n";
+            laterValues += "    fi\n";
+        }
+    }
+
     std::string out =
-        "# bash completion for quorvel-cli; generated from the calculator's field table.\n"
+        "# bash completion for quorvel-cli; generated from its option table.\n"
         "_quorvel_cli() {\n"
         "    local cur=${COMP_WORDS[COMP_CWORD]}\n"
         "    local prev=\n"
@@ -34,18 +61,19 @@ std::string BashCompletionScript() {
         "    COMPREPLY=()\n"
         "    # The word after a field option is that field's text, whatever it is;\n"
         "    # so is what follows \"--disk=\" (bash splits the word at '=').\n"
-        "    case $prev in\n"
-        "        " + fieldOptions + "|--target|--margin) return ;;\n"
-        "        --container) mapfile -t COMPREPLY < <(compgen -W '" + profiles + "' -- \"$cur\"); return ;;\n"
-        "        --probe|--ffmpeg) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;;\n"
+        "    case $prev in\n";
+    for (const ValueCompletion completion :
+         {ValueCompletion::NOTHING, ValueCompletion::PROFILE_KEYS, ValueCompletion::FILE_NAMES}) {
+        const std::string& pattern = patterns[static_cast<int>(completion)];
+        if (!pattern.empty())
+            out += "        " + pattern + ") " + CompletionCommand(completion, profiles) + " ;;\n";
+    }
+    out +=
         "        =) return ;;\n"
         "    esac\n"
-        "    # --ffmpeg takes two names: the word after its input is the output.\n"
-        "    if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[COMP_CWORD - 2]} == --ffmpeg ]]; then\n"
-        "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-        "        return\n"
-        "    fi\n"
-        "    mapfile -t COMPREPLY < <(compgen -W '" + allOptions + "' -- \"$cur\")\n"
+        "    # An option of several values: the words after its first are the others.\n" +
+        laterValues + "    mapfile -t COMPREPLY < <(compgen -W '" + allOptions +
+        "' -- \"$cur\")\n"
         "}\n"
         "complete -F _quorvel_cli quorvel-cli\n";
     return out;

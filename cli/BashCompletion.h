@@ -1,4 +1,4 @@
-// The bash completion of quorvel-cli, written from the same field table the
+// The bash completion of quorvel-cli, written from the option table the
 // argument reading uses, so that the two name the same options.
 #pragma once
 

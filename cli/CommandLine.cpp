@@ -1,12 +1,13 @@
 #include "cli/CommandLine.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <optional>
 
-#include "core/Conversions.h"
 #include "core/Fields.h"
 
 #include "fit/TargetSize.h"
+
+#include "cli/JsonString.h"
 
 namespace quorvel::cli {
 
@@ -25,111 +26,157 @@ CommandLine Stop(Action action) {
     return result;
 }
 
-// The value of an option that takes one: after '=' or the next argument.
-// False when there is none.
-bool TakeValue(std::span<const char* const> args, std::size_t& i, std::string_view name, std::string& value) {
-    const std::string_view arg = args[i];
-    if (name.size() < arg.size()) {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
+// The fit's settings as typed, the last of each given; read only once the
+// whole line is, by ReadFitSettings.
+struct FitSettingTexts {
+    std::optional<std::string> target;
+    std::optional<std::string> container;
+    std::optional<std::string> margin;
+};
+
+// The settings into the fit's options, or the message of the first refused.
+std::optional<std::string> ReadFitSettings(const FitSettingTexts& texts, FitOptions& fit) {
+    if (texts.target) {
+        fit.targetBytes = fit::ParseTargetSize(*texts.target);
+        if (!fit.targetBytes) return "--target: '" + *texts.target + "' " + std::string(fit::kTargetRefusal);
     }
-    if (i + 1 >= args.size()) return false;
-    value = args[++i];
-    return true;
-}
-
-constexpr bool IsFitOption(std::string_view name) {
-    return name == "--probe" || name == "--target" || name == "--container" || name == "--margin" ||
-           name == "--ffmpeg";
-}
-
-// One of the fit's options and its value, or values for --ffmpeg; the
-// message of a usage mistake.
-std::optional<std::string> ReadFitOption(std::span<const char* const> args, std::size_t& i, std::string_view name,
-                                         CommandLine& result) {
-    std::string value;
-    if (!TakeValue(args, i, name, value) || (name == "--ffmpeg" && i + 1 >= args.size()))
-        return "option '" + std::string(name) + "' needs " +
-               (name == "--ffmpeg" ? "an input and an output name" : "a text");
-    FitOptions& fit = result.fit;
-    fit.requested = true;
-    if (name == "--probe") {
-        result.edits.push_back({0, std::move(value), true});
-    } else if (name == "--target") {
-        fit.targetBytes = fit::ParseTargetSize(value);
-        if (!fit.targetBytes)
-            return "--target: '" + value + "' " + std::string(fit::kTargetRefusal);
-    } else if (name == "--container") {
-        fit.profile = fit::FindContainerProfile(value);
-        if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();
-    } else if (name == "--margin") {
-        const auto margin = fit::ParseMarginPercent(value);
-        if (!margin) return "--margin: '" + value + "' " + std::string(fit::kMarginRefusal);
+    if (texts.container) {
+        fit.profile = fit::FindContainerProfile(*texts.container);
+        if (!fit.profile)
+            return "--container: unknown profile '" + *texts.container + "'; one of " +
+                   fit::ContainerProfileNames();
+    }
+    if (texts.margin) {
+        const auto margin = fit::ParseMarginPercent(*texts.margin);
+        if (!margin) return "--margin: '" + *texts.margin + "' " + std::string(fit::kMarginRefusal);
         fit.marginPercent = *margin;
-    } else {
-        fit.commands = true;
-        fit.input = std::move(value);
-        fit.output = args[++i];
-        if (fit.input.empty() || fit.output.empty()) return "--ffmpeg: a file name cannot be empty";
+    }
+    return std::nullopt;
+}
+
+std::string HexByte(unsigned char byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", byte);
+    return hex;
+}
+
+// A name the passes cannot print as it is: with a control character a pass
+// would span lines, and a shell that runs them line by line would run the
+// rest as a command of its own.
+std::optional<std::string> ControlCharacterRefusal(std::string_view role, std::string_view name) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return "--ffmpeg: the " + std::string(role) + " name holds the control character " +
+                   HexByte(byte) + "; each printed pass must be one line";
+    }
+    return std::nullopt;
+}
+
+// JSON strings are Unicode: bytes outside UTF-8 would come out as other
+// characters, naming another file.
+std::optional<std::string> JsonRefusal(std::string_view role, std::string_view name) {
+    for (std::string_view rest = name; !rest.empty();) {
+        const std::size_t length = Utf8SequenceLength(rest);
+        if (length == 0)
+            return "--ffmpeg: the " + std::string(role) + " name is not valid UTF-8 (byte " +
+                   HexByte(static_cast<unsigned char>(rest.front())) +
+                   "), and JSON cannot carry its bytes; without --json the passes keep them";
+        rest.remove_prefix(length);
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string FieldOptionName(int fieldId) {
-    const auto index = FieldIndex(fieldId);
-    if (!index || !IsEditField(fieldId)) return {};
-    std::string name = "--";
-    name += kFields[*index].key;
-    std::replace(name.begin(), name.end(), '_', '-');
-    return name;
-}
-
 std::optional<int> FieldIdForOption(std::string_view option) {
-    for (const FieldInfo& field : kFields)
-        if (IsEditField(field.id) && FieldOptionName(field.id) == option) return field.id;
-    return std::nullopt;
+    const CommandLineOption* found = FindCommandLineOption(option);
+    if (!found || found->action != OptionAction::FIELD_EDIT) return std::nullopt;
+    return found->fieldId;
 }
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
     CommandLine result;
+    FitOptions& fit = result.fit;
+    FitSettingTexts settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h") return Stop(Action::HELP);
-        if (arg == "--version") return Stop(Action::VERSION);
-        if (arg == "--json") {
-            result.json = true;
-            continue;
-        }
         const std::string_view name = arg.substr(0, arg.find('='));
-        if (IsFitOption(name)) {
-            if (const auto error = ReadFitOption(args, i, name, result)) return UsageError(*error);
-            continue;
+        const CommandLineOption* option = FindCommandLineOption(name);
+        // Only an option with values takes '=', and only its long name does.
+        if (option && name != arg && (option->valueNames.empty() || option->name != name)) option = nullptr;
+        if (!option) {
+            // "-" and "--" are no options at all, just arguments we do not take.
+            if (arg.size() > 1 && arg[0] == '-' && arg != "--")
+                return UsageError("unknown option '" + std::string(arg) + "'");
+            return UsageError("unexpected argument '" + std::string(arg) + "'");
         }
-        if (const auto id = FieldIdForOption(name)) {
-            if (name.size() < arg.size()) {
-                result.edits.push_back({*id, std::string(arg.substr(name.size() + 1))});
-            } else if (i + 1 < args.size()) {
-                result.edits.push_back({*id, std::string(args[++i])});
-            } else {
-                return UsageError("option '" + std::string(name) + "' needs a text");
-            }
-            continue;
+
+        // Each value in turn: the first after '=' or as the next argument,
+        // each further one as the next argument.
+        std::vector<std::string> values;
+        if (name != arg) values.emplace_back(arg.substr(name.size() + 1));
+        while (values.size() < option->valueNames.size()) {
+            if (i + 1 >= args.size())
+                return UsageError("option '" + option->name + "' needs " + option->missingValues);
+            ++i;
+            values.emplace_back(args[i]);
         }
-        // "-" and "--" are no options at all, just arguments we do not take.
-        if (arg.size() > 1 && arg[0] == '-' && arg != "--")
-            return UsageError("unknown option '" + std::string(arg) + "'");
-        return UsageError("unexpected argument '" + std::string(arg) + "'");
+
+        switch (option->action) {
+            case OptionAction::FIELD_EDIT:
+                result.edits.push_back({*option->fieldId, std::move(values[0])});
+                break;
+            case OptionAction::PROBE:
+                fit.requested = true;
+                result.edits.push_back({0, std::move(values[0]), true});
+                break;
+            case OptionAction::TARGET:
+                fit.requested = true;
+                settings.target = std::move(values[0]);
+                break;
+            case OptionAction::CONTAINER:
+                fit.requested = true;
+                settings.container = std::move(values[0]);
+                break;
+            case OptionAction::MARGIN:
+                fit.requested = true;
+                settings.margin = std::move(values[0]);
+                break;
+            case OptionAction::FFMPEG:
+                fit.requested = true;
+                fit.commands = true;
+                fit.input = std::move(values[0]);
+                fit.output = std::move(values[1]);
+                if (fit.input.empty() || fit.output.empty())
+                    return UsageError("--ffmpeg: a file name cannot be empty");
+                if (auto refusal = ControlCharacterRefusal("input", fit.input))
+                    return UsageError(std::move(*refusal));
+                if (auto refusal = ControlCharacterRefusal("output", fit.output))
+                    return UsageError(std::move(*refusal));
+                break;
+            case OptionAction::JSON:
+                result.json = true;
+                break;
+            case OptionAction::HELP:
+                return Stop(Action::HELP);
+            case OptionAction::VERSION:
+                return Stop(Action::VERSION);
+        }
     }
-    if (result.fit.requested && !result.fit.profile) {
-        if (result.fit.commands) {
-            result.fit.profile = fit::ContainerProfileForFileName(result.fit.output);
-            if (!result.fit.profile)
-                return UsageError("--ffmpeg: no profile for '" + result.fit.output + "'; give --container, one of " +
+    if (auto refusal = ReadFitSettings(settings, fit)) return UsageError(std::move(*refusal));
+    if (fit.commands && result.json) {
+        if (auto refusal = JsonRefusal("input", fit.input)) return UsageError(std::move(*refusal));
+        if (auto refusal = JsonRefusal("output", fit.output)) return UsageError(std::move(*refusal));
+    }
+    if (fit.requested && !fit.profile) {
+        if (fit.commands) {
+            fit.profile = fit::ContainerProfileForFileName(fit.output);
+            if (!fit.profile)
+                return UsageError("--ffmpeg: no profile for '" + fit.output + "'; give --container, one of " +
                                   fit::ContainerProfileNames());
         } else {
-            result.fit.profile = &fit::kDefaultContainerProfile;
+            fit.profile = &fit::kDefaultContainerProfile;
         }
     }
     return result;

@@ -12,6 +12,8 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 
+#include "cli/CommandLineOptions.h"
+
 namespace quorvel::cli {
 
 struct FieldEdit {
@@ -38,11 +40,8 @@ struct CommandLine {
     bool json = false;
     std::vector<FieldEdit> edits;  // in the order given
     FitOptions fit;
-    std::string error;             // for USAGE_ERROR: the first line, without the program name
+    std::string error;  // for USAGE_ERROR: the first line, without the program name
 };
-
-// "--" and the field's key with '_' as '-': "--audio-kbit". Edit fields only.
-std::string FieldOptionName(int fieldId);
 
 // The field an option names, spelt out in full, or nothing.
 std::optional<int> FieldIdForOption(std::string_view option);

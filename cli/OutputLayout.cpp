@@ -1,8 +1,10 @@
 #include "cli/OutputLayout.h"
 
+#include <algorithm>
+
 #include "dialog/DialogControls.h"
 
-#include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 #include "cli/JsonString.h"
 
 namespace quorvel::cli {
@@ -27,6 +29,44 @@ void AppendFirstValue(std::string& out, std::string_view value) {
     } else {
         AppendPadded(out, value, kFirstValueWidth);
     }
+}
+
+constexpr std::size_t kHelpIndent = 2;
+constexpr std::size_t kHelpTextColumn = 26;  // where every line of an option's help starts
+constexpr std::size_t kHelpLineWidth = 79;
+
+// "  -h, --help              print this help and exit": the help wrapped at
+// word ends, each line starting at the same column (after one space, where
+// the option itself reaches it).
+void AppendHelpEntry(std::string& out, const CommandLineOption& option) {
+    std::string spelling = option.shortName ? *option.shortName + ", " + option.name : option.name;
+    for (const std::string& value : option.valueNames) spelling += " " + value;
+    out.append(kHelpIndent, ' ');
+    out += spelling;
+    std::size_t column = kHelpIndent + spelling.size();
+    std::string_view rest = option.help;
+    while (!rest.empty()) {
+        const std::string_view word = rest.substr(0, rest.find(' '));
+        rest.remove_prefix(std::min(rest.size(), word.size() + 1));
+        if (column >= kHelpTextColumn && column + 1 + word.size() > kHelpLineWidth) {
+            out += '\n';
+            column = 0;
+        }
+        if (column < kHelpTextColumn) {
+            out.append(kHelpTextColumn - column, ' ');
+        } else {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column = std::max(column, kHelpTextColumn) + word.size();
+    }
+    out += '\n';
+}
+
+void AppendHelpGroup(std::string& out, OptionGroup group) {
+    for (const CommandLineOption& option : CommandLineOptions())
+        if (option.group == group) AppendHelpEntry(out, option);
 }
 
 }  // namespace
@@ -62,7 +102,6 @@ std::string FormatJson(const FieldTexts& texts, std::string_view moreMembers) {
 }
 
 std::string HelpText() {
-    constexpr std::size_t kOptionWidth = 24;
     std::string out =
         "Usage: quorvel-cli [--json] [FIELD-OPTION TEXT | FIT-OPTION]...\n"
         "Plans a video conversion: starts from the opening figures, applies each\n"
@@ -71,35 +110,16 @@ std::string HelpText() {
         "\n"
         "Field options (TEXT is the next argument, even when it starts with '-',\n"
         "or follows '='):\n";
-    for (const FieldInfo& field : kFields) {
-        if (!IsEditField(field.id)) continue;
-        out += "  ";
-        AppendPadded(out, FieldOptionName(field.id) + " TEXT", kOptionWidth);
-        std::string_view label = dialog::LabelTextFor(field.id).value_or("");
-        if (label.ends_with(':')) label.remove_suffix(1);
-        out += label;
-        out += '\n';
-    }
+    AppendHelpGroup(out, OptionGroup::FIELD);
+    out += "\nFit options (any of them adds the fit block after the fields):\n";
+    AppendHelpGroup(out, OptionGroup::FIT);
+    out += "\nOther options:\n";
+    AppendHelpGroup(out, OptionGroup::OTHER);
     out +=
         "\n"
-        "Fit options (any of them adds the fit block after the fields):\n"
-        "  --target SIZE           the fit's own target: MB as the dialog's, or a number\n"
-        "                          with B, KiB, MiB, GiB, kB, MB or GB (default: the\n"
-        "                          dialog's disk space)\n"
-        "  --container NAME        mp4, mkv, webm or avi (default: OUTPUT's extension,\n"
-        "                          else mp4)\n"
-        "  --margin PERCENT        the share of the target kept free, 0 to 50; default 1\n"
-        "  --ffmpeg INPUT OUTPUT   print the two ffmpeg passes that make OUTPUT\n"
-        "  --probe FILE            FILE's frame rate and frame count, read by ffprobe,\n"
-        "                          as two edits, the frame rate first\n"
-        "\n"
-        "Other options:\n"
-        "  --json                  print one JSON object instead of the table\n"
-        "  -h, --help              print this help and exit\n"
-        "  --version               print the version and exit\n"
-        "\n"
         "Exit status: 0 on success, 1 if the output cannot be written or --probe\n"
-        "fails, 2 on a usage error.\n";
+        "fails, 2 on a usage error, 3 if --ffmpeg's plan does not fit (the block\n"
+        "is printed, without passes).\n";
     return out;
 }
 

@@ -13,6 +13,8 @@
 #include "core/FieldIds.h"
 #include "core/MemoryFieldSet.h"
 
+#include "fit/FitBlock.h"
+
 #include "cli/CommandLine.h"
 #include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
@@ -24,6 +26,8 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitWriteFailure = 1;
 constexpr int kExitProbeFailure = 1;
 constexpr int kExitUsage = 2;
+// A script that asked for the passes learns that there are none to run.
+constexpr int kExitDoesNotFit = 3;
 
 // Returns 0 or the errno of the failed write.
 int WriteAll(int fd, std::string_view data) {
@@ -86,20 +90,28 @@ int main(int argc, char** argv) {
                                             static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     const quorvel::cli::CommandLine commandLine = quorvel::cli::ParseCommandLine(args);
     switch (commandLine.action) {
-    case Action::HELP: return WriteOutput(quorvel::cli::HelpText());
-    case Action::VERSION: return WriteOutput("quorvel-cli " QUORVEL_VERSION "\n");
-    case Action::USAGE_ERROR:
-        Complain(commandLine.error);
-        (void)WriteAll(STDERR_FILENO, "Try 'quorvel-cli --help'.\n");
-        return kExitUsage;
-    case Action::RUN: break;
+        case Action::HELP:
+            return WriteOutput(quorvel::cli::HelpText());
+        case Action::VERSION:
+            return WriteOutput("quorvel-cli " QUORVEL_VERSION "\n");
+        case Action::USAGE_ERROR:
+            Complain(commandLine.error);
+            (void)WriteAll(STDERR_FILENO, "Try 'quorvel-cli --help'.\n");
+            return kExitUsage;
+        case Action::RUN:
+            break;
     }
     quorvel::FieldTexts texts;
     if (!RunEdits(commandLine.edits, texts)) return kExitProbeFailure;
     if (!commandLine.fit.requested)
-        return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts) : quorvel::cli::FormatTable(texts));
+        return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
+                                            : quorvel::cli::FormatTable(texts));
     const quorvel::fit::FitBlock fit = quorvel::cli::MakeFitBlock(texts, commandLine.fit);
-    return WriteOutput(commandLine.json
-                           ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
-                           : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));
+    const int written =
+        WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
+                                     : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));
+    if (written == kExitSuccess && commandLine.fit.commands &&
+        fit.result.status != quorvel::fit::FitStatus::FITS)
+        return kExitDoesNotFit;
+    return written;
 }

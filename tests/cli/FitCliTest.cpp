@@ -33,10 +33,12 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
     } rows[] = {
         {{"--target"}, "option '--target' needs a text"},
         {{"--target", "1.5 TB"},
-         "--target: '1.5 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, "
+         "--target: '1.5 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, "
+         "MiB, GiB, "
          "kB, MB, GB"},
         {{"--target=0"},
-         "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, "
+         "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
+         "GiB, kB, "
          "MB, GB"},
         {{"--container", "mov"}, "--container: unknown profile 'mov'; one of mp4, mkv, webm, avi"},
         {{"--container=MP4"}, "--container: unknown profile 'MP4'; one of mp4, mkv, webm, avi"},
@@ -46,10 +48,33 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
         {{"--margin"}, "option '--margin' needs a text"},
         {{"--ffmpeg", "in.mkv"}, "option '--ffmpeg' needs an input and an output name"},
         {{"--ffmpeg", "in.mkv", ""}, "--ffmpeg: a file name cannot be empty"},
-        {{"--ffmpeg", "in.mkv", "out.mov"}, "--ffmpeg: no profile for 'out.mov'; give --container, one of mp4, mkv, webm, avi"},
+        {{"--ffmpeg", "in.mkv", "out.mov"},
+         "--ffmpeg: no profile for 'out.mov'; give --container, one of mp4, mkv, webm, avi"},
         {{"--probe"}, "option '--probe' needs a text"},
+        // A control character would split a pass over lines, each run on its own.
+        {{"--ffmpeg", "in\ntouch x #.mkv", "out.mp4"},
+         "--ffmpeg: the input name holds the control character 0x0A; each printed pass must be one line"},
+        {{"--ffmpeg=in.mkv", "out\t.mp4"},
+         "--ffmpeg: the output name holds the control character 0x09; each printed pass must be one line"},
+        {{"--ffmpeg", "in\x7F.mkv", "out.mp4", "--json"},
+         "--ffmpeg: the input name holds the control character 0x7F; each printed pass must be one line"},
+        {{"--ffmpeg", "in.mkv", "\x1B[2Jout.mp4"},
+         "--ffmpeg: the output name holds the control character 0x1B; each printed pass must be one line"},
+        {{"--ffmpeg", "in.mkv", "\rout.mp4", "--bogus"},
+         "--ffmpeg: the output name holds the control character "
+         "0x0D; each printed pass must be one line"},
+        // JSON would carry other characters than the name's bytes, so another file.
+        {{"--json", "--ffmpeg", "\xE9t\xE9.mkv", "out.mp4"},
+         "--ffmpeg: the input name is not valid UTF-8 (byte 0xE9), and JSON cannot carry its bytes; without "
+         "--json "
+         "the passes keep them"},
+        {{"--ffmpeg", "in.mkv", "b\xC3\xA9\xC3.mp4", "--json"},
+         "--ffmpeg: the output name is not valid UTF-8 (byte 0xC3), and JSON cannot carry its bytes; without "
+         "--json "
+         "the passes keep them"},
         // Usage comes first: no probe runs before the whole line is read.
-        {{"--probe", "/nonexistent", "--container", "x"}, "--container: unknown profile 'x'; one of mp4, mkv, webm, avi"},
+        {{"--probe", "/nonexistent", "--container", "x"},
+         "--container: unknown profile 'x'; one of mp4, mkv, webm, avi"},
     };
     for (const auto& row : rows) {
         std::string described;
@@ -68,14 +93,115 @@ TEST(QuorvelCliFit, TheContainerComesFromTheOptionOrTheOutputsExtension) {
         std::string header;
     } rows[] = {
         {{"--target", "700"}, "Fit in mp4 (libx264, aac), margin 1 %:"},
-        {{"--ffmpeg", "in.mkv", "OUT.WEBM", "--margin", "2.5"}, "Fit in webm (libvpx-vp9, libopus), margin 2.5 %:"},
-        {{"--container", "avi", "--ffmpeg", "in.mkv", "out.mp4"}, "Fit in avi (mpeg4 (xvid tag), libmp3lame), margin 1 %:"},
+        {{"--ffmpeg", "in.mkv", "OUT.WEBM", "--margin", "2.5"},
+         "Fit in webm (libvpx-vp9, libopus), margin 2.5 %:"},
+        {{"--container", "avi", "--ffmpeg", "in.mkv", "out.mp4"},
+         "Fit in avi (mpeg4 (xvid tag), libmp3lame), margin 1 %:"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.header);
         const ChildResult result = RunChild(kCli, row.args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("\n\n" + row.header + "\n"), std::string::npos) << result.out;
+    }
+}
+
+// The value of a top-level string member of a one-line JSON object; a
+// list member's strings in order. Enough for quorvel-cli's own output.
+std::string JsonStringAt(const std::string& json, std::size_t& at) {
+    std::string text;
+    if (at >= json.size() || json[at] != '"') return text;
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            text += json[at];
+            continue;
+        }
+        const char escaped = json[++at];
+        switch (escaped) {
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'u': {
+                const int code =
+                    std::stoi(json.substr(at + 1, 4), nullptr, 16);  // no surrogates in our output
+                if (code < 0x80) {
+                    text += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    text += static_cast<char>(0xC0 | code >> 6);
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    text += static_cast<char>(0xE0 | code >> 12);
+                    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                }
+                at += 4;
+                break;
+            }
+            default:
+                text += escaped;
+                break;  // \" \\ \/
+        }
+    }
+    ++at;
+    return text;
+}
+
+std::vector<std::string> JsonStringList(const std::string& json, const std::string& key) {
+    std::vector<std::string> strings;
+    std::size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return strings;
+    at += key.size() + 4;
+    while (at < json.size() && json[at] == '"') {
+        strings.push_back(JsonStringAt(json, at));
+        if (at < json.size() && json[at] == ',') ++at;
+    }
+    return strings;
+}
+
+TEST(QuorvelCliFit, TheTextOutputKeepsTheBytesOfANameThatIsNotUtf8) {
+    // The text output keeps a name's bytes, whatever their encoding.
+    const std::string name = "\xE9t\xE9.mp4";
+    const ChildResult result = RunChild(kCli, {"--ffmpeg", "in.mkv", name});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(" " + ShellQuote(name) + "\n"), std::string::npos) << result.out;
+}
+
+TEST(QuorvelCliFit, WithFfmpegAPlanThatDoesNotFitExits3) {
+    const std::vector<std::string> clip = {"--fps", "25", "--frames", "1500", "--audio-kbit", "128"};
+    const struct {
+        std::vector<std::string> more;
+        std::string status;
+        int exitCode;
+    } rows[] = {
+        {{"--target", "100 KiB", "--ffmpeg", "in.mkv", "out.mp4"}, "no_room", 3},
+        {{"--frames", "-1500", "--target", "10", "--ffmpeg", "in.mkv", "out.mp4"}, "no_length", 3},
+        {{"--disk", "0", "--ffmpeg", "in.mkv", "out.mp4"}, "no_target", 3},
+        {{"--target", "10", "--ffmpeg", "in.mkv", "out.mp4"}, "fits", 0},
+        // Without the passes the block only reports.
+        {{"--target", "100 KiB"}, "no_room", 0},
+        {{"--disk", "0", "--margin", "2"}, "no_target", 0},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = clip;
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        for (const bool json : {false, true}) {
+            if (json) args.push_back("--json");
+            SCOPED_TRACE(row.status + (json ? " in JSON" : ""));
+            const ChildResult result = RunChild(kCli, args);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.exitCode, row.exitCode);
+            if (json) {
+                EXPECT_NE(result.out.find("\"status\":\"" + row.status + "\""), std::string::npos)
+                    << result.out;
+                EXPECT_EQ(JsonStringList(result.out, "ffmpeg").size(), row.status == "fits" ? 2u : 0u)
+                    << result.out;
+            } else {
+                EXPECT_EQ(result.out.find("ffmpeg, two passes:") != std::string::npos, row.status == "fits");
+            }
+        }
     }
 }
 
@@ -131,11 +257,14 @@ protected:
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mkv");
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 40 -c:v libx264 pal.mkv");
         // With AAC sound, Matroska starts the video 1024 samples late.
-        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 50 -t 2 "
-                       "-c:v libx264 -c:a aac sound.mkv");
+        Generate(
+            path,
+            "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 50 -t 2 "
+            "-c:v libx264 -c:a aac sound.mkv");
         Generate(path, "-f lavfi -i sine=duration=1 sound.m4a");
-        Generate(path, "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 5 -c:v libx264 "
-                       "'a;touch pwned;$(touch pwned2)'\\''\".mp4'");
+        Generate(path,
+                 "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 5 -c:v libx264 "
+                 "'a;touch pwned;$(touch pwned2)'\\''\".mp4'");
         Shell(path, "printf 'not a video' > garbage.mp4");
     }
     static void TearDownTestSuite() {
@@ -163,13 +292,15 @@ TEST_F(QuorvelCliProbe, AppliesTheFrameRateThenTheFrameCount) {
         const ChildResult result = RunChild(kCli, {"--json", "--probe", File(row.file)});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(result.out.starts_with(std::string("{\"frames\":\"") + row.frames + "\",\"fps\":\"" + row.fps +
-                                           "\","))
+        EXPECT_TRUE(result.out.starts_with(std::string("{\"frames\":\"") + row.frames + "\",\"fps\":\"" +
+                                           row.fps + "\","))
             << result.out;
     }
     // At its place in the order: a later --frames wins, an earlier --fps is replaced.
-    const ChildResult ordered = RunChild(kCli, {"--json", "--fps", "50", "--probe", File("pal.mkv"), "--frames", "100"});
-    EXPECT_TRUE(ordered.out.starts_with("{\"frames\":\"100\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"4\","))
+    const ChildResult ordered =
+        RunChild(kCli, {"--json", "--fps", "50", "--probe", File("pal.mkv"), "--frames", "100"});
+    EXPECT_TRUE(
+        ordered.out.starts_with("{\"frames\":\"100\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"4\","))
         << ordered.out;
 }
 
@@ -181,7 +312,9 @@ TEST_F(QuorvelCliProbe, EachFailureIsOneLineNamingTheFileAndItsCause) {
         std::string file;
         std::string cause;
     } rows[] = {
-        {{"PATH=" + noFfprobe}, File("ntsc.mp4"), "cannot run ffprobe: not found in PATH (Debian package ffmpeg)"},
+        {{"PATH=" + noFfprobe},
+         File("ntsc.mp4"),
+         "cannot run ffprobe: not found in PATH (Debian package ffmpeg)"},
         {{}, File("missing.mp4"), "No such file or directory"},
         {{}, File("sound.m4a"), "no video stream"},
     };
@@ -197,7 +330,8 @@ TEST_F(QuorvelCliProbe, EachFailureIsOneLineNamingTheFileAndItsCause) {
     // ffprobe's own words follow its failure.
     const ChildResult garbage = RunChild(kCli, {"--probe", File("garbage.mp4")});
     EXPECT_EQ(garbage.out, "");
-    EXPECT_TRUE(garbage.err.starts_with("quorvel-cli: " + File("garbage.mp4") + ": ffprobe failed: ")) << garbage.err;
+    EXPECT_TRUE(garbage.err.starts_with("quorvel-cli: " + File("garbage.mp4") + ": ffprobe failed: "))
+        << garbage.err;
     EXPECT_EQ(garbage.err.find('\n'), garbage.err.size() - 1) << garbage.err;
     EXPECT_EQ(garbage.exitCode, 1);
 }
@@ -206,37 +340,25 @@ TEST_F(QuorvelCliProbe, ANameFullOfShellRunsNothingButFfprobe) {
     const std::string name = "a;touch pwned;$(touch pwned2)'\".mp4";
     const std::set<std::string> before = folder->Names();
     ASSERT_EQ(before.count(name), 1u);
-    const ChildResult result = Shell(folder->Path(), std::string(ShellQuote(kCli)) + " --json --probe " + ShellQuote(name));
+    const ChildResult result =
+        Shell(folder->Path(), std::string(ShellQuote(kCli)) + " --json --probe " + ShellQuote(name));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with("{\"frames\":\"5\",\"fps\":\"25\",")) << result.out;
     EXPECT_EQ(folder->Names(), before);
 }
 
-// The two printed commands, the lines after "ffmpeg, two passes:".
-std::vector<std::string> PrintedCommands(const std::string& out) {
-    std::vector<std::string> commands;
-    const std::size_t heading = out.find("\nffmpeg, two passes:\n");
-    if (heading == std::string::npos) return commands;
-    std::size_t at = heading + 21;
-    while (at < out.size() && out.compare(at, 2, "  ") == 0) {
-        const std::size_t end = out.find('\n', at);
-        commands.push_back(out.substr(at + 2, end - at - 2));
-        at = end + 1;
-    }
-    return commands;
-}
-
 TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
     ScratchFolder folder;
-    Generate(folder.Path(), "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=duration=1 "
-                            "-t 1 -c:v libx264 -c:a aac in.mkv");
+    Generate(folder.Path(),
+             "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=duration=1 "
+             "-t 1 -c:v libx264 -c:a aac in.mkv");
     // A target that a 64x36 test picture can fill: x264 fails a pass 2 whose
     // rate it cannot spend.
     const std::string output = "-it's a b\xC3\xA9.mp4";
-    const ChildResult plan = RunChild(kCli, {"--fps", "25", "--frames", "25", "--audio-kbit", "32", "--target",
-                                             "12 KiB", "--ffmpeg", "in.mkv", output});
+    const ChildResult plan = RunChild(kCli, {"--json", "--fps", "25", "--frames", "25", "--audio-kbit", "32",
+                                             "--target", "12 KiB", "--ffmpeg", "in.mkv", output});
     ASSERT_EQ(plan.exitCode, 0) << plan.err;
-    const std::vector<std::string> commands = PrintedCommands(plan.out);
+    const std::vector<std::string> commands = JsonStringList(plan.out, "ffmpeg");
     ASSERT_EQ(commands.size(), 2u) << plan.out;
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);

@@ -1,0 +1,136 @@
+#include "cli/CommandLineOptions.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/Fields.h"
+
+#include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
+#include "fit/TargetSize.h"
+
+#include "dialog/DialogControls.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+// "a, b or c", for prose.
+std::string ListedWithOr(const std::vector<std::string_view>& words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
+std::vector<std::string_view> TargetUnits() {
+    std::vector<std::string_view> units;
+    std::string_view rest = fit::kTargetUnits;
+    for (std::size_t comma; (comma = rest.find(", ")) != std::string_view::npos;
+         rest.remove_prefix(comma + 2))
+        units.push_back(rest.substr(0, comma));
+    units.push_back(rest);
+    return units;
+}
+
+std::vector<std::string_view> ProfileKeys() {
+    std::vector<std::string_view> keys;
+    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) keys.push_back(profile.name);
+    return keys;
+}
+
+std::string Shortest(double value) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, written.ptr);
+}
+
+std::vector<CommandLineOption> MakeOptions() {
+    std::vector<CommandLineOption> options;
+    for (const FieldInfo& field : kFields) {
+        if (!IsEditField(field.id)) continue;
+        std::string_view label = dialog::LabelTextFor(field.id).value_or("");
+        if (label.ends_with(':')) label.remove_suffix(1);
+        options.push_back({.action = OptionAction::FIELD_EDIT,
+                           .group = OptionGroup::FIELD,
+                           .name = FieldOptionName(field.id),
+                           .valueNames = {"TEXT"},
+                           .help = std::string(label),
+                           .fieldId = field.id});
+    }
+    const std::string defaultProfile(fit::kDefaultContainerProfile.name);
+    const CommandLineOption fitAndOthers[] = {
+        {.action = OptionAction::TARGET,
+         .group = OptionGroup::FIT,
+         .name = "--target",
+         .valueNames = {"SIZE"},
+         .help = "the fit's own target: MB as the dialog's, or a number with " + ListedWithOr(TargetUnits()) +
+                 " (default: the dialog's disk space)"},
+        {.action = OptionAction::CONTAINER,
+         .group = OptionGroup::FIT,
+         .name = "--container",
+         .valueNames = {"NAME"},
+         .help = ListedWithOr(ProfileKeys()) + " (default: OUTPUT's extension, else " + defaultProfile + ")",
+         .completion = ValueCompletion::PROFILE_KEYS},
+        {.action = OptionAction::MARGIN,
+         .group = OptionGroup::FIT,
+         .name = "--margin",
+         .valueNames = {"PERCENT"},
+         .help = "the share of the target kept free, 0 to " + Shortest(fit::kLargestMarginPercent) +
+                 "; default " + Shortest(fit::kDefaultMarginPercent)},
+        {.action = OptionAction::FFMPEG,
+         .group = OptionGroup::FIT,
+         .name = "--ffmpeg",
+         .valueNames = {"INPUT", "OUTPUT"},
+         .help = "print the two ffmpeg passes that make OUTPUT",
+         .completion = ValueCompletion::FILE_NAMES,
+         .missingValues = "an input and an output name"},
+        {.action = OptionAction::PROBE,
+         .group = OptionGroup::FIT,
+         .name = "--probe",
+         .valueNames = {"FILE"},
+         .help = "FILE's frame rate and frame count, read by ffprobe, as two edits, the frame rate first",
+         .completion = ValueCompletion::FILE_NAMES},
+        {.action = OptionAction::JSON,
+         .group = OptionGroup::OTHER,
+         .name = "--json",
+         .help = "print one JSON object instead of the table"},
+        {.action = OptionAction::HELP,
+         .group = OptionGroup::OTHER,
+         .name = "--help",
+         .shortName = "-h",
+         .help = "print this help and exit"},
+        {.action = OptionAction::VERSION,
+         .group = OptionGroup::OTHER,
+         .name = "--version",
+         .help = "print the version and exit"},
+    };
+    options.insert(options.end(), std::begin(fitAndOthers), std::end(fitAndOthers));
+    return options;
+}
+
+}  // namespace
+
+std::string FieldOptionName(int fieldId) {
+    const auto index = FieldIndex(fieldId);
+    if (!index || !IsEditField(fieldId)) return {};
+    std::string name = "--";
+    name += kFields[*index].key;
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
+const std::vector<CommandLineOption>& CommandLineOptions() {
+    static const std::vector<CommandLineOption> options = MakeOptions();
+    return options;
+}
+
+const CommandLineOption* FindCommandLineOption(std::string_view spelling) {
+    for (const CommandLineOption& option : CommandLineOptions())
+        if (option.name == spelling || option.shortName == spelling) return &option;
+    return nullptr;
+}
+
+}  // namespace quorvel::cli
