@@ -6,6 +6,7 @@
 #include "core/Conversions.h"
 #include "core/Fields.h"
 
+#include "fit/FitSettings.h"
 #include "fit/TargetSize.h"
 
 namespace quorvel::cli {
