@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "core/Fields.h"
+#include "core/JsonText.h"
 
-#include "fit/TargetSize.h"
+#include "fit/FitSettings.h"
 
-#include "cli/JsonString.h"
 
 namespace quorvel::cli {
 
@@ -26,31 +26,16 @@ CommandLine Stop(Action action) {
     return result;
 }
 
-// The fit's settings as typed, the last of each given; read only once the
-// whole line is, by ReadFitSettings.
-struct FitSettingTexts {
-    std::optional<std::string> target;
-    std::optional<std::string> container;
-    std::optional<std::string> margin;
-};
-
-// The settings into the fit's options, or the message of the first refused.
-std::optional<std::string> ReadFitSettings(const FitSettingTexts& texts, FitOptions& fit) {
-    if (texts.target) {
-        fit.targetBytes = fit::ParseTargetSize(*texts.target);
-        if (!fit.targetBytes) return "--target: '" + *texts.target + "' " + std::string(fit::kTargetRefusal);
-    }
-    if (texts.container) {
-        fit.profile = fit::FindContainerProfile(*texts.container);
-        if (!fit.profile)
-            return "--container: unknown profile '" + *texts.container + "'; one of " +
-                   fit::ContainerProfileNames();
-    }
-    if (texts.margin) {
-        const auto margin = fit::ParseMarginPercent(*texts.margin);
-        if (!margin) return "--margin: '" + *texts.margin + "' " + std::string(fit::kMarginRefusal);
-        fit.marginPercent = *margin;
-    }
+// One of the fit's settings, read by the fit's own reader as it comes, so
+// that the first mistake on the line is the one reported; the message of a
+// refusal.
+std::optional<std::string> ReadFitSetting(std::string_view option, const fit::FitSettingsTexts& text,
+                                          FitOptions& fit) {
+    const fit::FitSettingsReading reading = fit::ReadFitSettings(text);
+    if (!reading.settings) return fit::RefusalMessage(reading.refusals.front(), option, "'");
+    if (text.target) fit.targetBytes = reading.settings->targetBytes;
+    if (text.container) fit.profile = reading.settings->profile;
+    if (text.margin) fit.marginPercent = reading.settings->marginPercent;
     return std::nullopt;
 }
 
@@ -98,7 +83,6 @@ std::optional<int> FieldIdForOption(std::string_view option) {
 CommandLine ParseCommandLine(std::span<const char* const> args) {
     CommandLine result;
     FitOptions& fit = result.fit;
-    FitSettingTexts settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const std::string_view name = arg.substr(0, arg.find('='));
@@ -133,15 +117,18 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 break;
             case OptionAction::TARGET:
                 fit.requested = true;
-                settings.target = std::move(values[0]);
+                if (auto refusal = ReadFitSetting(option->name, {.target = values[0]}, fit))
+                    return UsageError(std::move(*refusal));
                 break;
             case OptionAction::CONTAINER:
                 fit.requested = true;
-                settings.container = std::move(values[0]);
+                if (auto refusal = ReadFitSetting(option->name, {.container = values[0]}, fit))
+                    return UsageError(std::move(*refusal));
                 break;
             case OptionAction::MARGIN:
                 fit.requested = true;
-                settings.margin = std::move(values[0]);
+                if (auto refusal = ReadFitSetting(option->name, {.margin = values[0]}, fit))
+                    return UsageError(std::move(*refusal));
                 break;
             case OptionAction::FFMPEG:
                 fit.requested = true;
@@ -164,7 +151,6 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 return Stop(Action::VERSION);
         }
     }
-    if (auto refusal = ReadFitSettings(settings, fit)) return UsageError(std::move(*refusal));
     if (fit.commands && result.json) {
         if (auto refusal = JsonRefusal("input", fit.input)) return UsageError(std::move(*refusal));
         if (auto refusal = JsonRefusal("output", fit.output)) return UsageError(std::move(*refusal));

@@ -7,13 +7,7 @@
 
 #include "fit/FitBlock.h"
 
-#include "cli/CommandLine.h"
-#include "cli/OutputLayout.h"
-
 namespace quorvel::cli {
-
-// The fit for the figures and the fit's options.
-fit::FitBlock MakeFitBlock(const FieldTexts& texts, const FitOptions& options);
 
 // A blank line, then the block, two spaces in front of each line of it.
 std::string FormatFitText(const fit::FitBlock& block);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "core/JsonText.h"
+
 #include "dialog/DialogControls.h"
 
 #include "cli/CommandLineOptions.h"
-#include "cli/JsonString.h"
 
 namespace quorvel::cli {
 
@@ -89,9 +90,9 @@ std::string FormatJson(const FieldTexts& texts, std::string_view moreMembers) {
     std::string out = "{";
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (i > 0) out += ',';
-        AppendJsonString(out, kFields[i].key);
+        AppendJsonString(out, kFields[i].key, JsonEscaping::UTF8_CHECKED);
         out += ':';
-        AppendJsonString(out, texts[i]);
+        AppendJsonString(out, texts[i], JsonEscaping::UTF8_CHECKED);
     }
     if (!moreMembers.empty()) {
         out += ',';

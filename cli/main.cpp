@@ -106,12 +106,14 @@ int main(int argc, char** argv) {
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));
-    const quorvel::fit::FitBlock fit = quorvel::cli::MakeFitBlock(texts, commandLine.fit);
+    const quorvel::cli::FitOptions& options = commandLine.fit;  // the profile is set whenever the fit is asked for
+    const quorvel::fit::FitBlock fit = quorvel::fit::MakeFitBlock(texts, {options.targetBytes, options.profile,
+                                                                          options.marginPercent, options.commands,
+                                                                          options.input, options.output});
     const int written =
         WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                                      : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));
-    if (written == kExitSuccess && commandLine.fit.commands &&
-        fit.result.status != quorvel::fit::FitStatus::FITS)
+    if (written == kExitSuccess && options.commands && fit.result.status != quorvel::fit::FitStatus::FITS)
         return kExitDoesNotFit;
     return written;
 }

@@ -17,25 +17,17 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     block.profile = &profile;
     block.targetGiven = figures.targetGiven;
     block.result = PlanFit(figures, profile, request.marginPercent);
-    block.heading = "Fit in " + std::string(profile.name) + " (" + std::string(profile.encoders) + "), margin " +
-                    ShortestDecimal(block.result.marginPercent) + " %:";
+    block.heading = "Fit in " + std::string(profile.name) + " (" + std::string(profile.encoders) +
+                    "), margin " + ShortestDecimal(block.result.marginPercent) + " %:";
     block.budget = BudgetLines(block.result, profile, figures.targetGiven);
     block.rate = RateLine(block.result);
     block.plan = PlanLine(block.result, profile);
     block.notes = FigureNotes(views, figures.targetGiven);
-    if (std::string note = AudioRateNote(block.result, profile); !note.empty()) block.notes.push_back(std::move(note));
-    if (request.commands) block.commands = FfmpegCommands(block.result, profile, request.input, request.output);
+    if (std::string note = AudioRateNote(block.result, profile); !note.empty())
+        block.notes.push_back(std::move(note));
+    if (request.commands && block.result.status == FitStatus::FITS)
+        block.commands = FfmpegCommands(block.result, profile, request.input, request.output);
     return block;
-}
-
-std::string_view StatusKey(FitStatus status) {
-    switch (status) {
-    case FitStatus::FITS: return "fits";
-    case FitStatus::NO_ROOM: return "no_room";
-    case FitStatus::NO_LENGTH: return "no_length";
-    case FitStatus::NO_TARGET: return "no_target";
-    }
-    return {};
 }
 
 }  // namespace quorvel::fit

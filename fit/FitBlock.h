@@ -35,12 +35,10 @@ struct FitBlock {
     std::string rate;
     std::string plan;
     std::vector<std::string> notes;
-    std::array<std::string, 2> commands;  // empty where not asked for or where the plan does not fit
+    std::optional<std::array<std::string, 2>>
+        commands;  // none where not asked for or where the plan does not fit
 };
 
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request);
-
-// The status as a key for JSON: "fits", "no_room", "no_length", "no_target".
-std::string_view StatusKey(FitStatus status);
 
 }  // namespace quorvel::fit

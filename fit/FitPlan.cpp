@@ -34,13 +34,6 @@ std::int64_t ReadByteCount(std::string_view text) {
 
 }  // namespace
 
-std::optional<double> ParseMarginPercent(std::string_view text) {
-    const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0 || !IsBlank(text.substr(number.consumed))) return std::nullopt;
-    if (!(number.value >= 0.0 && number.value <= kLargestMarginPercent)) return std::nullopt;
-    return number.value + 0.0;  // "-0" is 0
-}
-
 FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> targetBytes) {
     FitFigures figures{};
     figures.frames = ParseLong(TextOf(texts, IDC_FRAMES));

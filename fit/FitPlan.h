@@ -28,14 +28,6 @@ inline FieldTextViews ViewsOf(const FieldTexts& texts) {
 inline constexpr double kDefaultMarginPercent = 1.0;
 inline constexpr double kLargestMarginPercent = 50.0;
 
-// A margin as typed: a decimal from 0 to kLargestMarginPercent ("." as the
-// point, as the core reads decimals), white space after it at most; else
-// nothing. Every host that takes a margin reads it here.
-std::optional<double> ParseMarginPercent(std::string_view text);
-
-// Why a margin was refused, after its text.
-inline constexpr std::string_view kMarginRefusal = "is not a percentage from 0 to 50";
-
 // What the fit reads, each as the core reads it (k = 1024).
 struct FitFigures {
     std::int32_t frames;         // a count of 0 counts as 1, as in the dialog

@@ -2,22 +2,23 @@
 
 #include <cmath>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "core/Conversions.h"
 #include "core/Fields.h"
+#include "core/JsonText.h"
 
-#include "fit/ContainerProfile.h"
 #include "fit/FitBlock.h"
+#include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
-#include "fit/TargetSize.h"
-
-#include "web/JsonText.h"
+#include "fit/FitSettings.h"
 
 namespace quorvel::web {
 
 namespace {
+
+// The block sits in the page's script, which may write it into the document.
+constexpr JsonEscaping kEscaping = JsonEscaping::HTML_SAFE;
 
 FieldTexts ReadFieldTexts(CFieldWindow& window) {
     FieldTexts texts;
@@ -25,59 +26,59 @@ FieldTexts ReadFieldTexts(CFieldWindow& window) {
     return texts;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string_view LabelOf(fit::FitSettingReason reason) {
+    switch (reason) {
+        case fit::FitSettingReason::TARGET_NOT_A_SIZE:
+            return "Target";
+        case fit::FitSettingReason::UNKNOWN_PROFILE:
+            return "Container";
+        case fit::FitSettingReason::MARGIN_OUT_OF_RANGE:
+            return "Margin";
+    }
+    return {};
+}
 
 }  // namespace
 
-std::string FitSectionJson(CFieldWindow& window) {
-    const std::string targetText = window.ReadFieldText(kTargetTextId);
-    const std::string containerText = window.ReadFieldText(kContainerTextId);
-    const std::string marginText = window.ReadFieldText(kMarginTextId);
-
+std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     // The section's texts are read as quorvel-cli reads --target, --container
-    // and --margin; what it refuses the section names instead of a plan.
-    std::vector<std::string> errors;
-    std::optional<double> targetBytes;
-    if (!IsBlank(targetText)) {
-        targetBytes = fit::ParseTargetSize(targetText);
-        if (!targetBytes)
-            errors.push_back("Target: " + Quoted(targetText) + " " + std::string(fit::kTargetRefusal));
-    }
-    const fit::ContainerProfile* profile = fit::FindContainerProfile(containerText);
-    if (!profile) errors.push_back("Container: unknown profile " + Quoted(containerText) + "; one of " + fit::ContainerProfileNames());
-    const std::optional<double> margin = fit::ParseMarginPercent(marginText);
-    if (!margin) errors.push_back("Margin: " + Quoted(marginText) + " " + std::string(fit::kMarginRefusal));
-
+    // and --margin; an empty target box is no target. What is refused the
+    // section names instead of a plan.
+    const fit::FitSettingsReading reading =
+        fit::ReadFitSettings({IsBlank(section.target) ? std::nullopt : std::optional(section.target),
+                              section.container, section.margin});
     std::string out = "{\"ok\":";
-    if (!errors.empty()) {
+    if (!reading.settings) {
+        std::vector<std::string> errors;
+        for (const fit::FitSettingRefusal& refusal : reading.refusals)
+            errors.push_back(fit::RefusalMessage(refusal, LabelOf(refusal.reason), "\""));
         out += "false";
-        AppendJsonList(out, "errors", errors);
+        AppendJsonListMember(out, "errors", errors, kEscaping);
         out += '}';
         return out;
     }
     out += "true";
 
-    const std::string input = window.ReadFieldText(kInputNameTextId);
-    const std::string output = window.ReadFieldText(kOutputNameTextId);
+    const fit::FitSettings& settings = *reading.settings;
+    const bool commands = !section.input.empty() && !section.output.empty();
     const fit::FitBlock block = fit::MakeFitBlock(
-        ReadFieldTexts(window), {targetBytes, profile, *margin, !input.empty() && !output.empty(), input, output});
-    AppendJsonMember(out, "heading", block.heading);
-    AppendJsonMember(out, "status", fit::StatusKey(block.result.status));
-    AppendJsonList(out, "budget", block.budget);
-    AppendJsonMember(out, "rate", block.rate);
-    AppendJsonMember(out, "plan", block.plan);
-    AppendJsonList(out, "notes", block.notes);
-    AppendJsonList(out, "ffmpeg", block.commands);
-    if (block.commands[0].empty())
+        ReadFieldTexts(window), {settings.targetBytes, settings.profile, settings.marginPercent, commands,
+                                 section.input, section.output});
+    AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
+    AppendJsonMember(out, "heading", block.heading, kEscaping);
+    if (!block.commands)
         AppendJsonMember(out, "commandsNote",
-                         block.result.status != fit::FitStatus::FITS ? "No commands: the plan does not fit."
-                                                                     : "The commands need an input and an output name.");
+                         block.result.status != fit::FitStatus::FITS
+                             ? "No commands: the plan does not fit."
+                             : "The commands need an input and an output name.",
+                         kEscaping);
     out += '}';
     return out;
 }
 
 double FramesForLength(CFieldWindow& window, double seconds) {
-    return std::round(seconds * fit::ReadFitFigures(fit::ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
+    return std::round(
+        seconds * fit::ReadFitFigures(fit::ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

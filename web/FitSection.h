@@ -6,25 +6,25 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/FieldWindow.h"
 
 namespace quorvel::web {
 
-// The ids under which the page hands the module the section's texts, by the
-// same read as a field's.
-enum SectionTextId : int {
-    kTargetTextId = 2001,  // empty: the dialog's disk space
-    kContainerTextId,      // a profile's name
-    kMarginTextId,         // percent
-    kInputNameTextId,
-    kOutputNameTextId,
+// The section's texts, as the page hands them to the module with the call.
+struct SectionTexts {
+    std::string_view target;     // blank: the dialog's disk space
+    std::string_view container;  // a profile's key
+    std::string_view margin;     // percent
+    std::string_view input;      // the names for the commands; either empty: no commands
+    std::string_view output;
 };
 
-// {"errors":[...]} where the target, container or margin cannot be taken,
-// else {"heading","status","budget":[5],"rate","plan","notes":[...],
-// "ffmpeg":[pass 1, pass 2] or [] with "commandsNote" saying why}.
-std::string FitSectionJson(CFieldWindow& window);
+// {"ok":false,"errors":[...]} where the target, container or margin cannot
+// be taken, else {"ok":true,"fit":{quorvel-cli's fit member},"heading"} and,
+// where there are no commands, "commandsNote" saying why.
+std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);
 
 // The frame count of a clip of that many seconds at the frame rate as the
 // dialog reads its field, rounded to the nearest frame.

@@ -1,8 +1,11 @@
 // What the page calls: the start-up fill and the change dispatch of one
 // calculator over the page's fields, the conversion of dialog units to
-// pixels by which it places the controls, and the fit section's block. The dialog's table reaches the
-// page at build time, in its data block, not through the module.
+// pixels by which it places the controls, and the fit section's block. The
+// dialog's table reaches the page at build time, in its data block, not
+// through the module.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/Calculator.h"
 
@@ -25,21 +28,30 @@ QUORVEL_EXPORT("quorvel_fill_opening_figures") void QuorvelFillOpeningFigures() 
     g_calculator.FillOpeningFigures();
 }
 
-QUORVEL_EXPORT("quorvel_field_changed") void QuorvelFieldChanged(int id) { g_calculator.OnFieldChange(id); }
+QUORVEL_EXPORT("quorvel_field_changed") void QuorvelFieldChanged(int id) {
+    g_calculator.OnFieldChange(id);
+}
 
 // Dialog units to pixels on one axis (0 across, 1 down) for the font whose 52
 // letters run letterRunWidth pixels and which is fontHeight pixels high.
 QUORVEL_EXPORT("quorvel_dialog_units_to_pixels")
 int QuorvelDialogUnitsToPixels(int units, int axis, int letterRunWidth, int fontHeight) {
     const auto base = quorvel::dialog::BaseUnitsOfFont(letterRunWidth, fontHeight);
-    return axis == 0 ? quorvel::dialog::HorizontalPixels(units, base) : quorvel::dialog::VerticalPixels(units, base);
+    return axis == 0 ? quorvel::dialog::HorizontalPixels(units, base)
+                     : quorvel::dialog::VerticalPixels(units, base);
 }
 
-// The fit section's block as JSON, from the fields and the section's texts,
-// which the module reads as it reads a field's; ends at a NUL, which the
-// JSON escapes everywhere else.
-QUORVEL_EXPORT("quorvel_fit_section") const char* QuorvelFitSection() {
-    g_fitSection = quorvel::web::FitSectionJson(g_window);
+// The fit section's block as JSON, from the fields and the section's five
+// texts: the page stages them one after the other, as it stages a field's
+// text, and gives their lengths in bytes. Ends at a NUL, which the JSON
+// escapes everywhere else.
+QUORVEL_EXPORT("quorvel_fit_section")
+const char* QuorvelFitSection(std::size_t targetLength, std::size_t containerLength, std::size_t marginLength,
+                              std::size_t inputLength, std::size_t outputLength) {
+    // Copied before the fields are read, which stage texts of their own.
+    const std::size_t lengths[] = {targetLength, containerLength, marginLength, inputLength, outputLength};
+    const std::vector<std::string> texts = quorvel::web::CopyStagedTexts(lengths);
+    g_fitSection = quorvel::web::FitSectionJson(g_window, {texts[0], texts[1], texts[2], texts[3], texts[4]});
     return g_fitSection.c_str();
 }
 

@@ -1,12 +1,41 @@
 #include "web/PageFieldWindow.h"
 
+#include <cstdint>
+
 namespace quorvel::web {
+
+namespace {
+
+void EndAtNul(std::string& text) {
+    if (const std::size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
+}
+
+}  // namespace
+
+std::vector<std::string> CopyStagedTexts(std::span<const std::size_t> lengths) {
+    std::size_t total = 0;
+    for (const std::size_t length : lengths) {
+        // Lengths no memory could hold trap, as running out of memory does.
+        if (length > SIZE_MAX - total) __builtin_trap();
+        total += length;
+    }
+    std::string staged(total, '\0');
+    QuorvelStagedTextCopy(staged.data());
+    std::vector<std::string> texts;
+    std::size_t start = 0;
+    for (const std::size_t length : lengths) {
+        texts.push_back(staged.substr(start, length));
+        EndAtNul(texts.back());
+        start += length;
+    }
+    return texts;
+}
 
 std::string CPageFieldWindow::ReadFieldText(int id) {
     std::string text(QuorvelFieldTextStage(id), '\0');
     QuorvelStagedTextCopy(text.data());
     // A field's text ends at its first NUL, as an edit control's does.
-    if (const std::size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
+    EndAtNul(text);
     return text;
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/FieldWindow.h"
 
@@ -14,18 +16,22 @@
 // what was staged into the module's memory.
 extern "C" {
 // Stages the field's text as UTF-8 and returns its length in bytes.
-__attribute__((import_module("quorvel"), import_name("field_text_stage"))) std::size_t
-QuorvelFieldTextStage(int id);
+__attribute__((import_module("quorvel"), import_name("field_text_stage"))) std::size_t QuorvelFieldTextStage(
+    int id);
 // Copies the text staged last to destination, which holds its length.
-__attribute__((import_module("quorvel"), import_name("staged_text_copy"))) void
-QuorvelStagedTextCopy(char* destination);
+__attribute__((import_module("quorvel"), import_name("staged_text_copy"))) void QuorvelStagedTextCopy(
+    char* destination);
 // Sets the field's text and, for an edit field, raises its change event,
 // which is handled before this returns.
-__attribute__((import_module("quorvel"), import_name("field_text_write"))) void
-QuorvelFieldTextWrite(int id, const char* text, std::size_t length);
+__attribute__((import_module("quorvel"), import_name("field_text_write"))) void QuorvelFieldTextWrite(
+    int id, const char* text, std::size_t length);
 }
 
 namespace quorvel::web {
+
+// The texts the page staged last, one after the other, of those lengths in
+// bytes; each ends at its first NUL, as an edit control's text does.
+std::vector<std::string> CopyStagedTexts(std::span<const std::size_t> lengths);
 
 class CPageFieldWindow : public CFieldWindow {
 public:

@@ -1,6 +1,6 @@
 // Writes the page's data block: the dialog's table, the field keys, which
 // field each label names, the texts the page shows, and what the fit
-// section offers (the container profiles, the media, the ids of its texts), as one JSON object
+// section offers (the container profiles, the media), as one JSON object
 // that the page reads once when it starts. Built from the same tables as
 // every host, and run at build time under Node's WASI:
 //   quorvel_page_data OUTPUT.json
@@ -10,6 +10,7 @@
 
 #include "core/Conversions.h"
 #include "core/Fields.h"
+#include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
 #include "fit/FitReport.h"
@@ -18,9 +19,6 @@
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"
 #include "dialog/DialogTemplate.h"
-
-#include "web/FitSection.h"
-#include "web/JsonText.h"
 
 namespace {
 
@@ -44,13 +42,20 @@ std::string_view AccessibleNameOf(int id) {
 
 std::string_view StyleSetName(StyleSet set) {
     switch (set) {
-        case StyleSet::GROUP: return "GROUP";
-        case StyleSet::LABEL: return "LABEL";
-        case StyleSet::FIELD: return "FIELD";
-        case StyleSet::NOTE: return "NOTE";
-        case StyleSet::RESULT: return "RESULT";
-        case StyleSet::CONTACT: return "CONTACT";
-        case StyleSet::EXIT: return "EXIT";
+        case StyleSet::GROUP:
+            return "GROUP";
+        case StyleSet::LABEL:
+            return "LABEL";
+        case StyleSet::FIELD:
+            return "FIELD";
+        case StyleSet::NOTE:
+            return "NOTE";
+        case StyleSet::RESULT:
+            return "RESULT";
+        case StyleSet::CONTACT:
+            return "CONTACT";
+        case StyleSet::EXIT:
+            return "EXIT";
     }
     return "";
 }
@@ -60,11 +65,14 @@ std::string_view KeyOf(int fieldId) {
     return index ? quorvel::kFields[*index].key : std::string_view{};
 }
 
+// The block sits in a <script> element.
+constexpr auto kEscaping = quorvel::JsonEscaping::HTML_SAFE;
+
 void AppendMember(std::string& out, std::string_view name, std::string_view text) {
-    quorvel::web::AppendJsonMember(out, name, text);
+    quorvel::AppendJsonMember(out, name, text, kEscaping);
 }
 void AppendMember(std::string& out, std::string_view name, long long number) {
-    quorvel::web::AppendJsonMember(out, name, number);
+    quorvel::AppendJsonValueMember(out, name, std::to_string(number));
 }
 
 void AppendControl(std::string& out, const ControlSpec& control) {
@@ -90,24 +98,19 @@ void AppendControl(std::string& out, const ControlSpec& control) {
     out += '}';
 }
 
-// The fit section: its texts' ids, the profiles for its select, its default
-// margin, and the media whose largest file sets the target, each shown with
-// its size in the dialog's MB and set as an exact byte count.
+// The fit section: its default margin, the profiles for its select, and
+// the media whose largest file sets the target, each shown with its size in
+// the dialog's MB and set as an exact byte count.
 void AppendFitSection(std::string& out) {
-    using namespace quorvel::web;
-    out += "\"fit\":{\"ids\":{\"target\":" + std::to_string(kTargetTextId);
-    AppendMember(out, "container", kContainerTextId);
-    AppendMember(out, "margin", kMarginTextId);
-    AppendMember(out, "input", kInputNameTextId);
-    AppendMember(out, "output", kOutputNameTextId);
-    out += '}';
-    AppendMember(out, "defaultMargin", quorvel::fit::ShortestDecimal(quorvel::fit::kDefaultMarginPercent));
+    out += "\"fit\":{\"defaultMargin\":";
+    quorvel::AppendJsonString(out, quorvel::fit::ShortestDecimal(quorvel::fit::kDefaultMarginPercent),
+                              kEscaping);
     AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.name);
     out += ",\"containers\":[";
     for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
         if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
         out += "{\"name\":";
-        AppendJsonString(out, profile.name);
+        quorvel::AppendJsonString(out, profile.name, kEscaping);
         AppendMember(out, "encoders", profile.encoders);
         out += '}';
     }
@@ -115,10 +118,11 @@ void AppendFitSection(std::string& out) {
     for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
         if (&medium != quorvel::fit::kMediaPresets) out += ',';
         out += "{\"key\":";
-        AppendJsonString(out, medium.key);
+        quorvel::AppendJsonString(out, medium.key, kEscaping);
         AppendMember(out, "label",
                      std::string(medium.name) + ": " +
-                         quorvel::FormatMegabytes(static_cast<double>(medium.largestFileBytes) / 1048576.0) + " MB");
+                         quorvel::FormatMegabytes(static_cast<double>(medium.largestFileBytes) / 1048576.0) +
+                         " MB");
         AppendMember(out, "target", std::to_string(medium.largestFileBytes) + " B");
         out += '}';
     }

@@ -18,7 +18,6 @@
   const data = JSON.parse(document.getElementById('page-data').textContent);
 
   const fields = new Map();  // id -> { key, element, editable }, in template order
-  const sectionTexts = new Map();  // id -> the section's control the module reads as a text
   let message = null;  // where a failure is shown
   let compiled = null;
   let exports = null;
@@ -28,7 +27,7 @@
   // an <input>, the byte count an <output>.
   function textOf(id) {
     const field = fields.get(id);
-    if (!field) return sectionTexts.has(id) ? sectionTexts.get(id).value : '';
+    if (!field) return '';
     return field.editable ? field.element.value : field.element.textContent;
   }
   function setText(id, text) {
@@ -209,10 +208,6 @@
     root.append(controls, section.videoMessage, result, section.spokenBytes, section.spokenRate);
     main.append(root);
 
-    for (const [key, element] of [['target', section.target], ['container', section.container], ['margin', section.margin],
-      ['input', section.input], ['output', section.output]]) {
-      sectionTexts.set(fit.ids[key], element);
-    }
     section.target.addEventListener('input', () => {
       syncMedium();
       afterChange();
@@ -251,33 +246,43 @@
   }
   let spokenRateText = '';
   function updateSection() {
-    let block = null;
+    let json = null;
     callModule(() => {
-      const pointer = exports.quorvel_fit_section() >>> 0;
+      // The section's texts go with the call: staged one after the other,
+      // as a field's text is, and their lengths passed.
+      const texts = [section.target, section.container, section.margin, section.input, section.output].map((element) => encoder.encode(element.value));
+      staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
+      let offset = 0;
+      for (const text of texts) {
+        staged.set(text, offset);
+        offset += text.length;
+      }
+      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length)) >>> 0;
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
-      block = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+      json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
-    if (block === null) return;
-    const result = JSON.parse(block);
+    if (json === null) return;
+    const result = JSON.parse(json);
     const errors = result.ok ? [] : result.errors;
     showList(section.errors, errors);
     section.errors.hidden = errors.length === 0;
     for (const element of [section.heading, section.budget, section.rate, section.plan, section.commandsTitle, section.commandsNote]) element.hidden = !result.ok;
-    spokenRateText = result.ok ? result.rate : errors.join(' ');
+    spokenRateText = result.ok ? result.fit.rate : errors.join(' ');
     if (!result.ok) {
       section.notesTitle.hidden = section.notes.hidden = true;
       for (const command of section.commands) command.block.hidden = true;
       return;
     }
+    const block = result.fit;
     show(section.heading, result.heading);
-    showList(section.budget, result.budget);
-    show(section.rate, result.rate);
-    show(section.plan, result.plan);
-    showList(section.notes, result.notes);
-    section.notesTitle.hidden = section.notes.hidden = result.notes.length === 0;
+    showList(section.budget, block.budget);
+    show(section.rate, block.rate);
+    show(section.plan, block.plan);
+    showList(section.notes, block.notes);
+    section.notesTitle.hidden = section.notes.hidden = block.notes.length === 0;
     section.commands.forEach((command, i) => {
-      show(command.code, result.ffmpeg[i] || '');
-      command.block.hidden = !result.ffmpeg[i];
+      show(command.code, block.ffmpeg[i] || '');
+      command.block.hidden = !block.ffmpeg[i];
     });
     show(section.commandsNote, result.commandsNote || '');
     section.commandsNote.hidden = !result.commandsNote;

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/JsonText.h"
+
 #include "cli/CommandLine.h"
-#include "cli/JsonString.h"
 
 #include "tests/cli/ChildProcess.h"
 #include "tests/common/EditSequences.h"
@@ -231,7 +232,7 @@ TEST(QuorvelCli, ReplaysTheSharedEditSequences) {
             for (std::size_t i = 0; i < quorvel::kFields.size(); ++i) {
                 if (i > 0) expected += ',';
                 expected += "\"" + std::string(quorvel::kFields[i].key) + "\":";
-                quorvel::cli::AppendJsonString(expected, (*edit.expected)[i]);
+                quorvel::AppendJsonString(expected, (*edit.expected)[i], quorvel::JsonEscaping::UTF8_CHECKED);
             }
             expected += "}\n";
             const ChildResult result = RunChild(kCli, args);

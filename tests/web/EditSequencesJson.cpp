@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/Fields.h"
+#include "core/JsonText.h"
 
 #include "tests/common/EditSequences.h"
 
@@ -21,21 +22,7 @@ namespace {
 using quorvel::kFields;
 
 void AppendString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
+    quorvel::AppendJsonString(out, text, quorvel::JsonEscaping::LATIN1);
 }
 
 void AppendTexts(std::string& out, const quorvel::FieldTexts& texts) {

@@ -33,6 +33,12 @@ test('the one file holds its style, script, data and module and names nothing ou
     ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
       'quorvel_fit_section', 'quorvel_frames_for_length'],
   );
+  // The fit section's texts come with its call, their five lengths as its
+  // arguments, not through field ids of their own.
+  const stubs = {};
+  for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
+  const { exports } = new WebAssembly.Instance(module, stubs);
+  assert.equal(exports.quorvel_fit_section.length, 5);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');

@@ -1,0 +1,25 @@
+// The fit block as one JSON object, the same for every host that hands it
+// on: quorvel-cli's "fit" member, and the block the page's module gives its
+// script. Its keys are written here alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/JsonText.h"
+
+#include "fit/FitBlock.h"
+
+namespace quorvel::fit {
+
+// {"container","status","target_bytes","target_given","seconds","audio_bps",
+// "audio_packets","audio_bytes","overhead_bytes","margin","margin_bytes",
+// "video_bytes","video_bps","missing_bytes","plan_bytes","plan_over_bytes",
+// "budget":[5],"rate","plan","notes":[...],"ffmpeg":[pass 1, pass 2] or []}.
+// Figures that are not finite are null, as JSON has no infinity or NaN.
+std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping);
+
+// The status as its key: "fits", "no_room", "no_length", "no_target".
+std::string_view StatusKey(FitStatus status);
+
+}  // namespace quorvel::fit
