@@ -22,7 +22,7 @@ std::string BashCompletionScript() {
     std::string profiles;
     for (const fit::ContainerProfile& profile : fit::kContainerProfiles) {
         if (!profiles.empty()) profiles += ' ';
-        profiles += profile.name;
+        profiles += profile.key;
     }
 
     std::string out =

@@ -58,7 +58,7 @@ std::optional<std::string> ReadFitOption(std::span<const char* const> args, std:
     } else if (name == "--target") {
         fit.targetBytes = fit::ParseTargetSize(value);
         if (!fit.targetBytes)
-            return "--target: '" + value + "' " + std::string(fit::kTargetRefusal);
+            return "--target: '" + value + "' " + std::string(fit::TargetRefusal(value));
     } else if (name == "--container") {
         fit.profile = fit::FindContainerProfile(value);
         if (!fit.profile) return "--container: unknown profile '" + value + "'; one of " + fit::ContainerProfileNames();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fit/FitReport.h"
+#include "core/DecimalText.h"
 
 #include "cli/JsonString.h"
 
@@ -11,9 +11,9 @@ namespace quorvel::cli {
 namespace {
 
 // JSON has no infinity or NaN: those are null.
-using fit::Decimal;
+std::string JsonNumber(double value) { return std::isfinite(value) ? ShortestDecimalText(value) : "null"; }
 
-std::string JsonNumber(double value) { return std::isfinite(value) ? fit::ShortestDecimal(value) : "null"; }
+std::string Decimal(std::int64_t value) { return IntegerText(value); }
 
 template <typename Strings>
 void AppendJsonList(std::string& out, const Strings& strings) {
@@ -45,9 +45,9 @@ std::string FormatFitText(const fit::FitBlock& block) {
         out += "Notes on the figures:\n";
         for (const std::string& note : block.notes) out += "  " + note + "\n";
     }
-    if (!block.commands[0].empty()) {
+    if (block.commands) {
         out += "ffmpeg, two passes:\n";
-        for (const std::string& command : block.commands) out += "  " + command + "\n";
+        for (const std::string& command : *block.commands) out += "  " + command + "\n";
     }
     return out;
 }
@@ -55,7 +55,7 @@ std::string FormatFitText(const fit::FitBlock& block) {
 std::string FormatFitJsonMember(const fit::FitBlock& block) {
     const fit::FitResult& result = block.result;
     std::string out = "\"fit\":{\"container\":";
-    AppendJsonString(out, block.profile->name);
+    AppendJsonString(out, block.profile->key);
     out += ",\"status\":\"" + std::string(fit::StatusKey(result.status)) + "\"";
     out += ",\"target_bytes\":" + Decimal(result.targetBytes);
     out += std::string(",\"target_given\":") + (block.targetGiven ? "true" : "false");
@@ -69,8 +69,8 @@ std::string FormatFitJsonMember(const fit::FitBlock& block) {
     out += ",\"video_bytes\":" + Decimal(result.videoBytes);
     out += ",\"video_bps\":" + Decimal(result.videoBitsPerSecond);
     out += ",\"missing_bytes\":" + Decimal(result.missingBytes);
-    out += ",\"plan_bytes\":" + Decimal(result.planBytes);
-    out += ",\"plan_over_bytes\":" + Decimal(result.planOverBytes);
+    out += ",\"plan_bytes\":" + (block.containerPlan ? Decimal(block.containerPlan->bytes) : "null");
+    out += ",\"plan_over_bytes\":" + (block.containerPlan ? Decimal(block.containerPlan->overBytes) : "null");
     out += ",\"budget\":";
     AppendJsonList(out, block.budget);
     out += ",\"rate\":";
@@ -80,7 +80,7 @@ std::string FormatFitJsonMember(const fit::FitBlock& block) {
     out += ",\"notes\":";
     AppendJsonList(out, block.notes);
     out += ",\"ffmpeg\":";
-    AppendJsonList(out, block.commands);
+    AppendJsonList(out, block.commands.value_or(std::array<std::string, 2>{}));
     out += '}';
     return out;
 }

@@ -28,6 +28,7 @@ struct FitRequest {
 
 struct FitBlock {
     FitResult result;
+    std::optional<ContainerPlan> containerPlan;  // the dialog's own figures in the container
     const ContainerProfile* profile;
     bool targetGiven;
     std::string heading;
@@ -35,12 +36,13 @@ struct FitBlock {
     std::string rate;
     std::string plan;
     std::vector<std::string> notes;
-    std::array<std::string, 2> commands;  // empty where not asked for or where the plan does not fit
+    std::optional<std::array<std::string, 2>> commands;  // none where not asked for or where the plan does not fit
 };
 
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request);
 
-// The status as a key for JSON: "fits", "no_room", "no_length", "no_target".
+// The status as a key for JSON: "fits", "no_room", "no_length", "no_target",
+// "rate_out_of_range".
 std::string_view StatusKey(FitStatus status);
 
 }  // namespace quorvel::fit

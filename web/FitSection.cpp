@@ -41,7 +41,7 @@ std::string FitSectionJson(CFieldWindow& window) {
     if (!IsBlank(targetText)) {
         targetBytes = fit::ParseTargetSize(targetText);
         if (!targetBytes)
-            errors.push_back("Target: " + Quoted(targetText) + " " + std::string(fit::kTargetRefusal));
+            errors.push_back("Target: " + Quoted(targetText) + " " + std::string(fit::TargetRefusal(targetText)));
     }
     const fit::ContainerProfile* profile = fit::FindContainerProfile(containerText);
     if (!profile) errors.push_back("Container: unknown profile " + Quoted(containerText) + "; one of " + fit::ContainerProfileNames());
@@ -67,8 +67,8 @@ std::string FitSectionJson(CFieldWindow& window) {
     AppendJsonMember(out, "rate", block.rate);
     AppendJsonMember(out, "plan", block.plan);
     AppendJsonList(out, "notes", block.notes);
-    AppendJsonList(out, "ffmpeg", block.commands);
-    if (block.commands[0].empty())
+    AppendJsonList(out, "ffmpeg", block.commands.value_or(std::array<std::string, 2>{}));
+    if (!block.commands)
         AppendJsonMember(out, "commandsNote",
                          block.result.status != fit::FitStatus::FITS ? "No commands: the plan does not fit."
                                                                      : "The commands need an input and an output name.");
@@ -77,7 +77,7 @@ std::string FitSectionJson(CFieldWindow& window) {
 }
 
 double FramesForLength(CFieldWindow& window, double seconds) {
-    return std::round(seconds * fit::ReadFitFigures(fit::ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
+    return std::round(seconds * fit::ReadFitFigures(ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "core/Conversions.h"
+#include "core/DecimalText.h"
 #include "core/Fields.h"
 
 #include "fit/ContainerProfile.h"
-#include "fit/FitReport.h"
 #include "fit/MediaPresets.h"
 
 #include "dialog/DialogControls.h"
@@ -101,14 +101,14 @@ void AppendFitSection(std::string& out) {
     AppendMember(out, "input", kInputNameTextId);
     AppendMember(out, "output", kOutputNameTextId);
     out += '}';
-    AppendMember(out, "defaultMargin", quorvel::fit::ShortestDecimal(quorvel::fit::kDefaultMarginPercent));
-    AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.name);
+    AppendMember(out, "defaultMargin", quorvel::ShortestDecimalText(quorvel::fit::kDefaultMarginPercent));
+    AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.key);
     out += ",\"containers\":[";
     for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
         if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
         out += "{\"name\":";
-        AppendJsonString(out, profile.name);
-        AppendMember(out, "encoders", profile.encoders);
+        AppendJsonString(out, profile.key);
+        AppendMember(out, "encoders", profile.label);
         out += '}';
     }
     out += "],\"media\":[";
