@@ -25,7 +25,9 @@ struct ClipFigures {
 
 // A count of 0 frames counts as 1, and so does a rate of 0 frames per
 // second: a length or a frame count never comes of a division by zero.
-constexpr std::int32_t CountedFrames(std::int32_t frames) { return frames == 0 ? 1 : frames; }
+constexpr std::int32_t CountedFrames(std::int32_t frames) {
+    return frames == 0 ? 1 : frames;
+}
 constexpr double CountedFramesPerSecond(double framesPerSecond) {
     return framesPerSecond == 0.0 ? 1.0 : framesPerSecond;
 }

@@ -47,23 +47,23 @@ struct RateRange {
 inline constexpr std::string_view kPassLogName = "{passlog}";
 
 struct ContainerProfile {
-    std::string_view key;                            // the --container word; the .def's key
-    std::span<const std::string_view> extensions;    // lower case, the first the usual
-    std::string_view label;                          // for people: "libx264, aac"
-    std::string_view muxer;                          // ffmpeg's -f for the written file
-    std::string_view videoEncoder;                   // ffmpeg's -c:v
-    std::string_view videoOptions;                   // ffmpeg words, none needing quotes; both passes
-    std::array<std::string_view, 2> passOptions;     // how the encoder is told pass 1 and pass 2
+    std::string_view key;                              // the --container word; the .def's key
+    std::span<const std::string_view> extensions;      // lower case, the first the usual
+    std::string_view label;                            // for people: "libx264, aac"
+    std::string_view muxer;                            // ffmpeg's -f for the written file
+    std::string_view videoEncoder;                     // ffmpeg's -c:v
+    std::string_view videoOptions;                     // ffmpeg words, none needing quotes; both passes
+    std::array<std::string_view, 2> passOptions;       // how the encoder is told pass 1 and pass 2
     std::array<std::string_view, 2> passSpeedOptions;  // pass 1 only gathers statistics
     RateRange videoRates;
-    std::string_view audioEncoder;                   // ffmpeg's -c:a
+    std::string_view audioEncoder;  // ffmpeg's -c:a
     std::string_view audioOptions;
     AudioRateRule audioRateRule;
-    RateRange audioRates;                            // of the rate the encoder writes
-    int samplesPerAudioFrame;                        // of the audio codec
-    int audioSampleRate;                             // every command resamples to it
+    RateRange audioRates;                                   // of the rate the encoder writes
+    int samplesPerAudioFrame;                               // of the audio codec
+    int audioSampleRate;                                    // every command resamples to it
     std::span<const std::string_view> copyableAudioCodecs;  // ffprobe's codec_name, held as they are
-    ContainerOverhead overhead;                      // filled in from the .def by key
+    ContainerOverhead overhead;                             // filled in from the .def by key
 };
 
 inline constexpr std::array<std::int64_t, 14> kMp3StandardKbit{32,  40,  48,  56,  64,  80,  96,
@@ -123,7 +123,7 @@ inline constexpr std::string_view kAviAudioCodecs[] = {"mp3", "ac3"};
 
 // libx264, libvpx-vp9 and mpeg4 take the pass and the pass log alike.
 inline constexpr std::array<std::string_view, 2> kPassFlags{"-passlogfile {passlog} -pass 1",
-                                                           "-passlogfile {passlog} -pass 2"};
+                                                            "-passlogfile {passlog} -pass 2"};
 
 // The rates, measured with ffmpeg 5.1.9 on 4 s clips at 128x72, two passes
 // as the commands run them, the packets' sum against the rate asked for.
@@ -158,8 +158,10 @@ constexpr RateRange kAacRates{
     .lowestBitsPerFrame = 0,
     .highestBitsPerSecond = std::numeric_limits<std::int64_t>::max(),
 };
-constexpr RateRange kOpusRates{.lowestBitsPerSecond = 4000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 512000};
-constexpr RateRange kMp3Rates{.lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
+constexpr RateRange kOpusRates{
+    .lowestBitsPerSecond = 4000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 512000};
+constexpr RateRange kMp3Rates{
+    .lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
 
 }  // namespace detail
 

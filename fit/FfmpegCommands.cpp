@@ -27,8 +27,10 @@ std::string PassOptions(std::string_view options, std::string_view passLogWord) 
 std::string ShellQuote(std::string_view word) {
     std::string quoted = "'";
     for (const char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     quoted += '\'';
     return quoted;
@@ -40,7 +42,8 @@ std::string FfmpegFileName(std::string_view name) {
     return std::string(name);
 }
 
-std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
+std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
+                                                         const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output) {
     if (result.status != FitStatus::FITS) return std::nullopt;
     const std::string inputWord = ShellQuote(FfmpegFileName(input));
@@ -80,8 +83,8 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
 std::string OutputContainerNote(const ContainerProfile& profile, std::string_view output) {
     if (ContainerProfileForFileName(output) == &profile) return {};
     return "The output's name does not end in ." + std::string(profile.extensions.front()) +
-           ": ffmpeg writes it as " + std::string(profile.key) + " all the same (-f " + std::string(profile.muxer) +
-           "), the container the fit budgets";
+           ": ffmpeg writes it as " + std::string(profile.key) + " all the same (-f " +
+           std::string(profile.muxer) + "), the container the fit budgets";
 }
 
 }  // namespace quorvel::fit

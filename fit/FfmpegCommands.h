@@ -29,7 +29,8 @@ std::string FfmpegFileName(std::string_view name);
 // name's extension, so that the file is the container budgeted. Neither has
 // -y, so that an existing file is never lost unasked: ffmpeg asks on a
 // terminal and refuses elsewhere. None unless the plan FITS.
-std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
+std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
+                                                         const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output);
 
 // Where the output's name does not end in one of the profile's extensions, a

@@ -14,10 +14,14 @@ namespace quorvel::fit {
 
 namespace {
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The three decimal fields; the others read whole numbers.
-constexpr bool ReadsDecimals(int id) { return id == IDC_FPS || id == IDC_GAIN || id == IDC_DISKSPACE; }
+constexpr bool ReadsDecimals(int id) {
+    return id == IDC_FPS || id == IDC_GAIN || id == IDC_DISKSPACE;
+}
 
 std::string Label(int id) {
     std::string_view label = dialog::LabelTextFor(id).value_or("");
@@ -25,7 +29,9 @@ std::string Label(int id) {
     return std::string(label);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 // Whether the digits of a whole number read in full leave the 32-bit range,
 // where the figure wraps.
@@ -86,30 +92,37 @@ std::vector<std::string> FigureNotes(const FieldTextViews& texts, bool targetGiv
     const std::int32_t frames = CountedFrames(typedFrames);
     if (typedFrames == 0)
         notes.push_back(Label(IDC_FRAMES) + ": 0 counts as " + FormatLong(CountedFrames(0)) + " frame");
-    if (frames < 0) notes.push_back(Label(IDC_FRAMES) + ": " + FormatLong(frames) + " is below 0: the clip has no length");
+    if (frames < 0)
+        notes.push_back(Label(IDC_FRAMES) + ": " + FormatLong(frames) +
+                        " is below 0: the clip has no length");
     const double typedFps = ParseReal(texts[*FieldIndex(IDC_FPS)]);
     const double fps = CountedFramesPerSecond(typedFps);
     if (typedFps == 0.0)  // -0 too
         notes.push_back(Label(IDC_FPS) + ": 0 counts as " + ShortestDecimalText(CountedFramesPerSecond(0.0)) +
                         " frame per second");
     if (fps < 0.0 || fps != fps)
-        notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimalText(fps) + " is below 0: the clip has no length");
+        notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimalText(fps) +
+                        " is below 0: the clip has no length");
     const double seconds = static_cast<double>(frames) / fps;
     if (frames > 0 && fps > 0.0 && !(seconds > 0.0 && std::isfinite(seconds)))
         notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimalText(fps) + " makes the length of " +
                         FormatLong(frames) + " frames " + (seconds > 0.0 ? "beyond any figure" : "0") +
                         ": the clip has no length");
     const std::int32_t audio = ParseLong(texts[*FieldIndex(IDC_AUDIO_KBIT)]);
-    if (audio < 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": " + FormatLong(audio) + " is below 0: the commands write no sound");
+    if (audio < 0)
+        notes.push_back(Label(IDC_AUDIO_KBIT) + ": " + FormatLong(audio) +
+                        " is below 0: the commands write no sound");
     if (audio == 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": 0: the commands write no sound");
     const double gain = ParseReal(texts[*FieldIndex(IDC_GAIN)]);
     if (gain != 0.0)
-        notes.push_back(Label(IDC_GAIN) + ": " + ShortestDecimalText(gain) +
-                        " is left out: a two-pass encode meets the average rate it is given (the gain estimates "
-                        "one-pass variable-rate settings)");
+        notes.push_back(
+            Label(IDC_GAIN) + ": " + ShortestDecimalText(gain) +
+            " is left out: a two-pass encode meets the average rate it is given (the gain estimates "
+            "one-pass variable-rate settings)");
     if (!targetGiven) {
         const double disk = ParseReal(texts[*FieldIndex(IDC_DISKSPACE)]);
-        if (!(disk > 0.0)) notes.push_back(Label(IDC_DISKSPACE) + ": " + ShortestDecimalText(disk) + " is no size to fill");
+        if (!(disk > 0.0))
+            notes.push_back(Label(IDC_DISKSPACE) + ": " + ShortestDecimalText(disk) + " is no size to fill");
     }
     return notes;
 }

@@ -26,7 +26,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     block.rate = RateLine(block.result, profile);
     block.plan = PlanLine(block.containerPlan, block.result, profile);
     block.notes = FigureNotes(views, figures.targetGiven);
-    if (std::string note = AudioRateNote(block.result, profile); !note.empty()) block.notes.push_back(std::move(note));
+    if (std::string note = AudioRateNote(block.result, profile); !note.empty())
+        block.notes.push_back(std::move(note));
     if (request.commands) {
         if (std::string note = OutputContainerNote(profile, request.output); !note.empty())
             block.notes.push_back(std::move(note));
@@ -37,11 +38,16 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
 
 std::string_view StatusKey(FitStatus status) {
     switch (status) {
-    case FitStatus::FITS: return "fits";
-    case FitStatus::NO_ROOM: return "no_room";
-    case FitStatus::NO_LENGTH: return "no_length";
-    case FitStatus::NO_TARGET: return "no_target";
-    case FitStatus::RATE_OUT_OF_RANGE: return "rate_out_of_range";
+        case FitStatus::FITS:
+            return "fits";
+        case FitStatus::NO_ROOM:
+            return "no_room";
+        case FitStatus::NO_LENGTH:
+            return "no_length";
+        case FitStatus::NO_TARGET:
+            return "no_target";
+        case FitStatus::RATE_OUT_OF_RANGE:
+            return "rate_out_of_range";
     }
     return {};
 }

@@ -36,7 +36,8 @@ struct FitBlock {
     std::string rate;
     std::string plan;
     std::vector<std::string> notes;
-    std::optional<std::array<std::string, 2>> commands;  // none where not asked for or where the plan does not fit
+    std::optional<std::array<std::string, 2>>
+        commands;  // none where not asked for or where the plan does not fit
 };
 
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request);

@@ -22,8 +22,12 @@ std::int64_t Saturated(double value) {
     if (value <= -kSaturation) return -static_cast<std::int64_t>(kSaturation);
     return static_cast<std::int64_t>(value);
 }
-std::int64_t Up(double value) { return Saturated(std::ceil(value)); }
-std::int64_t Down(double value) { return Saturated(std::floor(value)); }
+std::int64_t Up(double value) {
+    return Saturated(std::ceil(value));
+}
+std::int64_t Down(double value) {
+    return Saturated(std::floor(value));
+}
 
 // The sound's nominal bytes over the clip, at the rate the encoder writes.
 double NominalAudioBytes(const FitResult& budget) {
@@ -81,7 +85,8 @@ FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> tar
 
 std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double framesPerSecond) {
     const std::int64_t perFrame = Up(profile.videoRates.lowestBitsPerFrame * framesPerSecond);
-    return perFrame > profile.videoRates.lowestBitsPerSecond ? perFrame : profile.videoRates.lowestBitsPerSecond;
+    return perFrame > profile.videoRates.lowestBitsPerSecond ? perFrame
+                                                             : profile.videoRates.lowestBitsPerSecond;
 }
 
 FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent) {
@@ -99,14 +104,16 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
     // Two negative figures make a positive length, of no clip.
     result.hasLength = figures.frames > 0 && figures.framesPerSecond > 0.0 && result.seconds > 0.0 &&
                        std::isfinite(result.seconds);
-    result.hasTarget = figures.targetBytes >= 1.0 && figures.targetBytes <= kLargestTargetBytes;  // NaN fails too
+    result.hasTarget =
+        figures.targetBytes >= 1.0 && figures.targetBytes <= kLargestTargetBytes;  // NaN fails too
     result.targetAboveLargest = figures.targetBytes > kLargestTargetBytes;
 
     if (result.hasLength) {
         const double nominalAudioBytes = NominalAudioBytes(result);
-        result.audioPackets = result.audioBitsPerSecond > 0
-                                  ? Up(result.seconds * profile.audioSampleRate / profile.samplesPerAudioFrame)
-                                  : 0;
+        result.audioPackets =
+            result.audioBitsPerSecond > 0
+                ? Up(result.seconds * profile.audioSampleRate / profile.samplesPerAudioFrame)
+                : 0;
         result.audioBytes = Up(nominalAudioBytes + AudioExcessBytes(result, profile));
         result.overheadBytes = Up(overhead.fixedBytes + overhead.bytesPerVideoFrame * figures.frames +
                                   overhead.bytesPerAudioPacket * static_cast<double>(result.audioPackets) +
@@ -125,7 +132,8 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
         return result;
     }
     result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.marginBytes;
-    const double videoBitsPerSecond = std::floor(static_cast<double>(result.videoBytes) * 8.0 / result.seconds);
+    const double videoBitsPerSecond =
+        std::floor(static_cast<double>(result.videoBytes) * 8.0 / result.seconds);
     if (videoBitsPerSecond < 1.0) {
         result.status = FitStatus::NO_ROOM;
         result.missingBytes = Up(result.seconds / 8.0 - static_cast<double>(result.videoBytes));
@@ -150,7 +158,8 @@ std::optional<ContainerPlan> PlanInContainer(const FitFigures& figures, const Co
     if (!budget.hasLength || figures.dialogBytes < 0) return std::nullopt;
     // The dialog's rate, asked of the encoder, comes out at the encoder's rate too.
     const double encoderRateBytes =
-        static_cast<double>(budget.audioBitsPerSecond - budget.plannedAudioBitsPerSecond) * budget.seconds / 8.0;
+        static_cast<double>(budget.audioBitsPerSecond - budget.plannedAudioBitsPerSecond) * budget.seconds /
+        8.0;
     ContainerPlan plan{};
     plan.bytes = Up(static_cast<double>(figures.dialogBytes) + static_cast<double>(budget.overheadBytes) +
                     std::ceil(AudioExcessBytes(budget, profile) + encoderRateBytes));

@@ -28,11 +28,11 @@ inline constexpr std::string_view kMarginRefusal = "is not a percentage from 0 t
 
 // What the fit reads, each as the core reads it (core/ClipFigures.h).
 struct FitFigures {
-    std::int32_t frames;         // a count of 0 counts as 1, as in the dialog
-    double framesPerSecond;      // 0 counts as 1
+    std::int32_t frames;     // a count of 0 counts as 1, as in the dialog
+    double framesPerSecond;  // 0 counts as 1
     std::int32_t audioKbit;
-    std::int64_t dialogBytes;    // the dialog's byte count
-    double targetBytes;          // given, or the dialog's disk space in bytes
+    std::int64_t dialogBytes;  // the dialog's byte count
+    double targetBytes;        // given, or the dialog's disk space in bytes
     bool targetGiven;
 };
 
@@ -62,23 +62,24 @@ enum class RateLimit {
 // is 0, as is the video's then.
 struct FitResult {
     FitStatus status;
-    bool hasLength;               // frames and frames per second above 0, the length finite
-    bool hasTarget;               // a target from 1 byte to kLargestTargetBytes
-    bool targetAboveLargest;      // the dialog's disk space is more than kLargestTargetBytes
-    double seconds;               // frames / frames per second, not cut
+    bool hasLength;           // frames and frames per second above 0, the length finite
+    bool hasTarget;           // a target from 1 byte to kLargestTargetBytes
+    bool targetAboveLargest;  // the dialog's disk space is more than kLargestTargetBytes
+    double seconds;           // frames / frames per second, not cut
     double marginPercent;
     std::int64_t targetBytes;
     std::int64_t plannedAudioBitsPerSecond;  // the dialog's audio kbit/s * 1024; 0 when none
-    std::int64_t audioBitsPerSecond;  // what the commands pass and the encoder writes; 0: no sound
+    std::int64_t audioBitsPerSecond;         // what the commands pass and the encoder writes; 0: no sound
     std::int64_t audioPackets;
-    std::int64_t audioBytes;      // nominal plus the encoder's excess
-    std::int64_t overheadBytes;   // the container's
+    std::int64_t audioBytes;     // nominal plus the encoder's excess
+    std::int64_t overheadBytes;  // the container's
     std::int64_t marginBytes;
-    std::int64_t videoBytes;      // what is left; 0 or below when NO_ROOM
+    std::int64_t videoBytes;          // what is left; 0 or below when NO_ROOM
     std::int64_t videoBitsPerSecond;  // above 0 exactly when FITS
-    std::int64_t missingBytes;    // what the target lacks: NO_ROOM for 1 bit/s of video, VIDEO_BELOW_LOWEST for it
-    RateLimit rateLimit;          // RATE_OUT_OF_RANGE: which rate, and the end it passes
-    std::int64_t limitBitsPerSecond;  // that end of the profile's range
+    std::int64_t
+        missingBytes;     // what the target lacks: NO_ROOM for 1 bit/s of video, VIDEO_BELOW_LOWEST for it
+    RateLimit rateLimit;  // RATE_OUT_OF_RANGE: which rate, and the end it passes
+    std::int64_t limitBitsPerSecond;      // that end of the profile's range
     std::int64_t leftVideoBitsPerSecond;  // the rate the video's share makes, fitting or not
 };
 

@@ -12,17 +12,24 @@ namespace quorvel::fit {
 
 namespace {
 
-std::string Fixed(double value, int decimals) { return FixedDecimalText(value, decimals); }
+std::string Fixed(double value, int decimals) {
+    return FixedDecimalText(value, decimals);
+}
 
-std::string Bytes(std::int64_t value) { return IntegerText(value) + " bytes"; }
+std::string Bytes(std::int64_t value) {
+    return IntegerText(value) + " bytes";
+}
 
-std::string BitRate(std::int64_t value) { return IntegerText(value) + " bit/s"; }
+std::string BitRate(std::int64_t value) {
+    return IntegerText(value) + " bit/s";
+}
 
 constexpr std::string_view kNoLength = "the clip has no length";
 
 std::string TargetLine(const FitResult& result, bool targetGiven) {
     if (result.hasTarget)
-        return "Target:     " + Bytes(result.targetBytes) + (targetGiven ? " (as given)" : " (the dialog's disk space)");
+        return "Target:     " + Bytes(result.targetBytes) +
+               (targetGiven ? " (as given)" : " (the dialog's disk space)");
     const std::string whose = targetGiven ? "the target given" : "the dialog's disk space";
     if (result.targetAboveLargest)
         return "Target:     none (" + whose + " is above the largest, " +
@@ -34,12 +41,14 @@ std::string VideoLine(const FitResult& result) {
     if (!result.hasLength) return "Video:      none (" + std::string(kNoLength) + ")";
     if (!result.hasTarget) return "Video:      none (there is no target)";
     if (result.videoBytes >= 0) return "Video:      " + Bytes(result.videoBytes);
-    return "Video:      0 bytes (the shares above take " + Bytes(-result.videoBytes) + " more than the target)";
+    return "Video:      0 bytes (the shares above take " + Bytes(-result.videoBytes) +
+           " more than the target)";
 }
 
 }  // namespace
 
-std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile, bool targetGiven) {
+std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile,
+                                       bool targetGiven) {
     const ContainerOverhead& overhead = profile.overhead;
     std::array<std::string, 5> lines;
     lines[0] = TargetLine(result, targetGiven);
@@ -48,9 +57,9 @@ std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerP
     } else if (!result.hasLength) {
         lines[1] = "Audio:      none (" + std::string(kNoLength) + ")";
     } else {
-        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + BitRate(result.audioBitsPerSecond) + " for " +
-                   Fixed(result.seconds, 3) + " s, and " + ShortestDecimalText(overhead.audioExcessPercent) +
-                   " % the encoder writes above its rate)";
+        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + BitRate(result.audioBitsPerSecond) +
+                   " for " + Fixed(result.seconds, 3) + " s, and " +
+                   ShortestDecimalText(overhead.audioExcessPercent) + " % the encoder writes above its rate)";
     }
     if (result.hasLength) {
         lines[2] = "Container:  -" + Bytes(result.overheadBytes) + " (" + std::string(profile.key) + ": " +
@@ -67,38 +76,44 @@ std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerP
 
 std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
     switch (result.status) {
-    case FitStatus::FITS: {
-        // Our k is 1024; ffmpeg's is 1000, so the commands give plain bits.
-        const double kbit = static_cast<double>(result.videoBitsPerSecond) / kBitsPerKilobit;
-        return "Video rate: " + BitRate(result.videoBitsPerSecond) + " (" + Fixed(std::floor(kbit), 0) +
-               " kbit/s), for a two-pass encode";
-    }
-    case FitStatus::NO_ROOM:
-        return "Does not fit: the target lacks " + Bytes(result.missingBytes) +
-               " for audio, container and margin and any video";
-    case FitStatus::NO_LENGTH: return "Does not fit: " + std::string(kNoLength) + " (frames / frames per second)";
-    case FitStatus::NO_TARGET: return "Does not fit: there is no size to fill; give a target";
-    case FitStatus::RATE_OUT_OF_RANGE: {
-        const std::string video(profile.videoEncoder);
-        const std::string audio(profile.audioEncoder);
-        const std::string limit = BitRate(result.limitBitsPerSecond);
-        switch (result.rateLimit) {
-        case RateLimit::VIDEO_BELOW_LOWEST:
-            return "Does not fit: " + video + " needs " + limit + " of video at least at this frame rate; the target "
-                   "leaves " + BitRate(result.leftVideoBitsPerSecond) + " and lacks " + Bytes(result.missingBytes) +
-                   " for it";
-        case RateLimit::VIDEO_ABOVE_HIGHEST:
-            return "Does not fit: " + video + " takes " + limit + " of video at most; the target leaves more";
-        case RateLimit::AUDIO_BELOW_LOWEST:
-            return "Does not fit: " + audio + " needs " + limit + " of sound at least; the audio rate is " +
-                   BitRate(result.audioBitsPerSecond);
-        case RateLimit::AUDIO_ABOVE_HIGHEST:
-            return "Does not fit: " + audio + " takes " + limit + " of sound at most; the audio rate is " +
-                   BitRate(result.audioBitsPerSecond);
-        case RateLimit::NONE: break;
+        case FitStatus::FITS: {
+            // Our k is 1024; ffmpeg's is 1000, so the commands give plain bits.
+            const double kbit = static_cast<double>(result.videoBitsPerSecond) / kBitsPerKilobit;
+            return "Video rate: " + BitRate(result.videoBitsPerSecond) + " (" + Fixed(std::floor(kbit), 0) +
+                   " kbit/s), for a two-pass encode";
         }
-        return {};
-    }
+        case FitStatus::NO_ROOM:
+            return "Does not fit: the target lacks " + Bytes(result.missingBytes) +
+                   " for audio, container and margin and any video";
+        case FitStatus::NO_LENGTH:
+            return "Does not fit: " + std::string(kNoLength) + " (frames / frames per second)";
+        case FitStatus::NO_TARGET:
+            return "Does not fit: there is no size to fill; give a target";
+        case FitStatus::RATE_OUT_OF_RANGE: {
+            const std::string video(profile.videoEncoder);
+            const std::string audio(profile.audioEncoder);
+            const std::string limit = BitRate(result.limitBitsPerSecond);
+            switch (result.rateLimit) {
+                case RateLimit::VIDEO_BELOW_LOWEST:
+                    return "Does not fit: " + video + " needs " + limit +
+                           " of video at least at this frame rate; the target "
+                           "leaves " +
+                           BitRate(result.leftVideoBitsPerSecond) + " and lacks " +
+                           Bytes(result.missingBytes) + " for it";
+                case RateLimit::VIDEO_ABOVE_HIGHEST:
+                    return "Does not fit: " + video + " takes " + limit +
+                           " of video at most; the target leaves more";
+                case RateLimit::AUDIO_BELOW_LOWEST:
+                    return "Does not fit: " + audio + " needs " + limit +
+                           " of sound at least; the audio rate is " + BitRate(result.audioBitsPerSecond);
+                case RateLimit::AUDIO_ABOVE_HIGHEST:
+                    return "Does not fit: " + audio + " takes " + limit +
+                           " of sound at most; the audio rate is " + BitRate(result.audioBitsPerSecond);
+                case RateLimit::NONE:
+                    break;
+            }
+            return {};
+        }
     }
     return {};
 }
@@ -107,12 +122,15 @@ std::string AudioRateNote(const FitResult& result, const ContainerProfile& profi
     if (result.audioBitsPerSecond == result.plannedAudioBitsPerSecond) return {};
     std::string rule;
     switch (profile.audioRateRule) {
-    case AudioRateRule::AS_GIVEN: return {};
-    case AudioRateRule::MP3_STANDARD_RATE: rule = "the nearest standard MP3 rate"; break;
+        case AudioRateRule::AS_GIVEN:
+            return {};
+        case AudioRateRule::MP3_STANDARD_RATE:
+            rule = "the nearest standard MP3 rate";
+            break;
     }
     return "Audio (kBIT): " + IntegerText(result.plannedAudioBitsPerSecond / kBitsPerKilobit) + " kbit/s (" +
-           BitRate(result.plannedAudioBitsPerSecond) + ") comes out at " + BitRate(result.audioBitsPerSecond) + ", " +
-           rule + ", which the fit budgets and passes";
+           BitRate(result.plannedAudioBitsPerSecond) + ") comes out at " +
+           BitRate(result.audioBitsPerSecond) + ", " + rule + ", which the fit budgets and passes";
 }
 
 std::string PlanLine(const std::optional<ContainerPlan>& plan, const FitResult& result,
@@ -124,9 +142,12 @@ std::string PlanLine(const std::optional<ContainerPlan>& plan, const FitResult& 
     if (!result.hasTarget) return line + "and there is no target to hold it to";
     const std::int64_t over = plan->overBytes;
     const double share = static_cast<double>(over) * 100.0 / static_cast<double>(result.targetBytes);
-    if (over > 0) line += Bytes(over) + " (" + Fixed(share, 2) + " %) over the target";
-    else if (over < 0) line += Bytes(-over) + " (" + Fixed(-share, 2) + " %) under the target";
-    else line += "exactly the target";
+    if (over > 0)
+        line += Bytes(over) + " (" + Fixed(share, 2) + " %) over the target";
+    else if (over < 0)
+        line += Bytes(-over) + " (" + Fixed(-share, 2) + " %) under the target";
+    else
+        line += "exactly the target";
     return line;
 }
 

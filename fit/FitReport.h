@@ -15,7 +15,8 @@ namespace quorvel::fit {
 
 // Target, audio, container, margin and what is left for the video, each a
 // label and a byte count with how it came about.
-std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile, bool targetGiven);
+std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile,
+                                       bool targetGiven);
 
 // The fitted rate for a two-pass encode, or why the plan does not fit.
 std::string RateLine(const FitResult& result, const ContainerProfile& profile);

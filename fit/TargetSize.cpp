@@ -9,7 +9,9 @@ namespace quorvel::fit {
 
 namespace {
 
-constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
     while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
@@ -24,8 +26,8 @@ struct SizeUnit {
 
 // kTargetUnits lists these; the empty unit is the dialog's MB.
 constexpr SizeUnit kSizeUnits[] = {
-    {"", kBytesPerMegabyte},   {"B", 1.0},   {"KiB", 1024.0},  {"MiB", 1048576.0}, {"GiB", 1073741824.0},
-    {"kB", 1000.0},    {"MB", 1e6},  {"GB", 1e9},
+    {"", kBytesPerMegabyte}, {"B", 1.0},     {"KiB", 1024.0}, {"MiB", 1048576.0},
+    {"GiB", 1073741824.0},   {"kB", 1000.0}, {"MB", 1e6},     {"GB", 1e9},
 };
 
 // The size in whole bytes, in range or not; nothing without a number and a unit.

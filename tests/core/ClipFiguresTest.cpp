@@ -26,15 +26,47 @@ TEST(ReadFieldFigures, ReadsAsTheRecalculationReads) {
         std::int32_t totalSeconds;
         std::int64_t bytes;
     } rows[] = {
-        {"opening", {"150000", "25", "100", "0", "15", "120", "910", "0", "756.59", "793343999 Bytes"},
-         150000, 25.0, 120, 756.59, 6000, 793343999},
+        {"opening",
+         {"150000", "25", "100", "0", "15", "120", "910", "0", "756.59", "793343999 Bytes"},
+         150000,
+         25.0,
+         120,
+         756.59,
+         6000,
+         793343999},
         // 0 frames and 0 frames per second count as 1, "-0" too.
-        {"zeros_count_as_one", {"0", "-0", "0", "0", "0", "0", "0", "0", "0", "0 Bytes"}, 1, 1.0, 0, 0.0, 0, 0},
-        {"lenient", {" 12x", "29,97", "1", "-75", "", "abc", "", "", "1e3", "abc"}, 12, 29.0, 0, 1000.0, -15, 0},
-        {"wraps", {"4294967297", "1e400", "35791395", "0", "0", "-1", "0", "0", "-1", "-5 Bytes"},
-         1, HUGE_VAL, -1, -1.0, -2147483596, -5},
-        {"largest_byte_count", {"1", "1", "0", "0", "0", "0", "0", "0", "0", "9223372036854775807 Bytes"},
-         1, 1.0, 0, 0.0, 0, 9223372036854775807},
+        {"zeros_count_as_one",
+         {"0", "-0", "0", "0", "0", "0", "0", "0", "0", "0 Bytes"},
+         1,
+         1.0,
+         0,
+         0.0,
+         0,
+         0},
+        {"lenient",
+         {" 12x", "29,97", "1", "-75", "", "abc", "", "", "1e3", "abc"},
+         12,
+         29.0,
+         0,
+         1000.0,
+         -15,
+         0},
+        {"wraps",
+         {"4294967297", "1e400", "35791395", "0", "0", "-1", "0", "0", "-1", "-5 Bytes"},
+         1,
+         HUGE_VAL,
+         -1,
+         -1.0,
+         -2147483596,
+         -5},
+        {"largest_byte_count",
+         {"1", "1", "0", "0", "0", "0", "0", "0", "0", "9223372036854775807 Bytes"},
+         1,
+         1.0,
+         0,
+         0.0,
+         0,
+         9223372036854775807},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -49,9 +81,9 @@ TEST(ReadFieldFigures, ReadsAsTheRecalculationReads) {
 }
 
 TEST(ParseByteCount, ReadsBackWhatFormatBytesWrote) {
-    for (const std::int64_t bytes : {std::int64_t{0}, std::int64_t{-5}, std::int64_t{793343999},
-                                     std::int64_t{4699717632}, std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t bytes :
+         {std::int64_t{0}, std::int64_t{-5}, std::int64_t{793343999}, std::int64_t{4699717632},
+          std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(ParseByteCount(FormatBytes(bytes)), bytes);
     }

@@ -45,34 +45,63 @@ TEST(FigureNotes, NameEachTextNotReadWholeAndEachFigureOfNoUse) {
     } rows[] = {
         {"all_whole", Fields(), false, {}},
         {"trailing_space", Fields().Set(IDC_FPS, " 25 "), false, {}},
-        {"comma", Fields().Set(IDC_FPS, "29,97"), false,
+        {"comma",
+         Fields().Set(IDC_FPS, "29,97"),
+         false,
          {"Frames / sec: \"29,97\" reads as 29; the decimal point is \".\""}},
         {"unit", Fields().Set(IDC_DISKSPACE, "1.5 GB"), false, {"Diskspace (MB): \"1.5 GB\" reads as 1.5"}},
-        {"decimal_in_whole_number", Fields().Set(IDC_MINUTES, "1.5"), false,
+        {"decimal_in_whole_number",
+         Fields().Set(IDC_MINUTES, "1.5"),
+         false,
          {"Clip length (min): \"1.5\" reads as 1; this field takes whole numbers"}},
-        {"wraps", Fields().Set(IDC_VIDEO_KBIT, "4294967297"), false,
+        {"wraps",
+         Fields().Set(IDC_VIDEO_KBIT, "4294967297"),
+         false,
          {"Video (kBIT): \"4294967297\" reads as 1; whole numbers wrap at 32 bits"}},
         {"largest_whole_number", Fields().Set(IDC_VIDEO_KBIT, "-2147483648"), false, {}},
-        {"negative_rate", Fields().Set(IDC_AUDIO_KBIT, "-7"), false,
+        {"negative_rate",
+         Fields().Set(IDC_AUDIO_KBIT, "-7"),
+         false,
          {"Audio (kBIT): -7 is below 0: the commands write no sound"}},
-        {"no_sound", Fields().Set(IDC_AUDIO_KBIT, "0"), false, {"Audio (kBIT): 0: the commands write no sound"}},
-        {"no_number", Fields().Set(IDC_FRAMES, "abc"), false,
+        {"no_sound",
+         Fields().Set(IDC_AUDIO_KBIT, "0"),
+         false,
+         {"Audio (kBIT): 0: the commands write no sound"}},
+        {"no_number",
+         Fields().Set(IDC_FRAMES, "abc"),
+         false,
          {"Number of frames: \"abc\" reads as 0", "Number of frames: 0 counts as 1 frame"}},
-        {"empty", Fields().Set(IDC_FPS, ""), false,
+        {"empty",
+         Fields().Set(IDC_FPS, ""),
+         false,
          {"Frames / sec: empty, reads as 0", "Frames / sec: 0 counts as 1 frame per second"}},
-        {"negative_length", Fields().Set(IDC_FRAMES, "-1500"), false,
+        {"negative_length",
+         Fields().Set(IDC_FRAMES, "-1500"),
+         false,
          {"Number of frames: -1500 is below 0: the clip has no length"}},
-        {"negative_frames_at_negative_fps", Fields().Set(IDC_FRAMES, "-1500").Set(IDC_FPS, "-25"), false,
+        {"negative_frames_at_negative_fps",
+         Fields().Set(IDC_FRAMES, "-1500").Set(IDC_FPS, "-25"),
+         false,
          {"Number of frames: -1500 is below 0: the clip has no length",
           "Frames / sec: -25 is below 0: the clip has no length"}},
-        {"length_beyond_any_figure", Fields().Set(IDC_FPS, "1e-320"), false,
+        {"length_beyond_any_figure",
+         Fields().Set(IDC_FPS, "1e-320"),
+         false,
          {"Frames / sec: 1e-320 makes the length of 1500 frames beyond any figure: the clip has no length"}},
-        {"length_0", Fields().Set(IDC_FPS, "1e400"), false,
+        {"length_0",
+         Fields().Set(IDC_FPS, "1e400"),
+         false,
          {"Frames / sec: inf makes the length of 1500 frames 0: the clip has no length"}},
-        {"gain", Fields().Set(IDC_GAIN, "30"), false,
-         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given (the gain estimates "
+        {"gain",
+         Fields().Set(IDC_GAIN, "30"),
+         false,
+         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given (the gain "
+          "estimates "
           "one-pass variable-rate settings)"}},
-        {"no_disk_space", Fields().Set(IDC_DISKSPACE, "-5"), false, {"Diskspace (MB): -5 is no size to fill"}},
+        {"no_disk_space",
+         Fields().Set(IDC_DISKSPACE, "-5"),
+         false,
+         {"Diskspace (MB): -5 is no size to fill"}},
         {"disk_space_not_the_target", Fields().Set(IDC_DISKSPACE, "-5"), true, {}},
     };
     for (const auto& row : rows) {
@@ -93,13 +122,21 @@ TEST(FfmpegFileName, MakesEveryRelativeNameALocalFile) {
         const char* name;
         const char* expected;
     } rows[] = {
-        {"out.mp4", "out.mp4"}, {"-out.mp4", "./-out.mp4"}, {"-", "./-"}, {"-x", "./-x"},
-        {"http:x.mp4", "./http:x.mp4"}, {"a:b", "./a:b"}, {"concat:a|b", "./concat:a|b"},
+        {"out.mp4", "out.mp4"},
+        {"-out.mp4", "./-out.mp4"},
+        {"-", "./-"},
+        {"-x", "./-x"},
+        {"http:x.mp4", "./http:x.mp4"},
+        {"a:b", "./a:b"},
+        {"concat:a|b", "./concat:a|b"},
         {"file:x", "./file:x"},
         // ffmpeg takes "subfile," for a protocol wherever a ':' follows, after a '/' too.
         {"subfile,/start/0/end/0//:x.mp4", "./subfile,/start/0/end/0//:x.mp4"},
-        {"a b/c:d.mp4", "./a b/c:d.mp4"}, {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"}, {"/subfile,:x", "/subfile,:x"},
-        {"dir/-x.mp4", "dir/-x.mp4"}, {"é.mkv", "é.mkv"},
+        {"a b/c:d.mp4", "./a b/c:d.mp4"},
+        {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"},
+        {"/subfile,:x", "/subfile,:x"},
+        {"dir/-x.mp4", "dir/-x.mp4"},
+        {"é.mkv", "é.mkv"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -107,7 +144,9 @@ TEST(FfmpegFileName, MakesEveryRelativeNameALocalFile) {
     }
 }
 
-FitFigures FittingFigures(std::int32_t audioKbit) { return {1500, 25, audioKbit, 0, 10485760, true}; }
+FitFigures FittingFigures(std::int32_t audioKbit) {
+    return {1500, 25, audioKbit, 0, 10485760, true};
+}
 
 FitResult FittingPlan(std::int32_t audioKbit, const char* profile = "mp4") {
     return PlanFit(FittingFigures(audioKbit), *FindContainerProfile(profile), 1.0);
@@ -144,7 +183,8 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.webm' -pass 1 -cpu-used 4 -an -f null /dev/null",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
-         "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a 122880 "
+         "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a "
+         "122880 "
          "-ar 48000 -f webm 'out.webm'"},
         // MP3 at its standard rate.
         {"avi", 120, "in.mkv", "out.avi",
@@ -163,7 +203,8 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         SCOPED_TRACE(std::string(row.profile) + " " + row.output);
         const FitResult result = FittingPlan(row.audioKbit, row.profile);
         ASSERT_EQ(result.status, FitStatus::FITS);
-        const auto commands = FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output);
+        const auto commands =
+            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output);
         ASSERT_TRUE(commands);
         EXPECT_EQ((*commands)[0], WithRate(row.firstPass, result.videoBitsPerSecond));
         EXPECT_EQ((*commands)[1], WithRate(row.secondPass, result.videoBitsPerSecond));
@@ -177,8 +218,9 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
     x265.passOptions = {"-x265-params pass=1:stats={passlog}.log", "-x265-params pass=2:stats={passlog}.log"};
     const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv");
     ASSERT_TRUE(commands);
-    EXPECT_NE((*commands)[0].find(" -fps_mode cfr -x265-params pass=1:stats='out.mkv'.log -an -f null /dev/null"),
-              std::string::npos)
+    EXPECT_NE(
+        (*commands)[0].find(" -fps_mode cfr -x265-params pass=1:stats='out.mkv'.log -an -f null /dev/null"),
+        std::string::npos)
         << (*commands)[0];
     EXPECT_NE((*commands)[1].find(" -fps_mode cfr -x265-params pass=2:stats='out.mkv'.log -c:a aac "),
               std::string::npos)
@@ -219,7 +261,8 @@ TEST(FitBlock, NamesTheContainerWrittenWhereTheOutputsNameSaysOtherwise) {
          "The output's name does not end in .mkv: ffmpeg writes it as mkv all the same (-f matroska), the "
          "container the fit budgets"},
         {"mp4", "out",
-         "The output's name does not end in .mp4: ffmpeg writes it as mp4 all the same (-f mp4), the container "
+         "The output's name does not end in .mp4: ffmpeg writes it as mp4 all the same (-f mp4), the "
+         "container "
          "the fit budgets"},
         {"webm", "out.mkv",
          "The output's name does not end in .webm: ffmpeg writes it as webm all the same (-f webm), the "
@@ -227,25 +270,27 @@ TEST(FitBlock, NamesTheContainerWrittenWhereTheOutputsNameSaysOtherwise) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.profile) + " " + row.output);
-        const FitBlock block =
-            MakeFitBlock(texts, {std::nullopt, FindContainerProfile(row.profile), 1.0, true, "in.mkv", row.output});
+        const FitBlock block = MakeFitBlock(
+            texts, {std::nullopt, FindContainerProfile(row.profile), 1.0, true, "in.mkv", row.output});
         const std::vector<std::string> expected =
             *row.note ? std::vector<std::string>{row.note} : std::vector<std::string>{};
         EXPECT_EQ(block.notes, expected);
         ASSERT_TRUE(block.commands);
-        EXPECT_TRUE((*block.commands)[1].ends_with(" -f " + std::string(FindContainerProfile(row.profile)->muxer) +
-                                                   " '" + row.output + "'"));
+        EXPECT_TRUE((*block.commands)[1].ends_with(
+            " -f " + std::string(FindContainerProfile(row.profile)->muxer) + " '" + row.output + "'"));
     }
     // Without names asked for, neither commands nor the note.
-    const FitBlock bare = MakeFitBlock(texts, {std::nullopt, FindContainerProfile("mkv"), 1.0, false, {}, {}});
+    const FitBlock bare =
+        MakeFitBlock(texts, {std::nullopt, FindContainerProfile("mkv"), 1.0, false, {}, {}});
     EXPECT_EQ(bare.commands, std::nullopt);
     EXPECT_TRUE(bare.notes.empty());
 }
 
 TEST(AudioRateNote, SpeaksOfTheProfilesOwnRule) {
-    EXPECT_EQ(AudioRateNote(FittingPlan(120, "avi"), *FindContainerProfile("avi")),
-              "Audio (kBIT): 120 kbit/s (122880 bit/s) comes out at 128000 bit/s, the nearest standard MP3 rate, "
-              "which the fit budgets and passes");
+    EXPECT_EQ(
+        AudioRateNote(FittingPlan(120, "avi"), *FindContainerProfile("avi")),
+        "Audio (kBIT): 120 kbit/s (122880 bit/s) comes out at 128000 bit/s, the nearest standard MP3 rate, "
+        "which the fit budgets and passes");
     for (const char* profile : {"mp4", "mkv", "webm"}) {
         SCOPED_TRACE(profile);
         EXPECT_EQ(AudioRateNote(FittingPlan(120, profile), *FindContainerProfile(profile)), "");
@@ -276,7 +321,8 @@ TEST(FitReport, TheBudgetLinesAddUp) {
 std::string OddFigure(const std::string& line) {
     const std::size_t label = line.find(":  ");
     const std::size_t start = label == std::string::npos ? 0 : line.find_first_not_of(' ', label + 1);
-    const std::size_t sharesSign = start != std::string::npos && line[start] == '-' ? start : std::string::npos;
+    const std::size_t sharesSign =
+        start != std::string::npos && line[start] == '-' ? start : std::string::npos;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const bool digitNext = line[i + 1] >= '0' && line[i + 1] <= '9';
         if (line[i] == '-' && digitNext && i != sharesSign) return "below 0";
@@ -301,52 +347,70 @@ TEST(FitReport, EachLineSaysWhatItIsAndNoFigureIsOdd) {
         const char* name;
         FieldTexts texts;
         std::optional<double> target;
-        std::vector<std::string> lines;  // the budget, the rate and the plan; empty: only checked for odd figures
+        std::vector<std::string>
+            lines;  // the budget, the rate and the plan; empty: only checked for odd figures
     } rows[] = {
-        {"negative_frames", with({{IDC_FRAMES, "-1500"}}), 10485760.0,
+        {"negative_frames",
+         with({{IDC_FRAMES, "-1500"}}),
+         10485760.0,
          {"Target:     10485760 bytes (as given)", "Audio:      none (the clip has no length)",
           "Container:  none (the clip has no length)", "Margin:     -104858 bytes (1 % of the target)",
           "Video:      none (the clip has no length)",
           "Does not fit: the clip has no length (frames / frames per second)",
           "The dialog's plan in mp4: none (the clip has no length)"}},
-        {"negative_disk_space", with({{IDC_DISKSPACE, "-5"}, {IDC_BYTES, "-5242880 Bytes"}}), std::nullopt,
+        {"negative_disk_space",
+         with({{IDC_DISKSPACE, "-5"}, {IDC_BYTES, "-5242880 Bytes"}}),
+         std::nullopt,
          {"Target:     none (the dialog's disk space is no size to fill)",
-          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its rate)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
           "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
           "Margin:     none (1 % of the target, and there is none)", "Video:      none (there is no target)",
           "Does not fit: there is no size to fill; give a target",
           "The dialog's plan in mp4: none (the dialog's byte count comes to less than 0 bytes in it)"}},
-        {"disk_space_beyond_the_largest", with({{IDC_DISKSPACE, "1e400"}}), std::nullopt,
+        {"disk_space_beyond_the_largest",
+         with({{IDC_DISKSPACE, "1e400"}}),
+         std::nullopt,
          {"Target:     none (the dialog's disk space is above the largest, 9007199254740992 bytes)",
-          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its rate)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
           "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
           "Margin:     none (1 % of the target, and there is none)", "Video:      none (there is no target)",
           "Does not fit: there is no size to fill; give a target",
           "The dialog's plan in mp4: 10552406 bytes, and there is no target to hold it to"}},
         {"length_beyond_any_figure", with({{IDC_FPS, "1e-320"}}), 10485760.0, {}},
         {"length_0", with({{IDC_FPS, "1e400"}}), 10485760.0, {}},
-        {"no_room", base, 10000.0,
+        {"no_room",
+         base,
+         10000.0,
          {"Target:     10000 bytes (as given)",
-          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its rate)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
           "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
           "Margin:     -100 bytes (1 % of the target)",
           "Video:      0 bytes (the shares above take 1039786 bytes more than the target)",
           "Does not fit: the target lacks 1039794 bytes for audio, container and margin and any video",
           "The dialog's plan in mp4: 10552406 bytes, 10542406 bytes (105424.06 %) over the target"}},
-        {"x264_below_its_lowest", with({{IDC_AUDIO_KBIT, "0"}}), 23600.0,
+        {"x264_below_its_lowest",
+         with({{IDC_AUDIO_KBIT, "0"}}),
+         23600.0,
          {"Target:     23600 bytes (as given)", "Audio:      -0 bytes (no sound)",
           "Container:  -19634 bytes (mp4: 0 audio packets and the video frames)",
           "Margin:     -236 bytes (1 % of the target)", "Video:      3730 bytes",
-          "Does not fit: libx264 needs 10000 bit/s of video at least at this frame rate; the target leaves 497 "
+          "Does not fit: libx264 needs 10000 bit/s of video at least at this frame rate; the target leaves "
+          "497 "
           "bit/s and lacks 71270 bytes for it",
           ""}},
-        {"largest_figures", with({{IDC_FRAMES, "2147483647"}, {IDC_FPS, "1e-300"}, {IDC_AUDIO_KBIT, "2147483647"}}),
-         9007199254740992.0, {}},
+        {"largest_figures",
+         with({{IDC_FRAMES, "2147483647"}, {IDC_FPS, "1e-300"}, {IDC_AUDIO_KBIT, "2147483647"}}),
+         9007199254740992.0,
+         {}},
         {"smallest_length", with({{IDC_FRAMES, "1"}, {IDC_FPS, "1e300"}}), 9007199254740992.0, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const FitBlock block = MakeFitBlock(row.texts, {row.target, FindContainerProfile("mp4"), 1.0, false, {}, {}});
+        const FitBlock block =
+            MakeFitBlock(row.texts, {row.target, FindContainerProfile("mp4"), 1.0, false, {}, {}});
         std::vector<std::string> lines(block.budget.begin(), block.budget.end());
         lines.push_back(block.rate);
         lines.push_back(block.plan);
