@@ -13,13 +13,17 @@ void AppendOptions(std::string& words, std::string_view options) {
     words += options;
 }
 
-// The row's pass options with the pass log's shell word in place.
-std::string PassOptions(std::string_view options, std::string_view passLogWord) {
-    std::string words(options);
-    for (std::size_t at = words.find(kPassLogName); at != std::string::npos;
-         at = words.find(kPassLogName, at + passLogWord.size()))
-        words.replace(at, kPassLogName.size(), passLogWord);
-    return words;
+// words, then the row's pass options with the pass log's shell word in place.
+void AppendPassOptions(std::string& words, std::string_view options, std::string_view passLogWord) {
+    if (options.empty()) return;
+    words += ' ';
+    for (std::size_t at = options.find(kPassLogName); at != std::string_view::npos;
+         at = options.find(kPassLogName)) {
+        words += options.substr(0, at);
+        words += passLogWord;
+        options.remove_prefix(at + kPassLogName.size());
+    }
+    words += options;
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
         command = "ffmpeg -i " + inputWord + " -map 0:v:0";
         if (pass == 1 && sound) command += " -map 0:a:0";
         command += ' ' + video;
-        AppendOptions(command, PassOptions(profile.passOptions[pass], outputWord));
+        AppendPassOptions(command, profile.passOptions[pass], outputWord);
         AppendOptions(command, profile.passSpeedOptions[pass]);
     }
     commands[0] += " -an -f null /dev/null";

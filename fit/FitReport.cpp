@@ -90,29 +90,29 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
         case FitStatus::NO_TARGET:
             return "Does not fit: there is no size to fill; give a target";
         case FitStatus::RATE_OUT_OF_RANGE: {
-            const std::string video(profile.videoEncoder);
-            const std::string audio(profile.audioEncoder);
-            const std::string limit = BitRate(result.limitBitsPerSecond);
-            switch (result.rateLimit) {
-                case RateLimit::VIDEO_BELOW_LOWEST:
-                    return "Does not fit: " + video + " needs " + limit +
-                           " of video at least at this frame rate; the target "
-                           "leaves " +
-                           BitRate(result.leftVideoBitsPerSecond) + " and lacks " +
-                           Bytes(result.missingBytes) + " for it";
-                case RateLimit::VIDEO_ABOVE_HIGHEST:
-                    return "Does not fit: " + video + " takes " + limit +
-                           " of video at most; the target leaves more";
-                case RateLimit::AUDIO_BELOW_LOWEST:
-                    return "Does not fit: " + audio + " needs " + limit +
-                           " of sound at least; the audio rate is " + BitRate(result.audioBitsPerSecond);
-                case RateLimit::AUDIO_ABOVE_HIGHEST:
-                    return "Does not fit: " + audio + " takes " + limit +
-                           " of sound at most; the audio rate is " + BitRate(result.audioBitsPerSecond);
-                case RateLimit::NONE:
-                    break;
+            const bool video = result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST ||
+                               result.rateLimit == RateLimit::VIDEO_ABOVE_HIGHEST;
+            const bool below = result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST ||
+                               result.rateLimit == RateLimit::AUDIO_BELOW_LOWEST;
+            std::string line = "Does not fit: ";
+            line += video ? profile.videoEncoder : profile.audioEncoder;
+            line += below ? " needs " : " takes ";
+            line += BitRate(result.limitBitsPerSecond);
+            line += video ? " of video" : " of sound";
+            line += below ? " at least" : " at most";
+            if (!video) {
+                line += "; the audio rate is ";
+                line += BitRate(result.audioBitsPerSecond);
+            } else if (below) {
+                line += " at this frame rate; the target leaves ";
+                line += BitRate(result.leftVideoBitsPerSecond);
+                line += " and lacks ";
+                line += Bytes(result.missingBytes);
+                line += " for it";
+            } else {
+                line += "; the target leaves more";
             }
-            return {};
+            return line;
         }
     }
     return {};

@@ -417,7 +417,8 @@ TEST(FitReport, EachLineSaysWhatItIsAndNoFigureIsOdd) {
         for (const std::string& line : lines) EXPECT_EQ(OddFigure(line), "") << line;
         if (row.lines.empty()) continue;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!row.lines[i].empty()) EXPECT_EQ(lines[i], row.lines[i]);
+            if (row.lines[i].empty()) continue;
+            EXPECT_EQ(lines[i], row.lines[i]);
         }
     }
 }
