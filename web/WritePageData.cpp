@@ -13,6 +13,7 @@
 #include "core/Fields.h"
 
 #include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
 
 #include "dialog/DialogControls.h"
