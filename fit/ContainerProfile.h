@@ -148,11 +148,11 @@ constexpr RateRange kMpeg4Rates{
     .highestBitsPerSecond = std::numeric_limits<std::int64_t>::max(),  // 10^15 bit/s encoded
 };
 // Stereo pink noise at 48 kHz, 4 s: aac wrote 101.7 % of 24000 bit/s and
-// 128 % of 16000 (it writes no less than about 20000); it takes any rate,
-// writing at most about 288000 a channel. libopus refuses below 500 and above
-// 512000 (256000 a channel, stereo) and wrote 103 % of 3000, 77 % of 4000.
-// libmp3lame writes 32000 to 320000, its standard rates, which
-// EncoderAudioRate already picks.
+// 128 % of 16000 (it writes no less than about 20000); it takes any rate, but
+// writes no more than about 243000 (320000 came out at 76 %), under the
+// budget. libopus refuses below 500 and above 512000 (256000 a channel,
+// stereo) and wrote 103 % of 3000, 77 % of 4000. libmp3lame writes 32000 to
+// 320000, its standard rates, which EncoderAudioRate already picks.
 constexpr RateRange kAacRates{
     .lowestBitsPerSecond = 24000,
     .lowestBitsPerFrame = 0,
