@@ -122,7 +122,7 @@ void BM_LibcKeystroke(benchmark::State& state) {
 void BM_Fit(benchmark::State& state) {
     const std::string texts[kFields.size()] = {"135000", "29.97", "75", "4", "16", "128",
                                                "933",    "0",     "700", "734003200 Bytes"};
-    fit::FieldTextViews views;
+    FieldTextViews views;
     for (std::size_t i = 0; i < views.size(); ++i) views[i] = texts[i];
     const fit::ContainerProfile& profile = *fit::FindContainerProfile("mkv");
     const std::optional<double> target = 734003200.0;

@@ -27,7 +27,7 @@ std::string BashCompletionScript() {
     std::string profiles;
     for (const fit::ContainerProfile& profile : fit::kContainerProfiles) {
         if (!profiles.empty()) profiles += ' ';
-        profiles += profile.name;
+        profiles += profile.key;
     }
 
     // The options whose first value each way completes, as one case pattern

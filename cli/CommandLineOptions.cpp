@@ -37,7 +37,7 @@ std::vector<std::string_view> TargetUnits() {
 
 std::vector<std::string_view> ProfileKeys() {
     std::vector<std::string_view> keys;
-    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) keys.push_back(profile.name);
+    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) keys.push_back(profile.key);
     return keys;
 }
 
@@ -60,7 +60,7 @@ std::vector<CommandLineOption> MakeOptions() {
                            .help = std::string(label),
                            .fieldId = field.id});
     }
-    const std::string defaultProfile(fit::kDefaultContainerProfile.name);
+    const std::string defaultProfile(fit::kDefaultContainerProfile.key);
     const CommandLineOption fitAndOthers[] = {
         {.action = OptionAction::TARGET,
          .group = OptionGroup::FIT,

@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "core/Conversions.h"
+#include "core/DecimalText.h"
 
 #include "fit/FfmpegCommands.h"
-#include "fit/FitReport.h"
 
 extern char** environ;
 
@@ -184,8 +184,8 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
 
     ProbeOutcome outcome;
     outcome.ok = true;
-    outcome.framesPerSecond = fit::ShortestDecimal(framesPerSecond);
-    outcome.frames = fit::Decimal(*frames);
+    outcome.framesPerSecond = ShortestDecimalText(framesPerSecond);
+    outcome.frames = IntegerText(*frames);
     return outcome;
 }
 

@@ -3,23 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/Conversions.h"
+#include "core/CoreConversions.h"
 #include "core/Fields.h"
 #include "core/Recalculation.h"
 
 namespace quorvel {
 namespace {
-
-// The core's own conversions, for the recalculation.
-struct CoreConversions {
-    static std::int32_t ParseLong(std::string_view text) { return quorvel::ParseLong(text); }
-    static double ParseReal(std::string_view text) { return quorvel::ParseReal(text); }
-    static std::int32_t TruncToLong(double value) { return quorvel::TruncToLong(value); }
-    static std::int64_t TruncToLongLong(double value) { return quorvel::TruncToLongLong(value); }
-    static std::string FormatLong(std::int32_t value) { return quorvel::FormatLong(value); }
-    static std::string FormatMegabytes(double value) { return quorvel::FormatMegabytes(value); }
-    static std::string FormatBytes(std::int64_t value) { return quorvel::FormatBytes(value); }
-};
 
 // Clears the busy flag however the recalculation is left.
 class BusyScope {

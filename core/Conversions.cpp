@@ -304,6 +304,12 @@ std::string FormatBytes(std::int64_t value) {
     return result;
 }
 
+std::int64_t ParseByteCount(std::string_view text) {
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 std::string FormatMegabytes(double value) {
     if (!std::isfinite(value)) return value < 0 ? "-overflow" : "overflow";  // NaN is not < 0
 

@@ -53,4 +53,8 @@ std::string FormatMegabytes(double value);
 // The number followed by " Bytes".
 std::string FormatBytes(std::int64_t value);
 
+// What FormatBytes wrote, read back: the 64-bit decimal at the text's start
+// (digits after an optional '-'); 0 when it holds none or one out of range.
+std::int64_t ParseByteCount(std::string_view text);
+
 }  // namespace quorvel

@@ -34,6 +34,15 @@ inline constexpr std::array<FieldInfo, 10> kFields{{
 // line prints and what every host's tests compare.
 using FieldTexts = std::array<std::string, kFields.size()>;
 
+// The same texts as views, as a reader of the figures takes them.
+using FieldTextViews = std::array<std::string_view, kFields.size()>;
+
+inline FieldTextViews ViewsOf(const FieldTexts& texts) {
+    FieldTextViews views;
+    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+    return views;
+}
+
 // The start-up fill: five writes, in this order. The frame rate goes first so
 // that the frames write already finds it; every other field gets its text from
 // the recalculations these writes set off.

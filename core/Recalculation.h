@@ -10,52 +10,19 @@
 
 #include <cstdint>
 
+#include "core/ClipFigures.h"
 #include "core/FieldIds.h"
 #include "core/FieldWindow.h"
 #include "core/RecalcKind.h"
+#include "core/Units.h"
 
 namespace quorvel {
 namespace recalculation {
 
 // What one recalculation reads; it lives for that call only.
-struct ClipFigures {
-    std::int32_t frames;
-    double framesPerSec;
-    double diskSpaceMB;
-    std::int32_t audioKByte;
-    std::int32_t audioKBit;
-    std::int32_t videoKBit;
-    double gainPercent;
-    std::int32_t minutes;
-    std::int32_t seconds;
-    std::int32_t totalSeconds;
-};
-
-// 32-bit integer arithmetic that may leave the range wraps, as the figures'
-// own type does.
-inline std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-inline std::int32_t WrappingMultiply(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
 template <class Conversions>
 ClipFigures ReadFigures(CFieldWindow& window) {
-    ClipFigures figures{};
-    figures.frames = Conversions::ParseLong(window.ReadFieldText(IDC_FRAMES));
-    if (figures.frames == 0) figures.frames = 1;
-    figures.framesPerSec = Conversions::ParseReal(window.ReadFieldText(IDC_FPS));
-    if (figures.framesPerSec == 0.0) figures.framesPerSec = 1.0;
-    figures.diskSpaceMB = Conversions::ParseReal(window.ReadFieldText(IDC_DISKSPACE));
-    figures.audioKByte = Conversions::ParseLong(window.ReadFieldText(IDC_AUDIO_KBYTE));
-    figures.audioKBit = Conversions::ParseLong(window.ReadFieldText(IDC_AUDIO_KBIT));
-    figures.videoKBit = Conversions::ParseLong(window.ReadFieldText(IDC_VIDEO_KBIT));
-    figures.gainPercent = Conversions::ParseReal(window.ReadFieldText(IDC_GAIN));
-    figures.minutes = Conversions::ParseLong(window.ReadFieldText(IDC_MINUTES));
-    figures.seconds = Conversions::ParseLong(window.ReadFieldText(IDC_SECONDS));
-    figures.totalSeconds = WrappingAdd(WrappingMultiply(figures.minutes, 60), figures.seconds);
-    return figures;
+    return ReadClipFiguresWith<Conversions>([&window](int id) { return window.ReadFieldText(id); });
 }
 
 template <class Conversions>
@@ -72,7 +39,7 @@ void ShowLength(CFieldWindow& window, std::int32_t totalSeconds) {
 template <class Conversions>
 void RecalculateFields(CFieldWindow& window, RecalcKind kind) {
     using C = Conversions;
-    recalculation::ClipFigures figures = recalculation::ReadFigures<C>(window);
+    ClipFigures figures = recalculation::ReadFigures<C>(window);
 
     // Each real operation below is one double operation, in the order given;
     // changing the order changes the last digits of the results.
@@ -86,7 +53,7 @@ void RecalculateFields(CFieldWindow& window, RecalcKind kind) {
             C::FormatLong(C::TruncToLong(static_cast<double>(figures.totalSeconds) * figures.framesPerSec)));
         break;
     case RECALC_AUDIO_KBYTE:
-        figures.audioKBit = recalculation::WrappingMultiply(figures.audioKByte, 8);
+        figures.audioKBit = WrappingMultiply(figures.audioKByte, 8);
         window.WriteFieldText(IDC_AUDIO_KBIT, C::FormatLong(figures.audioKBit));
         break;
     case RECALC_AUDIO_KBIT:
@@ -98,8 +65,8 @@ void RecalculateFields(CFieldWindow& window, RecalcKind kind) {
         // The inverse of the tail: spread the typed size over the length,
         // take off the audio, scale up for the gain. The disk-space field
         // keeps the text as typed and the byte count shows that size.
-        const std::int64_t sizeBytes = C::TruncToLongLong(figures.diskSpaceMB * 1048576.0);
-        double quotient = figures.diskSpaceMB * 1048576.0;
+        const std::int64_t sizeBytes = C::TruncToLongLong(figures.diskSpaceMB * kBytesPerMegabyte);
+        double quotient = figures.diskSpaceMB * kBytesPerMegabyte;
         quotient = quotient / static_cast<double>(figures.totalSeconds);
         quotient = quotient * 8.0;
         quotient = quotient * 0.0009765625;
@@ -117,7 +84,7 @@ void RecalculateFields(CFieldWindow& window, RecalcKind kind) {
     double bytesPerSec = 1.0 - figures.gainPercent * 0.01;
     bytesPerSec = bytesPerSec * static_cast<double>(figures.videoKBit);
     bytesPerSec = bytesPerSec + static_cast<double>(figures.audioKBit);
-    bytesPerSec = bytesPerSec * 1024.0;
+    bytesPerSec = bytesPerSec * kBitsPerKilobit;
     bytesPerSec = bytesPerSec * 0.125;
     const double product = bytesPerSec * static_cast<double>(figures.totalSeconds);
     window.WriteFieldText(IDC_DISKSPACE, C::FormatMegabytes(product * 0x1p-20));

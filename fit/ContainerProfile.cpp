@@ -4,7 +4,16 @@ namespace quorvel::fit {
 
 namespace {
 
-constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view text, std::string_view lowerCase) {
+    if (text.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (LowerAscii(text[i]) != lowerCase[i]) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -13,12 +22,9 @@ const ContainerProfile* ContainerProfileForFileName(std::string_view fileName) {
     if (dot == std::string_view::npos) return nullptr;
     const std::string_view extension = fileName.substr(dot + 1);
     if (extension.find('/') != std::string_view::npos) return nullptr;  // a dot in a folder's name
-    for (const ContainerProfile& profile : kContainerProfiles) {
-        if (profile.name.size() != extension.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < extension.size(); ++i) same = same && LowerAscii(extension[i]) == profile.name[i];
-        if (same) return &profile;
-    }
+    for (const ContainerProfile& profile : kContainerProfiles)
+        for (const std::string_view candidate : profile.extensions)
+            if (SameIgnoringCase(extension, candidate)) return &profile;
     return nullptr;
 }
 
@@ -26,7 +32,7 @@ std::string ContainerProfileNames() {
     std::string names;
     for (const ContainerProfile& profile : kContainerProfiles) {
         if (!names.empty()) names += ", ";
-        names += profile.name;
+        names += profile.key;
     }
     return names;
 }

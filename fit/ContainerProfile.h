@@ -1,11 +1,14 @@
-// The container profiles: the encoders each profile's commands use, and the
-// overhead model of each, whose constants come from the measured table
-// fit/ContainerOverheads.def.
+// The container profiles: one row each, the only place a profile is written.
+// A row says which encoders its commands use and how, what ffmpeg's muxer is
+// named, which rates the encoders take and meet, and its overhead model,
+// whose constants come from the measured table fit/ContainerOverheads.def.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,10 +25,6 @@ struct ContainerOverhead {
     double audioExcessPercent;
 };
 
-// Every command resamples the sound to this rate, so that the packet count
-// follows from the codec's frame size alone.
-inline constexpr int kAudioSampleRate = 48000;
-
 // How the audio encoder takes the rate it is given.
 enum class AudioRateRule {
     AS_GIVEN,
@@ -35,16 +34,36 @@ enum class AudioRateRule {
     MP3_STANDARD_RATE,
 };
 
+// The rates an encoder takes and can meet, in bit/s. A frame costs some
+// bits however simple it is, so a video's lowest rate also grows with the
+// frame rate: the larger of lowestBitsPerSecond and lowestBitsPerFrame * fps.
+struct RateRange {
+    std::int64_t lowestBitsPerSecond;
+    double lowestBitsPerFrame;
+    std::int64_t highestBitsPerSecond;
+};
+
+// Stands for the shell word of the pass log's name in a row's pass options.
+inline constexpr std::string_view kPassLogName = "{passlog}";
+
 struct ContainerProfile {
-    std::string_view name;                // also the output file's extension
-    std::string_view encoders;            // for people: "libx264, aac"
-    std::string_view videoOptions;        // ffmpeg words, none needing quotes; both passes
-    std::string_view firstPassOptions;    // pass 1 alone (it only gathers statistics)
-    std::string_view secondPassOptions;   // pass 2 alone
+    std::string_view key;                              // the --container word; the .def's key
+    std::span<const std::string_view> extensions;      // lower case, the first the usual
+    std::string_view label;                            // for people: "libx264, aac"
+    std::string_view muxer;                            // ffmpeg's -f for the written file
+    std::string_view videoEncoder;                     // ffmpeg's -c:v
+    std::string_view videoOptions;                     // ffmpeg words, none needing quotes; both passes
+    std::array<std::string_view, 2> passOptions;       // how the encoder is told pass 1 and pass 2
+    std::array<std::string_view, 2> passSpeedOptions;  // pass 1 only gathers statistics
+    RateRange videoRates;
+    std::string_view audioEncoder;  // ffmpeg's -c:a
     std::string_view audioOptions;
-    int samplesPerAudioFrame;             // of the audio codec
     AudioRateRule audioRateRule;
-    ContainerOverhead overhead;
+    RateRange audioRates;                                   // of the rate the encoder writes
+    int samplesPerAudioFrame;                               // of the audio codec
+    int audioSampleRate;                                    // every command resamples to it
+    std::span<const std::string_view> copyableAudioCodecs;  // ffprobe's codec_name, held as they are
+    ContainerOverhead overhead;                             // filled in from the .def by key
 };
 
 inline constexpr std::array<std::int64_t, 14> kMp3StandardKbit{32,  40,  48,  56,  64,  80,  96,
@@ -66,9 +85,9 @@ constexpr std::int64_t EncoderAudioRate(const ContainerProfile& profile, std::in
 
 namespace detail {
 
-constexpr std::optional<ContainerOverhead> MeasuredOverhead(std::string_view name) {
+constexpr std::optional<ContainerOverhead> MeasuredOverhead(std::string_view key) {
 #define CONTAINER_OVERHEAD(profile, fixed, perFrame, perPacket, perSecond, excess) \
-    if (name == #profile) return ContainerOverhead{fixed, perFrame, perPacket, perSecond, excess};
+    if (key == #profile) return ContainerOverhead{fixed, perFrame, perPacket, perSecond, excess};
 #include "fit/ContainerOverheads.def"
 #undef CONTAINER_OVERHEAD
     return std::nullopt;
@@ -82,42 +101,166 @@ constexpr int MeasuredRowCount() {
     return rows;
 }
 
-constexpr ContainerProfile Profile(std::string_view name, std::string_view encoders, std::string_view video,
-                                   std::string_view firstPass, std::string_view secondPass, std::string_view audio,
-                                   int samplesPerAudioFrame, AudioRateRule audioRateRule) {
-    return {name,  encoders, video, firstPass, secondPass, audio, samplesPerAudioFrame, audioRateRule,
-            MeasuredOverhead(name).value()};
+// The row with its measured overhead; a key the .def lacks does not compile.
+constexpr ContainerProfile Measured(ContainerProfile profile) {
+    profile.overhead = MeasuredOverhead(profile.key).value();
+    return profile;
 }
+
+inline constexpr std::string_view kMp4Extensions[] = {"mp4"};
+inline constexpr std::string_view kMkvExtensions[] = {"mkv"};
+inline constexpr std::string_view kWebmExtensions[] = {"webm"};
+inline constexpr std::string_view kAviExtensions[] = {"avi"};
+
+// The source codecs each container holds by a mapping of its own (ffmpeg
+// 5.1 copied each into it with -c copy, a 1 s sine from each encoder). ffmpeg
+// writes a few more, under tags of its own that players take poorly: vorbis
+// into MP4; AAC, FLAC and Vorbis into AVI.
+inline constexpr std::string_view kMp4AudioCodecs[] = {"aac", "mp3", "ac3", "opus"};
+inline constexpr std::string_view kMkvAudioCodecs[] = {"aac", "opus", "mp3", "ac3", "vorbis", "flac"};
+inline constexpr std::string_view kWebmAudioCodecs[] = {"opus", "vorbis"};
+inline constexpr std::string_view kAviAudioCodecs[] = {"mp3", "ac3"};
+
+// libx264, libvpx-vp9 and mpeg4 take the pass and the pass log alike.
+inline constexpr std::array<std::string_view, 2> kPassFlags{"-passlogfile {passlog} -pass 1",
+                                                            "-passlogfile {passlog} -pass 2"};
+
+// The rates, measured with ffmpeg 5.1.9 on 4 s clips at 128x72, two passes
+// as the commands run them, the packets' sum against the rate asked for.
+// The lowest a frame can cost comes of a flat grey picture, the simplest a
+// clip can be: at 25 fps libx264 met 5000 bit/s (94 %), and its second pass
+// refused 4500 ("estimated minimum is 4 kbps"; at 5 fps it refused 1500 and
+// met 2000); libvpx-vp9 met 4000 (80 %) and wrote 161 % of 2000; mpeg4 met
+// 7000 (98 %), wrote 114 % of 6000 and refused 4000 ("bitrate too low").
+constexpr RateRange kX264Rates{
+    .lowestBitsPerSecond = 1000,  // ffmpeg hands libx264 kbit/s, cut: below, "bitrate not specified"
+    .lowestBitsPerFrame = 400,
+    .highestBitsPerSecond = 2147483647000,  // above, "not supported by libx264"
+};
+constexpr RateRange kVp9Rates{
+    .lowestBitsPerSecond = 1000,  // libvpx takes whole kbit/s
+    .lowestBitsPerFrame = 200,
+    .highestBitsPerSecond = 4294967295000,  // its kbit/s are 32 bits: 4294967296000 wrapped to a few
+};
+constexpr RateRange kMpeg4Rates{
+    .lowestBitsPerSecond = 1,
+    .lowestBitsPerFrame = 320,
+    .highestBitsPerSecond = std::numeric_limits<std::int64_t>::max(),  // 10^15 bit/s encoded
+};
+// Stereo pink noise at 48 kHz, 4 s: aac wrote 101.7 % of 24000 bit/s and
+// 128 % of 16000 (it writes no less than about 20000); it takes any rate, but
+// writes no more than about 243000 (320000 came out at 76 %), under the
+// budget. libopus refuses below 500 and above 512000 (256000 a channel,
+// stereo) and wrote 103 % of 3000, 77 % of 4000. libmp3lame writes 32000 to
+// 320000, its standard rates, which EncoderAudioRate already picks.
+constexpr RateRange kAacRates{
+    .lowestBitsPerSecond = 24000,
+    .lowestBitsPerFrame = 0,
+    .highestBitsPerSecond = std::numeric_limits<std::int64_t>::max(),
+};
+constexpr RateRange kOpusRates{
+    .lowestBitsPerSecond = 4000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 512000};
+constexpr RateRange kMp3Rates{
+    .lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
 
 }  // namespace detail
 
 // VP9's first pass only gathers statistics, so it runs at a high speed, as
 // the encoder's own guide for two-pass encodes advises; the second at a speed
-// that keeps most of the quality of the slowest.
+// that keeps most of the quality of the slowest. AAC's frames are 1024
+// samples, Opus's 960 (20 ms, libopus's default), MP3's 1152.
 inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
-    detail::Profile("mp4", "libx264, aac", "-c:v libx264 -preset medium", "", "", "-c:a aac", 1024,
-                    AudioRateRule::AS_GIVEN),
-    detail::Profile("mkv", "libx264, aac", "-c:v libx264 -preset medium", "", "", "-c:a aac", 1024,
-                    AudioRateRule::AS_GIVEN),
-    detail::Profile("webm", "libvpx-vp9, libopus", "-c:v libvpx-vp9 -deadline good -row-mt 1", "-cpu-used 4",
-                    "-cpu-used 2", "-c:a libopus -vbr constrained", 960, AudioRateRule::AS_GIVEN),
-    detail::Profile("avi", "mpeg4 (xvid tag), libmp3lame", "-c:v mpeg4 -vtag xvid", "", "", "-c:a libmp3lame", 1152,
-                    AudioRateRule::MP3_STANDARD_RATE),
+    detail::Measured({
+        .key = "mp4",
+        .extensions = detail::kMp4Extensions,
+        .label = "libx264, aac",
+        .muxer = "mp4",
+        .videoEncoder = "libx264",
+        .videoOptions = "-preset medium",
+        .passOptions = detail::kPassFlags,
+        .passSpeedOptions = {},
+        .videoRates = detail::kX264Rates,
+        .audioEncoder = "aac",
+        .audioOptions = "",
+        .audioRateRule = AudioRateRule::AS_GIVEN,
+        .audioRates = detail::kAacRates,
+        .samplesPerAudioFrame = 1024,
+        .audioSampleRate = 48000,
+        .copyableAudioCodecs = detail::kMp4AudioCodecs,
+        .overhead = {},
+    }),
+    detail::Measured({
+        .key = "mkv",
+        .extensions = detail::kMkvExtensions,
+        .label = "libx264, aac",
+        .muxer = "matroska",
+        .videoEncoder = "libx264",
+        .videoOptions = "-preset medium",
+        .passOptions = detail::kPassFlags,
+        .passSpeedOptions = {},
+        .videoRates = detail::kX264Rates,
+        .audioEncoder = "aac",
+        .audioOptions = "",
+        .audioRateRule = AudioRateRule::AS_GIVEN,
+        .audioRates = detail::kAacRates,
+        .samplesPerAudioFrame = 1024,
+        .audioSampleRate = 48000,
+        .copyableAudioCodecs = detail::kMkvAudioCodecs,
+        .overhead = {},
+    }),
+    detail::Measured({
+        .key = "webm",
+        .extensions = detail::kWebmExtensions,
+        .label = "libvpx-vp9, libopus",
+        .muxer = "webm",
+        .videoEncoder = "libvpx-vp9",
+        .videoOptions = "-deadline good -row-mt 1",
+        .passOptions = detail::kPassFlags,
+        .passSpeedOptions = {"-cpu-used 4", "-cpu-used 2"},
+        .videoRates = detail::kVp9Rates,
+        .audioEncoder = "libopus",
+        .audioOptions = "-vbr constrained",
+        .audioRateRule = AudioRateRule::AS_GIVEN,
+        .audioRates = detail::kOpusRates,
+        .samplesPerAudioFrame = 960,
+        .audioSampleRate = 48000,
+        .copyableAudioCodecs = detail::kWebmAudioCodecs,
+        .overhead = {},
+    }),
+    detail::Measured({
+        .key = "avi",
+        .extensions = detail::kAviExtensions,
+        .label = "mpeg4 (xvid tag), libmp3lame",
+        .muxer = "avi",
+        .videoEncoder = "mpeg4",
+        .videoOptions = "-vtag xvid",
+        .passOptions = detail::kPassFlags,
+        .passSpeedOptions = {},
+        .videoRates = detail::kMpeg4Rates,
+        .audioEncoder = "libmp3lame",
+        .audioOptions = "",
+        .audioRateRule = AudioRateRule::MP3_STANDARD_RATE,
+        .audioRates = detail::kMp3Rates,
+        .samplesPerAudioFrame = 1152,
+        .audioSampleRate = 48000,
+        .copyableAudioCodecs = detail::kAviAudioCodecs,
+        .overhead = {},
+    }),
 }};
 static_assert(detail::MeasuredRowCount() == static_cast<int>(kContainerProfiles.size()),
               "fit/ContainerOverheads.def and the profiles must name the same containers");
 
-// The profile of that name, exactly as listed.
-constexpr const ContainerProfile* FindContainerProfile(std::string_view name) {
+// The profile of that key, exactly as listed.
+constexpr const ContainerProfile* FindContainerProfile(std::string_view key) {
     for (const ContainerProfile& profile : kContainerProfiles)
-        if (profile.name == name) return &profile;
+        if (profile.key == key) return &profile;
     return nullptr;
 }
 
-// The profile named by a file name's extension ("out.MKV" too), or none.
+// The profile one of whose extensions a file name ends in ("out.MKV" too), or none.
 const ContainerProfile* ContainerProfileForFileName(std::string_view fileName);
 
-// The profiles' names, ", " between them, for messages.
+// The profiles' keys, ", " between them, for messages.
 std::string ContainerProfileNames();
 
 inline constexpr const ContainerProfile& kDefaultContainerProfile = kContainerProfiles[0];

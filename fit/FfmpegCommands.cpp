@@ -1,57 +1,94 @@
 #include "fit/FfmpegCommands.h"
 
-#include "fit/FitReport.h"
+#include "core/DecimalText.h"
 
 namespace quorvel::fit {
+
+namespace {
+
+// words, then a space and the options unless there are none.
+void AppendOptions(std::string& words, std::string_view options) {
+    if (options.empty()) return;
+    words += ' ';
+    words += options;
+}
+
+// words, then the row's pass options with the pass log's shell word in place.
+void AppendPassOptions(std::string& words, std::string_view options, std::string_view passLogWord) {
+    if (options.empty()) return;
+    words += ' ';
+    for (std::size_t at = options.find(kPassLogName); at != std::string_view::npos;
+         at = options.find(kPassLogName)) {
+        words += options.substr(0, at);
+        words += passLogWord;
+        options.remove_prefix(at + kPassLogName.size());
+    }
+    words += options;
+}
+
+}  // namespace
 
 std::string ShellQuote(std::string_view word) {
     std::string quoted = "'";
     for (const char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     quoted += '\'';
     return quoted;
 }
 
 std::string FfmpegFileName(std::string_view name) {
-    const std::size_t slash = name.find('/');
-    const bool optionLike = name.starts_with('-');
-    const bool protocolLike = name.substr(0, slash).find(':') != std::string_view::npos;
-    if (slash != 0 && (optionLike || protocolLike)) return "./" + std::string(name);
+    if (name.starts_with('/')) return std::string(name);
+    if (name.starts_with('-') || name.find(':') != std::string_view::npos) return "./" + std::string(name);
     return std::string(name);
 }
 
-std::array<std::string, 2> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
-                                          std::string_view input, std::string_view output) {
-    if (result.status != FitStatus::FITS) return {};
+std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
+                                                         const ContainerProfile& profile,
+                                                         std::string_view input, std::string_view output) {
+    if (result.status != FitStatus::FITS) return std::nullopt;
     const std::string inputWord = ShellQuote(FfmpegFileName(input));
     const std::string outputWord = ShellQuote(FfmpegFileName(output));
-    // Named after the output, so that two encodes in one folder keep apart.
-    // The frame timing fixed for both passes: left to ffmpeg, it follows each
-    // pass's muxer (pass-through for the null one, constant for MP4 and AVI),
-    // so a frame duplicated in pass 2 alone leaves x264 a pass log short of it.
-    const std::string video = std::string(profile.videoOptions) + " -b:v " + Decimal(result.videoBitsPerSecond) +
-                              " -fps_mode cfr -passlogfile " + outputWord;
+    // The pass log is named after the output, so that two encodes in one
+    // folder keep apart. The frame timing fixed for both passes: left to
+    // ffmpeg, it follows each pass's muxer (pass-through for the null one,
+    // constant for MP4 and AVI), so a frame duplicated in pass 2 alone
+    // leaves x264 a pass log short of it.
+    std::string video = "-c:v " + std::string(profile.videoEncoder);
+    AppendOptions(video, profile.videoOptions);
+    video += " -b:v " + IntegerText(result.videoBitsPerSecond) + " -fps_mode cfr";
     const bool sound = result.audioBitsPerSecond > 0;
 
-    const auto passOptions = [](std::string_view options) {
-        return options.empty() ? std::string() : std::string(options) + " ";
-    };
-
     std::array<std::string, 2> commands;
-    commands[0] = "ffmpeg -i " + inputWord + " -map 0:v:0 " + video + " -pass 1 " +
-                  passOptions(profile.firstPassOptions) + "-an -f null /dev/null";
-    commands[1] = "ffmpeg -i " + inputWord + (sound ? " -map 0:v:0 -map 0:a:0 " : " -map 0:v:0 ") + video +
-                  " -pass 2 " + passOptions(profile.secondPassOptions);
-    if (sound) {
-        commands[1] += std::string(profile.audioOptions) + " -b:a " + Decimal(result.audioBitsPerSecond) +
-                       " -ar " + Decimal(kAudioSampleRate) + " ";
-    } else {
-        commands[1] += "-an ";
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        std::string& command = commands[pass];
+        command = "ffmpeg -i " + inputWord + " -map 0:v:0";
+        if (pass == 1 && sound) command += " -map 0:a:0";
+        command += ' ' + video;
+        AppendPassOptions(command, profile.passOptions[pass], outputWord);
+        AppendOptions(command, profile.passSpeedOptions[pass]);
     }
-    commands[1] += outputWord;
+    commands[0] += " -an -f null /dev/null";
+    if (sound) {
+        commands[1] += " -c:a " + std::string(profile.audioEncoder);
+        AppendOptions(commands[1], profile.audioOptions);
+        commands[1] += " -b:a " + IntegerText(result.audioBitsPerSecond) + " -ar " +
+                       IntegerText(profile.audioSampleRate);
+    } else {
+        commands[1] += " -an";
+    }
+    commands[1] += " -f " + std::string(profile.muxer) + " " + outputWord;
     return commands;
+}
+
+std::string OutputContainerNote(const ContainerProfile& profile, std::string_view output) {
+    if (ContainerProfileForFileName(output) == &profile) return {};
+    return "The output's name does not end in ." + std::string(profile.extensions.front()) +
+           ": ffmpeg writes it as " + std::string(profile.key) + " all the same (-f " +
+           std::string(profile.muxer) + "), the container the fit budgets";
 }
 
 }  // namespace quorvel::fit

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,16 +18,24 @@ std::string ShellQuote(std::string_view word);
 
 // The name as ffmpeg and ffprobe must be given it to open that very file: a
 // relative name that starts with '-' (an option, or "-" for the standard
-// streams) or has a ':' before its first '/' (a protocol such as "http:")
-// goes behind "./".
+// streams) or holds a ':' anywhere (a protocol such as "http:", and
+// "subfile,...:name", which ffmpeg takes for one wherever its ':' is) goes
+// behind "./". An absolute name is always a file.
 std::string FfmpegFileName(std::string_view name);
 
 // Pass 1 analyses the video into the pass log and writes nothing (the null
 // muxer opens no file, so ffmpeg 5.1 asks nothing even without -y); pass 2
-// writes the output with its sound. Neither has -y, so that an existing file
-// is never lost unasked: ffmpeg asks on a terminal and refuses elsewhere.
-// Both empty unless the plan FITS.
-std::array<std::string, 2> FfmpegCommands(const FitResult& result, const ContainerProfile& profile,
-                                          std::string_view input, std::string_view output);
+// writes the output with its sound, in the profile's own muxer whatever the
+// name's extension, so that the file is the container budgeted. Neither has
+// -y, so that an existing file is never lost unasked: ffmpeg asks on a
+// terminal and refuses elsewhere. None unless the plan FITS.
+std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
+                                                         const ContainerProfile& profile,
+                                                         std::string_view input, std::string_view output);
+
+// Where the output's name does not end in one of the profile's extensions, a
+// note that the file is written as the profile's container all the same;
+// otherwise empty.
+std::string OutputContainerNote(const ContainerProfile& profile, std::string_view output);
 
 }  // namespace quorvel::fit

@@ -1,11 +1,12 @@
 #include "fit/FigureNotes.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "core/ClipFigures.h"
 #include "core/Conversions.h"
+#include "core/DecimalText.h"
 #include "core/FieldIds.h"
-
-#include "fit/FitReport.h"
 
 #include "dialog/DialogControls.h"
 
@@ -13,10 +14,14 @@ namespace quorvel::fit {
 
 namespace {
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The three decimal fields; the others read whole numbers.
-constexpr bool ReadsDecimals(int id) { return id == IDC_FPS || id == IDC_GAIN || id == IDC_DISKSPACE; }
+constexpr bool ReadsDecimals(int id) {
+    return id == IDC_FPS || id == IDC_GAIN || id == IDC_DISKSPACE;
+}
 
 std::string Label(int id) {
     std::string_view label = dialog::LabelTextFor(id).value_or("");
@@ -24,7 +29,9 @@ std::string Label(int id) {
     return std::string(label);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 // Whether the digits of a whole number read in full leave the 32-bit range,
 // where the figure wraps.
@@ -47,7 +54,7 @@ void NoteReading(std::vector<std::string>& notes, int id, std::string_view text)
     if (ReadsDecimals(id)) {
         const RealPrefix number = ParseRealPrefix(text);
         consumed = number.consumed;
-        value = ShortestDecimal(number.value);
+        value = ShortestDecimalText(number.value);
     } else {
         const LongPrefix number = ParseLongPrefix(text);
         consumed = number.consumed;
@@ -80,24 +87,42 @@ std::vector<std::string> FigureNotes(const FieldTextViews& texts, bool targetGiv
     for (std::size_t i = 0; i < kFields.size(); ++i)
         if (IsEditField(kFields[i].id)) NoteReading(notes, kFields[i].id, texts[i]);
 
-    const std::int32_t frames = ParseLong(texts[*FieldIndex(IDC_FRAMES)]);
-    if (frames == 0) notes.push_back(Label(IDC_FRAMES) + ": 0 counts as 1 frame");
-    if (frames < 0) notes.push_back(Label(IDC_FRAMES) + ": " + FormatLong(frames) + " is below 0: the clip has no length");
-    const double fps = ParseReal(texts[*FieldIndex(IDC_FPS)]);
-    if (fps == 0.0) notes.push_back(Label(IDC_FPS) + ": 0 counts as 1 frame per second");
+    // The figures as typed, and as the dialog counts them.
+    const std::int32_t typedFrames = ParseLong(texts[*FieldIndex(IDC_FRAMES)]);
+    const std::int32_t frames = CountedFrames(typedFrames);
+    if (typedFrames == 0)
+        notes.push_back(Label(IDC_FRAMES) + ": 0 counts as " + FormatLong(CountedFrames(0)) + " frame");
+    if (frames < 0)
+        notes.push_back(Label(IDC_FRAMES) + ": " + FormatLong(frames) +
+                        " is below 0: the clip has no length");
+    const double typedFps = ParseReal(texts[*FieldIndex(IDC_FPS)]);
+    const double fps = CountedFramesPerSecond(typedFps);
+    if (typedFps == 0.0)  // -0 too
+        notes.push_back(Label(IDC_FPS) + ": 0 counts as " + ShortestDecimalText(CountedFramesPerSecond(0.0)) +
+                        " frame per second");
     if (fps < 0.0 || fps != fps)
-        notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimal(fps) + " is below 0: the clip has no length");
+        notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimalText(fps) +
+                        " is below 0: the clip has no length");
+    const double seconds = static_cast<double>(frames) / fps;
+    if (frames > 0 && fps > 0.0 && !(seconds > 0.0 && std::isfinite(seconds)))
+        notes.push_back(Label(IDC_FPS) + ": " + ShortestDecimalText(fps) + " makes the length of " +
+                        FormatLong(frames) + " frames " + (seconds > 0.0 ? "beyond any figure" : "0") +
+                        ": the clip has no length");
     const std::int32_t audio = ParseLong(texts[*FieldIndex(IDC_AUDIO_KBIT)]);
-    if (audio < 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": " + FormatLong(audio) + " is below 0: the commands write no sound");
+    if (audio < 0)
+        notes.push_back(Label(IDC_AUDIO_KBIT) + ": " + FormatLong(audio) +
+                        " is below 0: the commands write no sound");
     if (audio == 0) notes.push_back(Label(IDC_AUDIO_KBIT) + ": 0: the commands write no sound");
     const double gain = ParseReal(texts[*FieldIndex(IDC_GAIN)]);
     if (gain != 0.0)
-        notes.push_back(Label(IDC_GAIN) + ": " + ShortestDecimal(gain) +
-                        " is left out: a two-pass encode meets the average rate it is given (the gain estimates "
-                        "one-pass variable-rate settings)");
+        notes.push_back(
+            Label(IDC_GAIN) + ": " + ShortestDecimalText(gain) +
+            " is left out: a two-pass encode meets the average rate it is given (the gain estimates "
+            "one-pass variable-rate settings)");
     if (!targetGiven) {
         const double disk = ParseReal(texts[*FieldIndex(IDC_DISKSPACE)]);
-        if (!(disk > 0.0)) notes.push_back(Label(IDC_DISKSPACE) + ": " + ShortestDecimal(disk) + " is no size to fill");
+        if (!(disk > 0.0))
+            notes.push_back(Label(IDC_DISKSPACE) + ": " + ShortestDecimalText(disk) + " is no size to fill");
     }
     return notes;
 }

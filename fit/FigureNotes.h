@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/FitPlan.h"
+#include "core/Fields.h"
 
 namespace quorvel::fit {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/DecimalText.h"
+
 #include "fit/FfmpegCommands.h"
 #include "fit/FigureNotes.h"
 #include "fit/FitReport.h"
@@ -17,16 +19,20 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     block.profile = &profile;
     block.targetGiven = figures.targetGiven;
     block.result = PlanFit(figures, profile, request.marginPercent);
-    block.heading = "Fit in " + std::string(profile.name) + " (" + std::string(profile.encoders) +
-                    "), margin " + ShortestDecimal(block.result.marginPercent) + " %:";
+    block.containerPlan = PlanInContainer(figures, profile, block.result);
+    block.heading = "Fit in " + std::string(profile.key) + " (" + std::string(profile.label) + "), margin " +
+                    ShortestDecimalText(block.result.marginPercent) + " %:";
     block.budget = BudgetLines(block.result, profile, figures.targetGiven);
-    block.rate = RateLine(block.result);
-    block.plan = PlanLine(block.result, profile);
+    block.rate = RateLine(block.result, profile);
+    block.plan = PlanLine(block.containerPlan, block.result, profile);
     block.notes = FigureNotes(views, figures.targetGiven);
     if (std::string note = AudioRateNote(block.result, profile); !note.empty())
         block.notes.push_back(std::move(note));
-    if (request.commands && block.result.status == FitStatus::FITS)
+    if (request.commands) {
+        if (std::string note = OutputContainerNote(profile, request.output); !note.empty())
+            block.notes.push_back(std::move(note));
         block.commands = FfmpegCommands(block.result, profile, request.input, request.output);
+    }
     return block;
 }
 

@@ -28,6 +28,7 @@ struct FitRequest {
 
 struct FitBlock {
     FitResult result;
+    std::optional<ContainerPlan> containerPlan;  // the dialog's own figures in the container
     const ContainerProfile* profile;
     bool targetGiven;
     std::string heading;

@@ -5,15 +5,13 @@
 #include <span>
 #include <string_view>
 
-#include "fit/DecimalText.h"
+#include "core/DecimalText.h"
 
 namespace quorvel::fit {
 
 namespace {
 
-std::string Number(std::int64_t value) {
-    return std::to_string(value);
-}
+std::string Number(std::int64_t value) { return IntegerText(value); }
 
 std::string Number(double value) {
     return std::isfinite(value) ? ShortestDecimalText(value) : "null";
@@ -31,6 +29,8 @@ std::string_view StatusKey(FitStatus status) {
             return "no_length";
         case FitStatus::NO_TARGET:
             return "no_target";
+        case FitStatus::RATE_OUT_OF_RANGE:
+            return "rate_out_of_range";
     }
     return {};
 }
@@ -38,7 +38,7 @@ std::string_view StatusKey(FitStatus status) {
 std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     const FitResult& result = block.result;
     std::string out = "{\"container\":";
-    AppendJsonString(out, block.profile->name, escaping);
+    AppendJsonString(out, block.profile->key, escaping);
     AppendJsonMember(out, "status", StatusKey(result.status), escaping);
     AppendJsonValueMember(out, "target_bytes", Number(result.targetBytes));
     AppendJsonValueMember(out, "target_given", block.targetGiven ? "true" : "false");
@@ -52,8 +52,10 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "video_bytes", Number(result.videoBytes));
     AppendJsonValueMember(out, "video_bps", Number(result.videoBitsPerSecond));
     AppendJsonValueMember(out, "missing_bytes", Number(result.missingBytes));
-    AppendJsonValueMember(out, "plan_bytes", Number(result.planBytes));
-    AppendJsonValueMember(out, "plan_over_bytes", Number(result.planOverBytes));
+    // No plan without a length: null, as JSON says "no figure".
+    AppendJsonValueMember(out, "plan_bytes", block.containerPlan ? Number(block.containerPlan->bytes) : "null");
+    AppendJsonValueMember(out, "plan_over_bytes",
+                          block.containerPlan ? Number(block.containerPlan->overBytes) : "null");
     AppendJsonListMember(out, "budget", block.budget, escaping);
     AppendJsonMember(out, "rate", block.rate, escaping);
     AppendJsonMember(out, "plan", block.plan, escaping);

@@ -1,10 +1,12 @@
 #include "fit/FitPlan.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/ClipFigures.h"
 #include "core/Conversions.h"
-#include "core/FieldIds.h"
+#include "core/Units.h"
+
+#include "fit/TargetSize.h"
 
 namespace quorvel::fit {
 
@@ -20,31 +22,64 @@ std::int64_t Saturated(double value) {
     if (value <= -kSaturation) return -static_cast<std::int64_t>(kSaturation);
     return static_cast<std::int64_t>(value);
 }
-std::int64_t Up(double value) { return Saturated(std::ceil(value)); }
-std::int64_t Down(double value) { return Saturated(std::floor(value)); }
+std::int64_t Up(double value) {
+    return Saturated(std::ceil(value));
+}
+std::int64_t Down(double value) {
+    return Saturated(std::floor(value));
+}
 
-std::string_view TextOf(const FieldTextViews& texts, int id) { return texts[*FieldIndex(id)]; }
+// The sound's nominal bytes over the clip, at the rate the encoder writes.
+double NominalAudioBytes(const FitResult& budget) {
+    return static_cast<double>(budget.audioBitsPerSecond) * budget.seconds / 8.0;
+}
+double AudioExcessBytes(const FitResult& budget, const ContainerProfile& profile) {
+    return NominalAudioBytes(budget) * profile.overhead.audioExcessPercent / 100.0;
+}
 
-// The byte count as the core writes it: a 64-bit integer and " Bytes".
-std::int64_t ReadByteCount(std::string_view text) {
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+// Which end of the profile's ranges a fitting plan passes, if any.
+RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profile, double framesPerSecond,
+                         std::int64_t& limit) {
+    if (result.audioBitsPerSecond > 0) {
+        if (result.audioBitsPerSecond < profile.audioRates.lowestBitsPerSecond) {
+            limit = profile.audioRates.lowestBitsPerSecond;
+            return RateLimit::AUDIO_BELOW_LOWEST;
+        }
+        if (result.audioBitsPerSecond > profile.audioRates.highestBitsPerSecond) {
+            limit = profile.audioRates.highestBitsPerSecond;
+            return RateLimit::AUDIO_ABOVE_HIGHEST;
+        }
+    }
+    const std::int64_t lowest = LowestVideoBitsPerSecond(profile, framesPerSecond);
+    if (result.leftVideoBitsPerSecond < lowest) {
+        limit = lowest;
+        return RateLimit::VIDEO_BELOW_LOWEST;
+    }
+    if (result.leftVideoBitsPerSecond > profile.videoRates.highestBitsPerSecond) {
+        limit = profile.videoRates.highestBitsPerSecond;
+        return RateLimit::VIDEO_ABOVE_HIGHEST;
+    }
+    return RateLimit::NONE;
 }
 
 }  // namespace
 
 FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> targetBytes) {
+    const FieldFigures read = ReadFieldFigures(texts);
     FitFigures figures{};
-    figures.frames = ParseLong(TextOf(texts, IDC_FRAMES));
-    if (figures.frames == 0) figures.frames = 1;
-    figures.framesPerSecond = ParseReal(TextOf(texts, IDC_FPS));
-    if (figures.framesPerSecond == 0.0) figures.framesPerSecond = 1.0;
-    figures.audioKbit = ParseLong(TextOf(texts, IDC_AUDIO_KBIT));
-    figures.dialogBytes = ReadByteCount(TextOf(texts, IDC_BYTES));
+    figures.frames = read.clip.frames;
+    figures.framesPerSecond = read.clip.framesPerSec;
+    figures.audioKbit = read.clip.audioKBit;
+    figures.dialogBytes = read.bytes;
     figures.targetGiven = targetBytes.has_value();
-    figures.targetBytes = targetBytes ? *targetBytes : ParseReal(TextOf(texts, IDC_DISKSPACE)) * 1048576.0;
+    figures.targetBytes = targetBytes ? *targetBytes : read.clip.diskSpaceMB * kBytesPerMegabyte;
     return figures;
+}
+
+std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double framesPerSecond) {
+    const std::int64_t perFrame = Up(profile.videoRates.lowestBitsPerFrame * framesPerSecond);
+    return perFrame > profile.videoRates.lowestBitsPerSecond ? perFrame
+                                                             : profile.videoRates.lowestBitsPerSecond;
 }
 
 FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent) {
@@ -52,51 +87,78 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
     FitResult result{};
     result.marginPercent = marginPercent;
     result.seconds = static_cast<double>(figures.frames) / figures.framesPerSecond;
-    result.targetBytes = Down(figures.targetBytes);
 
     // Negative rates flow through the dialog's arithmetic; a command cannot
     // take one, so a rate of 0 or below means no sound at all.
-    result.plannedAudioBitsPerSecond = figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * 1024 : 0;
+    result.plannedAudioBitsPerSecond =
+        figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * kBitsPerKilobit : 0;
     result.audioBitsPerSecond = EncoderAudioRate(profile, result.plannedAudioBitsPerSecond);
 
-    const bool hasLength = result.seconds > 0.0 && std::isfinite(result.seconds);
-    const bool hasTarget = figures.targetBytes >= 1.0 && figures.targetBytes <= 0x1p53;  // NaN fails too
-    const double seconds = hasLength ? result.seconds : 0.0;
+    // Two negative figures make a positive length, of no clip.
+    result.hasLength = figures.frames > 0 && figures.framesPerSecond > 0.0 && result.seconds > 0.0 &&
+                       std::isfinite(result.seconds);
+    result.hasTarget =
+        figures.targetBytes >= 1.0 && figures.targetBytes <= kLargestTargetBytes;  // NaN fails too
+    result.targetAboveLargest = figures.targetBytes > kLargestTargetBytes;
 
-    const double nominalAudioBytes = static_cast<double>(result.audioBitsPerSecond) * seconds / 8.0;
-    const double audioExcessBytes = nominalAudioBytes * overhead.audioExcessPercent / 100.0;
-    result.audioPackets =
-        result.audioBitsPerSecond > 0 ? Up(seconds * kAudioSampleRate / profile.samplesPerAudioFrame) : 0;
-    result.audioBytes = Up(nominalAudioBytes + audioExcessBytes);
-    result.overheadBytes = Up(overhead.fixedBytes + overhead.bytesPerVideoFrame * figures.frames +
-                              overhead.bytesPerAudioPacket * static_cast<double>(result.audioPackets) +
-                              overhead.bytesPerSecond * seconds);
-    result.marginBytes = Up(static_cast<double>(result.targetBytes) * marginPercent / 100.0);
-    result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.marginBytes;
-    // The dialog's rate, asked of the encoder, comes out at the encoder's rate too.
-    const double encoderRateBytes =
-        static_cast<double>(result.audioBitsPerSecond - result.plannedAudioBitsPerSecond) * seconds / 8.0;
-    result.planBytes = Up(static_cast<double>(figures.dialogBytes) + static_cast<double>(result.overheadBytes) +
-                          std::ceil(audioExcessBytes + encoderRateBytes));
-    result.planOverBytes = result.planBytes - result.targetBytes;
-
-    if (!hasLength) {
+    if (result.hasLength) {
+        const double nominalAudioBytes = NominalAudioBytes(result);
+        result.audioPackets =
+            result.audioBitsPerSecond > 0
+                ? Up(result.seconds * profile.audioSampleRate / profile.samplesPerAudioFrame)
+                : 0;
+        result.audioBytes = Up(nominalAudioBytes + AudioExcessBytes(result, profile));
+        result.overheadBytes = Up(overhead.fixedBytes + overhead.bytesPerVideoFrame * figures.frames +
+                                  overhead.bytesPerAudioPacket * static_cast<double>(result.audioPackets) +
+                                  overhead.bytesPerSecond * result.seconds);
+    }
+    if (result.hasTarget) {
+        result.targetBytes = Down(figures.targetBytes);
+        result.marginBytes = Up(static_cast<double>(result.targetBytes) * marginPercent / 100.0);
+    }
+    if (!result.hasLength) {
         result.status = FitStatus::NO_LENGTH;
         return result;
     }
-    if (!hasTarget) {
+    if (!result.hasTarget) {
         result.status = FitStatus::NO_TARGET;
         return result;
     }
-    const double videoBitsPerSecond = std::floor(static_cast<double>(result.videoBytes) * 8.0 / seconds);
+    result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.marginBytes;
+    const double videoBitsPerSecond =
+        std::floor(static_cast<double>(result.videoBytes) * 8.0 / result.seconds);
     if (videoBitsPerSecond < 1.0) {
         result.status = FitStatus::NO_ROOM;
-        result.missingBytes = Up(seconds / 8.0 - static_cast<double>(result.videoBytes));
+        result.missingBytes = Up(result.seconds / 8.0 - static_cast<double>(result.videoBytes));
+        return result;
+    }
+    result.leftVideoBitsPerSecond = Down(videoBitsPerSecond);
+    result.rateLimit = RateOutOfRange(result, profile, figures.framesPerSecond, result.limitBitsPerSecond);
+    if (result.rateLimit != RateLimit::NONE) {
+        result.status = FitStatus::RATE_OUT_OF_RANGE;
+        if (result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST)
+            result.missingBytes = Up(static_cast<double>(result.limitBitsPerSecond) * result.seconds / 8.0 -
+                                     static_cast<double>(result.videoBytes));
         return result;
     }
     result.status = FitStatus::FITS;
-    result.videoBitsPerSecond = Down(videoBitsPerSecond);
+    result.videoBitsPerSecond = result.leftVideoBitsPerSecond;
     return result;
+}
+
+std::optional<ContainerPlan> PlanInContainer(const FitFigures& figures, const ContainerProfile& profile,
+                                             const FitResult& budget) {
+    if (!budget.hasLength || figures.dialogBytes < 0) return std::nullopt;
+    // The dialog's rate, asked of the encoder, comes out at the encoder's rate too.
+    const double encoderRateBytes =
+        static_cast<double>(budget.audioBitsPerSecond - budget.plannedAudioBitsPerSecond) * budget.seconds /
+        8.0;
+    ContainerPlan plan{};
+    plan.bytes = Up(static_cast<double>(figures.dialogBytes) + static_cast<double>(budget.overheadBytes) +
+                    std::ceil(AudioExcessBytes(budget, profile) + encoderRateBytes));
+    if (plan.bytes < 0) return std::nullopt;  // LAME's rate below the dialog's takes more than it holds
+    plan.overBytes = plan.bytes - budget.targetBytes;
+    return plan;
 }
 
 }  // namespace quorvel::fit

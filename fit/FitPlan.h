@@ -1,11 +1,10 @@
 // The fit: from the figures the core reads out of the field texts, a target,
 // a container profile and a margin, the video bit rate that fills what the
-// audio, the container and the margin leave of the target. Plain figures in,
-// plain figures out; nothing here allocates.
+// audio, the container and the margin leave of the target; and the file the
+// dialog's own figures make in that container. Plain figures in, plain
+// figures out; nothing here allocates.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -16,25 +15,16 @@
 
 namespace quorvel::fit {
 
-// The ten field texts in kFields order, as every host holds them.
-using FieldTextViews = std::array<std::string_view, kFields.size()>;
-
-inline FieldTextViews ViewsOf(const FieldTexts& texts) {
-    FieldTextViews views;
-    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
-    return views;
-}
-
 inline constexpr double kDefaultMarginPercent = 1.0;
 inline constexpr double kLargestMarginPercent = 50.0;
 
-// What the fit reads, each as the core reads it (k = 1024).
+// What the fit reads, each as the core reads it (core/ClipFigures.h).
 struct FitFigures {
-    std::int32_t frames;         // a count of 0 counts as 1, as in the dialog
-    double framesPerSecond;      // 0 counts as 1
+    std::int32_t frames;     // a count of 0 counts as 1, as in the dialog
+    double framesPerSecond;  // 0 counts as 1
     std::int32_t audioKbit;
-    std::int64_t dialogBytes;    // the dialog's byte count
-    double targetBytes;          // given, or the dialog's disk space in bytes
+    std::int64_t dialogBytes;  // the dialog's byte count
+    double targetBytes;        // given, or the dialog's disk space in bytes
     bool targetGiven;
 };
 
@@ -43,31 +33,65 @@ FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> tar
 
 enum class FitStatus {
     FITS,
-    NO_ROOM,    // audio, container and margin take the whole target
-    NO_LENGTH,  // frames / frames per second is 0 or below, or not finite
-    NO_TARGET,  // the dialog's disk space is no size to fill
+    NO_ROOM,            // audio, container and margin take the whole target
+    NO_LENGTH,          // frames or frames per second below 0, or the length not finite
+    NO_TARGET,          // the dialog's disk space is no size to fill
+    RATE_OUT_OF_RANGE,  // a rate the profile's encoders refuse or cannot meet
+};
+
+// Which rate RATE_OUT_OF_RANGE is about, and which end of its range.
+enum class RateLimit {
+    NONE,
+    VIDEO_BELOW_LOWEST,
+    VIDEO_ABOVE_HIGHEST,
+    AUDIO_BELOW_LOWEST,
+    AUDIO_ABOVE_HIGHEST,
 };
 
 // Whole bytes throughout: each share is rounded up, the target down, so the
-// shares never add up to more than the target holds.
+// shares never add up to more than the target holds. A share the fit cannot
+// work out (no length: audio and container; no target: target and margin)
+// is 0, as is the video's then.
 struct FitResult {
     FitStatus status;
-    double seconds;               // frames / frames per second, not cut
+    bool hasLength;           // frames and frames per second above 0, the length finite
+    bool hasTarget;           // a target from 1 byte to kLargestTargetBytes
+    bool targetAboveLargest;  // the dialog's disk space is more than kLargestTargetBytes
+    double seconds;           // frames / frames per second, not cut
     double marginPercent;
     std::int64_t targetBytes;
     std::int64_t plannedAudioBitsPerSecond;  // the dialog's audio kbit/s * 1024; 0 when none
-    std::int64_t audioBitsPerSecond;  // what the commands pass and the encoder writes; 0: no sound
+    std::int64_t audioBitsPerSecond;         // what the commands pass and the encoder writes; 0: no sound
     std::int64_t audioPackets;
-    std::int64_t audioBytes;      // nominal plus the encoder's excess
-    std::int64_t overheadBytes;   // the container's
+    std::int64_t audioBytes;     // nominal plus the encoder's excess
+    std::int64_t overheadBytes;  // the container's
     std::int64_t marginBytes;
-    std::int64_t videoBytes;      // what is left; 0 or below when NO_ROOM
+    std::int64_t videoBytes;          // what is left; 0 or below when NO_ROOM
     std::int64_t videoBitsPerSecond;  // above 0 exactly when FITS
-    std::int64_t missingBytes;    // NO_ROOM: what the target lacks for 1 bit/s of video
-    std::int64_t planBytes;       // the dialog's own figures in this container
-    std::int64_t planOverBytes;   // planBytes - targetBytes; below 0 when under
+    std::int64_t
+        missingBytes;     // what the target lacks: NO_ROOM for 1 bit/s of video, VIDEO_BELOW_LOWEST for it
+    RateLimit rateLimit;  // RATE_OUT_OF_RANGE: which rate, and the end it passes
+    std::int64_t limitBitsPerSecond;      // that end of the profile's range
+    std::int64_t leftVideoBitsPerSecond;  // the rate the video's share makes, fitting or not
 };
 
+// The fit's budget of the target.
 FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent);
+
+// The lowest video rate the profile's encoder takes and meets at this frame
+// rate, in bit/s.
+std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double framesPerSecond);
+
+// The file the dialog's own figures make in the container: its byte count
+// with the container's overhead, the audio encoder's excess and its rate.
+struct ContainerPlan {
+    std::int64_t bytes;
+    std::int64_t overBytes;  // bytes - the target; below 0 when under
+};
+
+// None where the clip has no length or the dialog's byte count comes to
+// less than 0 bytes in the container.
+std::optional<ContainerPlan> PlanInContainer(const FitFigures& figures, const ContainerProfile& profile,
+                                             const FitResult& budget);
 
 }  // namespace quorvel::fit

@@ -1,79 +1,153 @@
 #include "fit/FitReport.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "fit/DecimalText.h"
+#include "core/DecimalText.h"
+#include "core/Units.h"
+
+#include "fit/TargetSize.h"
 
 namespace quorvel::fit {
 
 namespace {
 
-std::string Fixed(double value, int decimals) { return FixedDecimalText(value, decimals); }
+std::string Fixed(double value, int decimals) {
+    return FixedDecimalText(value, decimals);
+}
 
-std::string Bytes(std::int64_t value) { return Decimal(value) + " bytes"; }
+std::string Bytes(std::int64_t value) {
+    return IntegerText(value) + " bytes";
+}
+
+std::string BitRate(std::int64_t value) {
+    return IntegerText(value) + " bit/s";
+}
+
+constexpr std::string_view kNoLength = "the clip has no length";
+
+std::string TargetLine(const FitResult& result, bool targetGiven) {
+    if (result.hasTarget)
+        return "Target:     " + Bytes(result.targetBytes) +
+               (targetGiven ? " (as given)" : " (the dialog's disk space)");
+    const std::string whose = targetGiven ? "the target given" : "the dialog's disk space";
+    if (result.targetAboveLargest)
+        return "Target:     none (" + whose + " is above the largest, " +
+               Bytes(static_cast<std::int64_t>(kLargestTargetBytes)) + ")";
+    return "Target:     none (" + whose + " is no size to fill)";
+}
+
+std::string VideoLine(const FitResult& result) {
+    if (!result.hasLength) return "Video:      none (" + std::string(kNoLength) + ")";
+    if (!result.hasTarget) return "Video:      none (there is no target)";
+    if (result.videoBytes >= 0) return "Video:      " + Bytes(result.videoBytes);
+    return "Video:      0 bytes (the shares above take " + Bytes(-result.videoBytes) +
+           " more than the target)";
+}
 
 }  // namespace
 
-std::string Decimal(std::int64_t value) {
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string ShortestDecimal(double value) { return ShortestDecimalText(value); }
-
-std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile, bool targetGiven) {
+std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerProfile& profile,
+                                       bool targetGiven) {
     const ContainerOverhead& overhead = profile.overhead;
     std::array<std::string, 5> lines;
-    lines[0] = "Target:     " + Bytes(result.targetBytes) +
-               (targetGiven ? std::string(" (as given)") : std::string(" (the dialog's disk space)"));
-    if (result.audioBitsPerSecond > 0) {
-        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + Decimal(result.audioBitsPerSecond) +
-                   " bit/s for " + Fixed(result.seconds, 3) + " s, and " +
-                   ShortestDecimal(overhead.audioExcessPercent) + " % the encoder writes above its rate)";
-    } else {
+    lines[0] = TargetLine(result, targetGiven);
+    if (result.audioBitsPerSecond <= 0) {
         lines[1] = "Audio:      -0 bytes (no sound)";
+    } else if (!result.hasLength) {
+        lines[1] = "Audio:      none (" + std::string(kNoLength) + ")";
+    } else {
+        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + BitRate(result.audioBitsPerSecond) +
+                   " for " + Fixed(result.seconds, 3) + " s, and " +
+                   ShortestDecimalText(overhead.audioExcessPercent) + " % the encoder writes above its rate)";
     }
-    lines[2] = "Container:  -" + Bytes(result.overheadBytes) + " (" + std::string(profile.name) + ": " +
-               Decimal(result.audioPackets) + " audio packets and the video frames)";
-    lines[3] = "Margin:     -" + Bytes(result.marginBytes) + " (" + ShortestDecimal(result.marginPercent) +
-               " % of the target)";
-    lines[4] = "Video:      " + Bytes(result.videoBytes);
+    if (result.hasLength) {
+        lines[2] = "Container:  -" + Bytes(result.overheadBytes) + " (" + std::string(profile.key) + ": " +
+                   IntegerText(result.audioPackets) + " audio packets and the video frames)";
+    } else {
+        lines[2] = "Container:  none (" + std::string(kNoLength) + ")";
+    }
+    const std::string share = ShortestDecimalText(result.marginPercent) + " % of the target";
+    lines[3] = result.hasTarget ? "Margin:     -" + Bytes(result.marginBytes) + " (" + share + ")"
+                                : "Margin:     none (" + share + ", and there is none)";
+    lines[4] = VideoLine(result);
     return lines;
 }
 
-std::string RateLine(const FitResult& result) {
+std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
     switch (result.status) {
-    case FitStatus::FITS: {
-        // Our k is 1024; ffmpeg's is 1000, so the commands give plain bits.
-        const double kbit = static_cast<double>(result.videoBitsPerSecond) / 1024.0;
-        return "Video rate: " + Decimal(result.videoBitsPerSecond) + " bit/s (" + Fixed(std::floor(kbit), 0) +
-               " kbit/s), for a two-pass encode";
-    }
-    case FitStatus::NO_ROOM:
-        return "Does not fit: the target lacks " + Bytes(result.missingBytes) +
-               " for audio, container and margin and any video";
-    case FitStatus::NO_LENGTH: return "Does not fit: the clip has no length (frames / frames per second)";
-    case FitStatus::NO_TARGET: return "Does not fit: there is no size to fill; give a target";
+        case FitStatus::FITS: {
+            // Our k is 1024; ffmpeg's is 1000, so the commands give plain bits.
+            const double kbit = static_cast<double>(result.videoBitsPerSecond) / kBitsPerKilobit;
+            return "Video rate: " + BitRate(result.videoBitsPerSecond) + " (" + Fixed(std::floor(kbit), 0) +
+                   " kbit/s), for a two-pass encode";
+        }
+        case FitStatus::NO_ROOM:
+            return "Does not fit: the target lacks " + Bytes(result.missingBytes) +
+                   " for audio, container and margin and any video";
+        case FitStatus::NO_LENGTH:
+            return "Does not fit: " + std::string(kNoLength) + " (frames / frames per second)";
+        case FitStatus::NO_TARGET:
+            return "Does not fit: there is no size to fill; give a target";
+        case FitStatus::RATE_OUT_OF_RANGE: {
+            const bool video = result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST ||
+                               result.rateLimit == RateLimit::VIDEO_ABOVE_HIGHEST;
+            const bool below = result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST ||
+                               result.rateLimit == RateLimit::AUDIO_BELOW_LOWEST;
+            std::string line = "Does not fit: ";
+            line += video ? profile.videoEncoder : profile.audioEncoder;
+            line += below ? " needs " : " takes ";
+            line += BitRate(result.limitBitsPerSecond);
+            line += video ? " of video" : " of sound";
+            line += below ? " at least" : " at most";
+            if (!video) {
+                line += "; the audio rate is ";
+                line += BitRate(result.audioBitsPerSecond);
+            } else if (below) {
+                line += " at this frame rate; the target leaves ";
+                line += BitRate(result.leftVideoBitsPerSecond);
+                line += " and lacks ";
+                line += Bytes(result.missingBytes);
+                line += " for it";
+            } else {
+                line += "; the target leaves more";
+            }
+            return line;
+        }
     }
     return {};
 }
 
-std::string AudioRateNote(const FitResult& result, const ContainerProfile&) {
+std::string AudioRateNote(const FitResult& result, const ContainerProfile& profile) {
     if (result.audioBitsPerSecond == result.plannedAudioBitsPerSecond) return {};
-    return "Audio (kBIT): " + Decimal(result.plannedAudioBitsPerSecond / 1024) + " kbit/s (" +
-           Decimal(result.plannedAudioBitsPerSecond) + " bit/s) comes out at " + Decimal(result.audioBitsPerSecond) +
-           " bit/s, the nearest standard MP3 rate, which the fit budgets and passes";
+    std::string rule;
+    switch (profile.audioRateRule) {
+        case AudioRateRule::AS_GIVEN:
+            return {};
+        case AudioRateRule::MP3_STANDARD_RATE:
+            rule = "the nearest standard MP3 rate";
+            break;
+    }
+    return "Audio (kBIT): " + IntegerText(result.plannedAudioBitsPerSecond / kBitsPerKilobit) + " kbit/s (" +
+           BitRate(result.plannedAudioBitsPerSecond) + ") comes out at " +
+           BitRate(result.audioBitsPerSecond) + ", " + rule + ", which the fit budgets and passes";
 }
 
-std::string PlanLine(const FitResult& result, const ContainerProfile& profile) {
-    std::string line = "The dialog's plan in " + std::string(profile.name) + ": " + Bytes(result.planBytes) + ", ";
-    const std::int64_t over = result.planOverBytes;
-    const double share = result.targetBytes > 0 ? static_cast<double>(over) * 100.0 / static_cast<double>(result.targetBytes) : 0.0;
-    if (over > 0) line += Bytes(over) + " (" + Fixed(share, 2) + " %) over the target";
-    else if (over < 0) line += Bytes(-over) + " (" + Fixed(-share, 2) + " %) under the target";
-    else line += "exactly the target";
+std::string PlanLine(const std::optional<ContainerPlan>& plan, const FitResult& result,
+                     const ContainerProfile& profile) {
+    std::string line = "The dialog's plan in " + std::string(profile.key) + ": ";
+    if (!result.hasLength) return line + "none (" + std::string(kNoLength) + ")";
+    if (!plan) return line + "none (the dialog's byte count comes to less than 0 bytes in it)";
+    line += Bytes(plan->bytes) + ", ";
+    if (!result.hasTarget) return line + "and there is no target to hold it to";
+    const std::int64_t over = plan->overBytes;
+    const double share = static_cast<double>(over) * 100.0 / static_cast<double>(result.targetBytes);
+    if (over > 0)
+        line += Bytes(over) + " (" + Fixed(share, 2) + " %) over the target";
+    else if (over < 0)
+        line += Bytes(-over) + " (" + Fixed(-share, 2) + " %) under the target";
+    else
+        line += "exactly the target";
     return line;
 }
 

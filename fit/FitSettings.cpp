@@ -21,7 +21,10 @@ FitSettingsReading ReadFitSettings(const FitSettingsTexts& texts) {
     };
     if (texts.target) {
         settings.targetBytes = ParseTargetSize(*texts.target);
-        if (!settings.targetBytes) refuse(FitSettingReason::TARGET_NOT_A_SIZE, *texts.target);
+        if (!settings.targetBytes)
+            refuse(TargetRefusal(*texts.target) == kTargetTooLargeRefusal ? FitSettingReason::TARGET_TOO_LARGE
+                                                                            : FitSettingReason::TARGET_NOT_A_SIZE,
+                   *texts.target);
     }
     if (texts.container) {
         settings.profile = FindContainerProfile(*texts.container);
@@ -44,6 +47,8 @@ std::string RefusalMessage(const FitSettingRefusal& refusal, std::string_view la
     switch (refusal.reason) {
         case FitSettingReason::TARGET_NOT_A_SIZE:
             return message + quoted + " " + std::string(kTargetRefusal);
+        case FitSettingReason::TARGET_TOO_LARGE:
+            return message + quoted + " " + std::string(kTargetTooLargeRefusal);
         case FitSettingReason::UNKNOWN_PROFILE:
             return message + std::string(kUnknownProfileRefusal) + " " + quoted + "; one of " +
                    ContainerProfileNames();

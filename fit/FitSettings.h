@@ -20,7 +20,7 @@ namespace quorvel::fit {
 std::optional<double> ParseMarginPercent(std::string_view text);
 
 // Why a setting is refused, in words around its quoted text: after it for
-// the target (kTargetRefusal) and the margin, before it for the container,
+// the target (kTargetRefusal, kTargetTooLargeRefusal) and the margin, before it for the container,
 // whose refusal then lists the profiles.
 inline constexpr std::string_view kMarginRefusal = "is not a percentage from 0 to 50";
 inline constexpr std::string_view kUnknownProfileRefusal = "unknown profile";
@@ -39,6 +39,7 @@ struct FitSettings {
 
 enum class FitSettingReason {
     TARGET_NOT_A_SIZE,
+    TARGET_TOO_LARGE,
     UNKNOWN_PROFILE,
     MARGIN_OUT_OF_RANGE,
 };

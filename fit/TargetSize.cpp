@@ -3,12 +3,15 @@
 #include <cmath>
 
 #include "core/Conversions.h"
+#include "core/Units.h"
 
 namespace quorvel::fit {
 
 namespace {
 
-constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
     while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
@@ -23,23 +26,31 @@ struct SizeUnit {
 
 // kTargetUnits lists these; the empty unit is the dialog's MB.
 constexpr SizeUnit kSizeUnits[] = {
-    {"", 1048576.0},   {"B", 1.0},   {"KiB", 1024.0},  {"MiB", 1048576.0}, {"GiB", 1073741824.0},
-    {"kB", 1000.0},    {"MB", 1e6},  {"GB", 1e9},
+    {"", kBytesPerMegabyte}, {"B", 1.0},     {"KiB", 1024.0}, {"MiB", 1048576.0},
+    {"GiB", 1073741824.0},   {"kB", 1000.0}, {"MB", 1e6},     {"GB", 1e9},
 };
+
+// The size in whole bytes, in range or not; nothing without a number and a unit.
+std::optional<double> ReadSize(std::string_view text) {
+    const RealPrefix number = ParseRealPrefix(text);
+    if (number.consumed == 0) return std::nullopt;
+    const std::string_view unit = TrimWhiteSpace(text.substr(number.consumed));
+    for (const SizeUnit& candidate : kSizeUnits)
+        if (candidate.symbol == unit) return std::floor(number.value * candidate.bytes);
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<double> ParseTargetSize(std::string_view text) {
-    const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0) return std::nullopt;
-    const std::string_view unit = TrimWhiteSpace(text.substr(number.consumed));
-    for (const SizeUnit& candidate : kSizeUnits) {
-        if (candidate.symbol != unit) continue;
-        const double bytes = std::floor(number.value * candidate.bytes);
-        if (!(bytes >= 1.0 && bytes <= kLargestTargetBytes)) return std::nullopt;  // NaN fails too
-        return bytes;
-    }
-    return std::nullopt;
+    const std::optional<double> bytes = ReadSize(text);
+    if (!bytes || !(*bytes >= 1.0 && *bytes <= kLargestTargetBytes)) return std::nullopt;  // NaN fails too
+    return bytes;
+}
+
+std::string_view TargetRefusal(std::string_view text) {
+    const std::optional<double> bytes = ReadSize(text);
+    return bytes && *bytes > kLargestTargetBytes ? kTargetTooLargeRefusal : kTargetRefusal;
 }
 
 }  // namespace quorvel::fit

@@ -20,9 +20,14 @@ std::optional<double> ParseTargetSize(std::string_view text);
 // "B, KiB, MiB, GiB, kB, MB, GB", for messages.
 inline constexpr std::string_view kTargetUnits = "B, KiB, MiB, GiB, kB, MB, GB";
 
-// Why a target was refused, after its text.
+// Why a target was refused, after its text: not a size, or one too large.
 inline constexpr std::string_view kTargetRefusal =
     "is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, MB, GB";
 static_assert(kTargetRefusal.ends_with(kTargetUnits));
+inline constexpr std::string_view kTargetTooLargeRefusal =
+    "is above the largest target, 9007199254740992 bytes (8 PiB)";
+
+// The refusal that fits a text ParseTargetSize refused.
+std::string_view TargetRefusal(std::string_view text);
 
 }  // namespace quorvel::fit

@@ -77,8 +77,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
 }
 
 double FramesForLength(CFieldWindow& window, double seconds) {
-    return std::round(
-        seconds * fit::ReadFitFigures(fit::ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
+    return std::round(seconds * fit::ReadFitFigures(ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

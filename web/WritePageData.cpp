@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "core/Conversions.h"
+#include "core/DecimalText.h"
 #include "core/Fields.h"
 #include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
-#include "fit/FitReport.h"
+#include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
 
 #include "dialog/DialogControls.h"
@@ -103,15 +104,15 @@ void AppendControl(std::string& out, const ControlSpec& control) {
 // the dialog's MB and set as an exact byte count.
 void AppendFitSection(std::string& out) {
     out += "\"fit\":{\"defaultMargin\":";
-    quorvel::AppendJsonString(out, quorvel::fit::ShortestDecimal(quorvel::fit::kDefaultMarginPercent),
+    quorvel::AppendJsonString(out, quorvel::ShortestDecimalText(quorvel::fit::kDefaultMarginPercent),
                               kEscaping);
-    AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.name);
+    AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.key);
     out += ",\"containers\":[";
     for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
         if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
         out += "{\"name\":";
-        quorvel::AppendJsonString(out, profile.name, kEscaping);
-        AppendMember(out, "encoders", profile.encoders);
+        quorvel::AppendJsonString(out, profile.key, kEscaping);
+        AppendMember(out, "encoders", profile.label);
         out += '}';
     }
     out += "],\"media\":[";

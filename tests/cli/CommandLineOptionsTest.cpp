@@ -62,7 +62,7 @@ std::string Summary(const CommandLine& line) {
     const auto& fit = line.fit;
     text += fit.requested ? " fit" : "";
     text += fit.targetBytes ? " target " + std::to_string(*fit.targetBytes) : "";
-    text += fit.profile ? " in " + std::string(fit.profile->name) : "";
+    text += fit.profile ? " in " + std::string(fit.profile->key) : "";
     text += " margin " + std::to_string(fit.marginPercent);
     text += fit.commands ? " ffmpeg " + fit.input + " " + fit.output : "";
     return text;

@@ -1,6 +1,9 @@
 // The fit's texts: the notes on the figures, the names as the shell and
 // ffmpeg get them, and the two commands.
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FigureNotes.h"
+#include "fit/FitBlock.h"
 #include "fit/FitPlan.h"
 #include "fit/FitReport.h"
 
@@ -41,27 +45,63 @@ TEST(FigureNotes, NameEachTextNotReadWholeAndEachFigureOfNoUse) {
     } rows[] = {
         {"all_whole", Fields(), false, {}},
         {"trailing_space", Fields().Set(IDC_FPS, " 25 "), false, {}},
-        {"comma", Fields().Set(IDC_FPS, "29,97"), false,
+        {"comma",
+         Fields().Set(IDC_FPS, "29,97"),
+         false,
          {"Frames / sec: \"29,97\" reads as 29; the decimal point is \".\""}},
         {"unit", Fields().Set(IDC_DISKSPACE, "1.5 GB"), false, {"Diskspace (MB): \"1.5 GB\" reads as 1.5"}},
-        {"decimal_in_whole_number", Fields().Set(IDC_MINUTES, "1.5"), false,
+        {"decimal_in_whole_number",
+         Fields().Set(IDC_MINUTES, "1.5"),
+         false,
          {"Clip length (min): \"1.5\" reads as 1; this field takes whole numbers"}},
-        {"wraps", Fields().Set(IDC_VIDEO_KBIT, "4294967297"), false,
+        {"wraps",
+         Fields().Set(IDC_VIDEO_KBIT, "4294967297"),
+         false,
          {"Video (kBIT): \"4294967297\" reads as 1; whole numbers wrap at 32 bits"}},
         {"largest_whole_number", Fields().Set(IDC_VIDEO_KBIT, "-2147483648"), false, {}},
-        {"negative_rate", Fields().Set(IDC_AUDIO_KBIT, "-7"), false,
+        {"negative_rate",
+         Fields().Set(IDC_AUDIO_KBIT, "-7"),
+         false,
          {"Audio (kBIT): -7 is below 0: the commands write no sound"}},
-        {"no_sound", Fields().Set(IDC_AUDIO_KBIT, "0"), false, {"Audio (kBIT): 0: the commands write no sound"}},
-        {"no_number", Fields().Set(IDC_FRAMES, "abc"), false,
+        {"no_sound",
+         Fields().Set(IDC_AUDIO_KBIT, "0"),
+         false,
+         {"Audio (kBIT): 0: the commands write no sound"}},
+        {"no_number",
+         Fields().Set(IDC_FRAMES, "abc"),
+         false,
          {"Number of frames: \"abc\" reads as 0", "Number of frames: 0 counts as 1 frame"}},
-        {"empty", Fields().Set(IDC_FPS, ""), false,
+        {"empty",
+         Fields().Set(IDC_FPS, ""),
+         false,
          {"Frames / sec: empty, reads as 0", "Frames / sec: 0 counts as 1 frame per second"}},
-        {"negative_length", Fields().Set(IDC_FRAMES, "-1500"), false,
+        {"negative_length",
+         Fields().Set(IDC_FRAMES, "-1500"),
+         false,
          {"Number of frames: -1500 is below 0: the clip has no length"}},
-        {"gain", Fields().Set(IDC_GAIN, "30"), false,
-         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given (the gain estimates "
+        {"negative_frames_at_negative_fps",
+         Fields().Set(IDC_FRAMES, "-1500").Set(IDC_FPS, "-25"),
+         false,
+         {"Number of frames: -1500 is below 0: the clip has no length",
+          "Frames / sec: -25 is below 0: the clip has no length"}},
+        {"length_beyond_any_figure",
+         Fields().Set(IDC_FPS, "1e-320"),
+         false,
+         {"Frames / sec: 1e-320 makes the length of 1500 frames beyond any figure: the clip has no length"}},
+        {"length_0",
+         Fields().Set(IDC_FPS, "1e400"),
+         false,
+         {"Frames / sec: inf makes the length of 1500 frames 0: the clip has no length"}},
+        {"gain",
+         Fields().Set(IDC_GAIN, "30"),
+         false,
+         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given (the gain "
+          "estimates "
           "one-pass variable-rate settings)"}},
-        {"no_disk_space", Fields().Set(IDC_DISKSPACE, "-5"), false, {"Diskspace (MB): -5 is no size to fill"}},
+        {"no_disk_space",
+         Fields().Set(IDC_DISKSPACE, "-5"),
+         false,
+         {"Diskspace (MB): -5 is no size to fill"}},
         {"disk_space_not_the_target", Fields().Set(IDC_DISKSPACE, "-5"), true, {}},
     };
     for (const auto& row : rows) {
@@ -77,13 +117,25 @@ TEST(ShellQuote, GivesTheShellOneWordHoldingExactlyTheName) {
     EXPECT_EQ(ShellQuote(""), "''");
 }
 
-TEST(FfmpegFileName, KeepsNamesFromBeingTakenForOptionsOrProtocols) {
+TEST(FfmpegFileName, MakesEveryRelativeNameALocalFile) {
     const struct {
         const char* name;
         const char* expected;
     } rows[] = {
-        {"out.mp4", "out.mp4"}, {"-out.mp4", "./-out.mp4"}, {"-", "./-"}, {"http:x.mp4", "./http:x.mp4"},
-        {"a b/c:d.mp4", "a b/c:d.mp4"}, {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"}, {"dir/-x.mp4", "dir/-x.mp4"},
+        {"out.mp4", "out.mp4"},
+        {"-out.mp4", "./-out.mp4"},
+        {"-", "./-"},
+        {"-x", "./-x"},
+        {"http:x.mp4", "./http:x.mp4"},
+        {"a:b", "./a:b"},
+        {"concat:a|b", "./concat:a|b"},
+        {"file:x", "./file:x"},
+        // ffmpeg takes "subfile," for a protocol wherever a ':' follows, after a '/' too.
+        {"subfile,/start/0/end/0//:x.mp4", "./subfile,/start/0/end/0//:x.mp4"},
+        {"a b/c:d.mp4", "./a b/c:d.mp4"},
+        {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"},
+        {"/subfile,:x", "/subfile,:x"},
+        {"dir/-x.mp4", "dir/-x.mp4"},
         {"é.mkv", "é.mkv"},
     };
     for (const auto& row : rows) {
@@ -92,56 +144,161 @@ TEST(FfmpegFileName, KeepsNamesFromBeingTakenForOptionsOrProtocols) {
     }
 }
 
-FitResult FittingPlan(std::int32_t audioKbit) {
-    FitFigures figures{};
-    figures.frames = 1500;
-    figures.framesPerSecond = 25;
-    figures.audioKbit = audioKbit;
-    figures.targetBytes = 10485760;
-    figures.targetGiven = true;
-    return PlanFit(figures, *FindContainerProfile("mp4"), 1.0);
+FitFigures FittingFigures(std::int32_t audioKbit) {
+    return {1500, 25, audioKbit, 0, 10485760, true};
 }
 
-TEST(FfmpegCommands, TwoPassesWithPlainRatesAndTheNamesQuoted) {
-    const FitResult result = FittingPlan(128);
-    const std::string rate = std::to_string(result.videoBitsPerSecond);
-    const auto commands = FfmpegCommands(result, *FindContainerProfile("mp4"), "in put.mkv", "-it's.mp4");
-    EXPECT_EQ(commands[0], "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v " + rate +
-                               " -fps_mode cfr -passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null");
-    EXPECT_EQ(commands[1], "ffmpeg -i 'in put.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v " + rate +
-                               " -fps_mode cfr -passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 "
-                               "'./-it'\\''s.mp4'");
-
-    const auto silent = FfmpegCommands(FittingPlan(0), *FindContainerProfile("avi"), "in.mkv", "out.avi");
-    EXPECT_TRUE(silent[1].ends_with(" -pass 2 -an 'out.avi'")) << silent[1];
-    EXPECT_NE(silent[1].find("-c:v mpeg4 -vtag xvid"), std::string::npos) << silent[1];
+FitResult FittingPlan(std::int32_t audioKbit, const char* profile = "mp4") {
+    return PlanFit(FittingFigures(audioKbit), *FindContainerProfile(profile), 1.0);
 }
 
-TEST(FfmpegCommands, EachPassTakesItsOwnOptionsAndMp3ItsStandardRate) {
-    FitFigures figures{1500, 25, 120, 0, 10485760, true};
-    const FitResult webm = PlanFit(figures, *FindContainerProfile("webm"), 1.0);
-    const auto vp9 = FfmpegCommands(webm, *FindContainerProfile("webm"), "in.mkv", "out.webm");
-    EXPECT_NE(vp9[0].find(" -pass 1 -cpu-used 4 -an -f null /dev/null"), std::string::npos) << vp9[0];
-    EXPECT_NE(vp9[1].find(" -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a 122880 "), std::string::npos)
-        << vp9[1];
-    EXPECT_EQ(AudioRateNote(webm, *FindContainerProfile("webm")), "");
+// {rate} in the expected commands stands for the fitted video rate.
+std::string WithRate(std::string text, std::int64_t rate) {
+    const std::size_t at = text.find("{rate}");
+    if (at != std::string::npos) text.replace(at, 6, std::to_string(rate));
+    return text;
+}
 
-    const FitResult avi = PlanFit(figures, *FindContainerProfile("avi"), 1.0);
-    const auto mp3 = FfmpegCommands(avi, *FindContainerProfile("avi"), "in.mkv", "out.avi");
-    EXPECT_NE(mp3[1].find(" -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 'out.avi'"), std::string::npos) << mp3[1];
-    EXPECT_EQ(AudioRateNote(avi, *FindContainerProfile("avi")),
-              "Audio (kBIT): 120 kbit/s (122880 bit/s) comes out at 128000 bit/s, the nearest standard MP3 rate, "
-              "which the fit budgets and passes");
+TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxer) {
+    const struct {
+        const char* profile;
+        std::int32_t audioKbit;
+        const char* input;
+        const char* output;
+        const char* firstPass;
+        const char* secondPass;
+    } rows[] = {
+        {"mp4", 128, "in put.mkv", "-it's.mp4",
+         "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "-passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null",
+         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "-passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f mp4 './-it'\\''s.mp4'"},
+        {"mkv", 128, "in.mkv", "out.mkv",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.mkv' -pass 1 -an -f null /dev/null",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.mkv' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f matroska 'out.mkv'"},
+        // Each pass takes its own speed.
+        {"webm", 120, "in.mkv", "out.webm",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.webm' -pass 1 -cpu-used 4 -an -f null /dev/null",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
+         "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a "
+         "122880 "
+         "-ar 48000 -f webm 'out.webm'"},
+        // MP3 at its standard rate.
+        {"avi", 120, "in.mkv", "out.avi",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.avi' -pass 1 -an -f null /dev/null",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.avi' -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 -f avi 'out.avi'"},
+        // No sound; the muxer whatever the extension says.
+        {"avi", 0, "in.mkv", "out.mp4",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.mp4' -pass 1 -an -f null /dev/null",
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "-passlogfile 'out.mp4' -pass 2 -an -f avi 'out.mp4'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.profile) + " " + row.output);
+        const FitResult result = FittingPlan(row.audioKbit, row.profile);
+        ASSERT_EQ(result.status, FitStatus::FITS);
+        const auto commands =
+            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output);
+        ASSERT_TRUE(commands);
+        EXPECT_EQ((*commands)[0], WithRate(row.firstPass, result.videoBitsPerSecond));
+        EXPECT_EQ((*commands)[1], WithRate(row.secondPass, result.videoBitsPerSecond));
+    }
+}
+
+TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
+    // As libx265 takes them: the pass and the pass log in one option.
+    ContainerProfile x265 = *FindContainerProfile("mkv");
+    x265.videoEncoder = "libx265";
+    x265.passOptions = {"-x265-params pass=1:stats={passlog}.log", "-x265-params pass=2:stats={passlog}.log"};
+    const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv");
+    ASSERT_TRUE(commands);
+    EXPECT_NE(
+        (*commands)[0].find(" -fps_mode cfr -x265-params pass=1:stats='out.mkv'.log -an -f null /dev/null"),
+        std::string::npos)
+        << (*commands)[0];
+    EXPECT_NE((*commands)[1].find(" -fps_mode cfr -x265-params pass=2:stats='out.mkv'.log -c:a aac "),
+              std::string::npos)
+        << (*commands)[1];
+    EXPECT_EQ((*commands)[0].find("-pass "), std::string::npos) << (*commands)[0];
 }
 
 TEST(FfmpegCommands, NoneWhereThePlanDoesNotFit) {
-    FitFigures figures{1500, 25, 128, 0, 1000, true};
-    const FitResult result = PlanFit(figures, *FindContainerProfile("mp4"), 1.0);
-    ASSERT_EQ(result.status, FitStatus::NO_ROOM);
-    const auto commands = FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4");
-    EXPECT_TRUE(commands[0].empty());
-    EXPECT_TRUE(commands[1].empty());
-    EXPECT_EQ(RateLine(result).rfind("Does not fit: the target lacks ", 0), 0u) << RateLine(result);
+    const struct {
+        const char* name;
+        FitFigures figures;
+        FitStatus status;
+    } rows[] = {
+        {"no_room", {1500, 25, 128, 0, 1000, true}, FitStatus::NO_ROOM},
+        {"negative_frames_at_negative_fps", {-150000, -25, 128, 0, 734003200, true}, FitStatus::NO_LENGTH},
+        {"length_not_finite", {1500, 1e-320, 128, 0, 734003200, true}, FitStatus::NO_LENGTH},
+        {"x264_refuses_its_rate", {1500, 25, 0, 0, 23600, true}, FitStatus::RATE_OUT_OF_RANGE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FitResult result = PlanFit(row.figures, *FindContainerProfile("mp4"), 1.0);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4"), std::nullopt);
+        EXPECT_TRUE(RateLine(result, *FindContainerProfile("mp4")).starts_with("Does not fit: "));
+    }
+}
+
+TEST(FitBlock, NamesTheContainerWrittenWhereTheOutputsNameSaysOtherwise) {
+    FieldTexts texts{"1500", "25", "1", "0", "16", "128", "1000", "0", "10", "10485760 Bytes"};
+    const struct {
+        const char* profile;
+        const char* output;
+        const char* note;  // empty: none
+    } rows[] = {
+        {"mp4", "out.mp4", ""},
+        {"mp4", "OUT.MP4", ""},
+        {"mkv", "out.mp4",
+         "The output's name does not end in .mkv: ffmpeg writes it as mkv all the same (-f matroska), the "
+         "container the fit budgets"},
+        {"mp4", "out",
+         "The output's name does not end in .mp4: ffmpeg writes it as mp4 all the same (-f mp4), the "
+         "container "
+         "the fit budgets"},
+        {"webm", "out.mkv",
+         "The output's name does not end in .webm: ffmpeg writes it as webm all the same (-f webm), the "
+         "container the fit budgets"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.profile) + " " + row.output);
+        const FitBlock block = MakeFitBlock(
+            texts, {std::nullopt, FindContainerProfile(row.profile), 1.0, true, "in.mkv", row.output});
+        const std::vector<std::string> expected =
+            *row.note ? std::vector<std::string>{row.note} : std::vector<std::string>{};
+        EXPECT_EQ(block.notes, expected);
+        ASSERT_TRUE(block.commands);
+        EXPECT_TRUE((*block.commands)[1].ends_with(
+            " -f " + std::string(FindContainerProfile(row.profile)->muxer) + " '" + row.output + "'"));
+    }
+    // Without names asked for, neither commands nor the note.
+    const FitBlock bare =
+        MakeFitBlock(texts, {std::nullopt, FindContainerProfile("mkv"), 1.0, false, {}, {}});
+    EXPECT_EQ(bare.commands, std::nullopt);
+    EXPECT_TRUE(bare.notes.empty());
+}
+
+TEST(AudioRateNote, SpeaksOfTheProfilesOwnRule) {
+    EXPECT_EQ(
+        AudioRateNote(FittingPlan(120, "avi"), *FindContainerProfile("avi")),
+        "Audio (kBIT): 120 kbit/s (122880 bit/s) comes out at 128000 bit/s, the nearest standard MP3 rate, "
+        "which the fit budgets and passes");
+    for (const char* profile : {"mp4", "mkv", "webm"}) {
+        SCOPED_TRACE(profile);
+        EXPECT_EQ(AudioRateNote(FittingPlan(120, profile), *FindContainerProfile(profile)), "");
+    }
+    // A rate LAME writes as asked needs no note.
+    EXPECT_EQ(AudioRateNote(PlanFit({1500, 25, 125, 0, 10485760, true}, *FindContainerProfile("avi"), 1.0),
+                            *FindContainerProfile("avi")),
+              "");
 }
 
 TEST(FitReport, TheBudgetLinesAddUp) {
@@ -156,6 +313,114 @@ TEST(FitReport, TheBudgetLinesAddUp) {
     }
     EXPECT_EQ(lines[4], "Video:      " + std::to_string(sum) + " bytes");
     EXPECT_EQ(lines[0], "Target:     10485760 bytes (as given)");
+}
+
+// Whether a line holds a figure below 0 (a '-' before a digit, other than
+// the sign of a share taken off, right after its label), one not finite or
+// one in exponent form.
+std::string OddFigure(const std::string& line) {
+    const std::size_t label = line.find(":  ");
+    const std::size_t start = label == std::string::npos ? 0 : line.find_first_not_of(' ', label + 1);
+    const std::size_t sharesSign =
+        start != std::string::npos && line[start] == '-' ? start : std::string::npos;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const bool digitNext = line[i + 1] >= '0' && line[i + 1] <= '9';
+        if (line[i] == '-' && digitNext && i != sharesSign) return "below 0";
+        if (line[i] == '-' && line[i + 1] == '-') return "a double sign";
+        if ((line[i] == 'e' || line[i] == 'E') && i > 0 && line[i - 1] >= '0' && line[i - 1] <= '9' &&
+            (digitNext || line[i + 1] == '-' || line[i + 1] == '+'))
+            return "exponent form";
+    }
+    for (const char* word : {"inf", "nan"})
+        if (line.find(word) != std::string::npos) return word;
+    return {};
+}
+
+TEST(FitReport, EachLineSaysWhatItIsAndNoFigureIsOdd) {
+    FieldTexts base{"1500", "25", "1", "0", "16", "128", "1000", "0", "10", "10485760 Bytes"};
+    const auto with = [&base](std::initializer_list<std::pair<int, const char*>> changes) {
+        FieldTexts texts = base;
+        for (const auto& [id, text] : changes) texts[FieldIndex(id).value()] = text;
+        return texts;
+    };
+    const struct {
+        const char* name;
+        FieldTexts texts;
+        std::optional<double> target;
+        std::vector<std::string>
+            lines;  // the budget, the rate and the plan; empty: only checked for odd figures
+    } rows[] = {
+        {"negative_frames",
+         with({{IDC_FRAMES, "-1500"}}),
+         10485760.0,
+         {"Target:     10485760 bytes (as given)", "Audio:      none (the clip has no length)",
+          "Container:  none (the clip has no length)", "Margin:     -104858 bytes (1 % of the target)",
+          "Video:      none (the clip has no length)",
+          "Does not fit: the clip has no length (frames / frames per second)",
+          "The dialog's plan in mp4: none (the clip has no length)"}},
+        {"negative_disk_space",
+         with({{IDC_DISKSPACE, "-5"}, {IDC_BYTES, "-5242880 Bytes"}}),
+         std::nullopt,
+         {"Target:     none (the dialog's disk space is no size to fill)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
+          "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
+          "Margin:     none (1 % of the target, and there is none)", "Video:      none (there is no target)",
+          "Does not fit: there is no size to fill; give a target",
+          "The dialog's plan in mp4: none (the dialog's byte count comes to less than 0 bytes in it)"}},
+        {"disk_space_beyond_the_largest",
+         with({{IDC_DISKSPACE, "1e400"}}),
+         std::nullopt,
+         {"Target:     none (the dialog's disk space is above the largest, 9007199254740992 bytes)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
+          "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
+          "Margin:     none (1 % of the target, and there is none)", "Video:      none (there is no target)",
+          "Does not fit: there is no size to fill; give a target",
+          "The dialog's plan in mp4: 10552406 bytes, and there is no target to hold it to"}},
+        {"length_beyond_any_figure", with({{IDC_FPS, "1e-320"}}), 10485760.0, {}},
+        {"length_0", with({{IDC_FPS, "1e400"}}), 10485760.0, {}},
+        {"no_room",
+         base,
+         10000.0,
+         {"Target:     10000 bytes (as given)",
+          "Audio:      -987456 bytes (131072 bit/s for 60.000 s, and 0.4492 % the encoder writes above its "
+          "rate)",
+          "Container:  -62230 bytes (mp4: 2813 audio packets and the video frames)",
+          "Margin:     -100 bytes (1 % of the target)",
+          "Video:      0 bytes (the shares above take 1039786 bytes more than the target)",
+          "Does not fit: the target lacks 1039794 bytes for audio, container and margin and any video",
+          "The dialog's plan in mp4: 10552406 bytes, 10542406 bytes (105424.06 %) over the target"}},
+        {"x264_below_its_lowest",
+         with({{IDC_AUDIO_KBIT, "0"}}),
+         23600.0,
+         {"Target:     23600 bytes (as given)", "Audio:      -0 bytes (no sound)",
+          "Container:  -19634 bytes (mp4: 0 audio packets and the video frames)",
+          "Margin:     -236 bytes (1 % of the target)", "Video:      3730 bytes",
+          "Does not fit: libx264 needs 10000 bit/s of video at least at this frame rate; the target leaves "
+          "497 "
+          "bit/s and lacks 71270 bytes for it",
+          ""}},
+        {"largest_figures",
+         with({{IDC_FRAMES, "2147483647"}, {IDC_FPS, "1e-300"}, {IDC_AUDIO_KBIT, "2147483647"}}),
+         9007199254740992.0,
+         {}},
+        {"smallest_length", with({{IDC_FRAMES, "1"}, {IDC_FPS, "1e300"}}), 9007199254740992.0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FitBlock block =
+            MakeFitBlock(row.texts, {row.target, FindContainerProfile("mp4"), 1.0, false, {}, {}});
+        std::vector<std::string> lines(block.budget.begin(), block.budget.end());
+        lines.push_back(block.rate);
+        lines.push_back(block.plan);
+        for (const std::string& line : lines) EXPECT_EQ(OddFigure(line), "") << line;
+        if (row.lines.empty()) continue;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (row.lines[i].empty()) continue;
+            EXPECT_EQ(lines[i], row.lines[i]);
+        }
+    }
 }
 
 }  // namespace

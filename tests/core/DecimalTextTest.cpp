@@ -1,4 +1,4 @@
-// The fit's decimal texts against std::to_chars itself, which they stand in
+// The decimal texts against std::to_chars itself, which they stand in
 // for: edge cases (ties, powers of two, the ends of the range, integers
 // beyond 2^53) and a few hundred thousand drawn doubles.
 #include <charconv>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fit/DecimalText.h"
+#include "core/DecimalText.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ std::string Fixed(double value, int decimals) {
 }
 
 void ExpectSameAsToChars(double value) {
-    EXPECT_EQ(quorvel::fit::ShortestDecimalText(value), Shortest(value)) << std::hexfloat << value;
+    EXPECT_EQ(quorvel::ShortestDecimalText(value), Shortest(value)) << std::hexfloat << value;
     for (int decimals = 0; decimals <= 3; ++decimals)
-        EXPECT_EQ(quorvel::fit::FixedDecimalText(value, decimals), Fixed(value, decimals))
+        EXPECT_EQ(quorvel::FixedDecimalText(value, decimals), Fixed(value, decimals))
             << std::hexfloat << value << " at " << decimals;
 }
 
@@ -66,7 +66,7 @@ TEST(DecimalText, NotFiniteSpelledOneWayEverywhere) {
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
         {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
     };
-    for (const auto& row : kRows) EXPECT_EQ(quorvel::fit::ShortestDecimalText(row.value), row.text);
+    for (const auto& row : kRows) EXPECT_EQ(quorvel::ShortestDecimalText(row.value), row.text);
 }
 
 TEST(DecimalText, DrawnDoublesAsToChars) {

@@ -4,9 +4,10 @@
 // core's own reading of decimals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-namespace quorvel::fit {
+namespace quorvel {
 
 // As std::to_chars(value): the shortest text that reads back as the value,
 // fixed or scientific, whichever is shorter (fixed on a tie).
@@ -16,4 +17,8 @@ std::string ShortestDecimalText(double value);
 // value rounded half to even at that many decimals (0 to 3).
 std::string FixedDecimalText(double value, int decimals);
 
-}  // namespace quorvel::fit
+// A whole number in plain decimal digits, as std::to_chars writes it (whose
+// integer path carries no tables).
+std::string IntegerText(std::int64_t value);
+
+}  // namespace quorvel

@@ -1,13 +1,14 @@
-#include "fit/DecimalText.h"
+#include "core/DecimalText.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "core/Conversions.h"
 
-namespace quorvel::fit {
+namespace quorvel {
 
 namespace {
 
@@ -272,4 +273,9 @@ std::string FixedDecimalText(double value, int decimals) {
     return out;
 }
 
-}  // namespace quorvel::fit
+std::string IntegerText(std::int64_t value) {
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+}  // namespace quorvel
