@@ -29,7 +29,8 @@ enum class StandardOutput {
     CLOSED_PIPE,  // a pipe whose reading end is closed: EPIPE, or SIGPIPE
 };
 
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args, StandardOutput output) {
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     StandardOutput output) {
     int fds[2] = {-1, -1};
     if (output == StandardOutput::DEV_FULL) {
         fds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
