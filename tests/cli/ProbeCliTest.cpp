@@ -1,64 +1,34 @@
 // quorvel-cli --probe against a fake ffprobe on PATH, a shell script written
 // here: what the child is started with, and what becomes of it when it hangs,
 // floods, answers figures out of range, or speaks in escape sequences.
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "encode/ChildProcess.h"
 
+#include "tests/encode/ChildTestSupport.h"
+
 using quorvel::encode::ChildResult;
 using quorvel::encode::RunChild;
+using quorvel::test_support::EndsSoon;
+using quorvel::test_support::FakeFfprobe;
 
 namespace {
 
 const std::string kCli = QUORVEL_CLI_PATH;
 
-// A folder holding a fake ffprobe and a file to probe, removed with them.
-class FakeFfprobe {
-public:
-    explicit FakeFfprobe(const std::string& script) {
-        char pattern[] = "/tmp/quorvel-fake-ffprobe-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-        std::ofstream(m_folder + "/ffprobe") << "#!/bin/sh\n" << script << "\n";
-        chmod((m_folder + "/ffprobe").c_str(), 0755);
-        std::ofstream(Clip()) << "not read by the fake";
-    }
-    ~FakeFfprobe() { std::filesystem::remove_all(m_folder); }
-    FakeFfprobe(const FakeFfprobe&) = delete;
-    FakeFfprobe& operator=(const FakeFfprobe&) = delete;
-
-    const std::string& Folder() const { return m_folder; }
-    std::string Clip() const { return m_folder + "/clip.mp4"; }
-    ChildResult Probe() const {
-        return RunChild("/usr/bin/env",
-                        {"PATH=" + m_folder + ":/usr/bin:/bin", kCli, "--json", "--probe", Clip()});
-    }
-
-private:
-    std::string m_folder;
-};
+ChildResult Probe(const FakeFfprobe& fake) {
+    return RunChild("/usr/bin/env",
+                    {"PATH=" + fake.Folder() + ":/usr/bin:/bin", kCli, "--json", "--probe", fake.Clip()});
+}
 
 std::string ProbeFailure(const FakeFfprobe& fake, const std::string& cause) {
     return "quorvel-cli: " + fake.Clip() + ": " + cause + "\n";
-}
-
-// Alive and not a zombie waiting for a parent that does not reap it.
-bool IsRunning(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t state = line.rfind(") ");
-    return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z' &&
-           line[state + 2] != 'X';
 }
 
 TEST(QuorvelCliProbeChild, StartsFfprobeWithNoSignalIgnoredOrBlocked) {
@@ -68,7 +38,7 @@ TEST(QuorvelCliProbeChild, StartsFfprobeWithNoSignalIgnoredOrBlocked) {
         "done "
         "</proc/$$/status\n"
         "echo \"ignored $ignored blocked $blocked\" >&2; exit 1");
-    const ChildResult result = fake.Probe();
+    const ChildResult result = Probe(fake);
     EXPECT_EQ(result.exitCode, 1);
     const std::string said = "quorvel-cli: " + fake.Clip() + ": ffprobe failed: ignored ";
     ASSERT_TRUE(result.err.starts_with(said)) << result.err;
@@ -85,7 +55,7 @@ TEST(QuorvelCliProbeChild, EndedWhileFfprobeHangsItStopsFfprobeAndExits128PlusTh
         // The fake starts a child of its own, sends the signal to quorvel-cli, and hangs.
         const FakeFfprobe fake("sleep 60 & echo $$ $! >\"$(dirname \"$0\")/pids\"; kill -" +
                                std::to_string(signal) + " $PPID; wait");
-        const ChildResult result = fake.Probe();
+        const ChildResult result = Probe(fake);
         EXPECT_TRUE(result.exited) << "killed by signal " << result.signal;
         EXPECT_EQ(result.exitCode, 128 + signal);
         EXPECT_EQ(result.out, "");
@@ -94,11 +64,9 @@ TEST(QuorvelCliProbeChild, EndedWhileFfprobeHangsItStopsFfprobeAndExits128PlusTh
         std::string pids[2];
         ASSERT_TRUE(pidsFile >> pids[0] >> pids[1]);
         for (const std::string& pid : pids) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_FALSE(IsRunning(pid)) << "pid " << pid << " left running";
-            if (IsRunning(pid)) kill(std::stoi(pid), SIGKILL);
+            const bool ended = EndsSoon(pid);
+            EXPECT_TRUE(ended) << "pid " << pid << " left running";
+            if (!ended) kill(std::stoi(pid), SIGKILL);
         }
     }
 }
@@ -107,7 +75,7 @@ TEST(QuorvelCliProbeChild, AnEndlessAnswerIsCutOffWithExit1) {
     for (const char* script : {"exec yes", "exec yes >&2"}) {
         SCOPED_TRACE(script);
         const FakeFfprobe fake(script);
-        const ChildResult result = fake.Probe();
+        const ChildResult result = Probe(fake);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, ProbeFailure(fake, "ffprobe wrote more than 1048576 bytes; stopped"));
         EXPECT_EQ(result.exitCode, 1);
@@ -131,7 +99,7 @@ TEST(QuorvelCliProbeChild, FiguresOutOfRangeFailNamingTheFile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const FakeFfprobe fake(std::string("printf '%s' '") + row.answer + "'");
-        const ChildResult result = fake.Probe();
+        const ChildResult result = Probe(fake);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, ProbeFailure(fake, row.cause));
         EXPECT_EQ(result.exitCode, 1);
@@ -140,7 +108,7 @@ TEST(QuorvelCliProbeChild, FiguresOutOfRangeFailNamingTheFile) {
 
 TEST(QuorvelCliProbeChild, ShowsFfprobesEscapeSequencesEscaped) {
     const FakeFfprobe fake("printf 'bad \\033[2J\\033]0;owned\\007 \\302\\233 end\\r\\n' >&2; exit 1");
-    const ChildResult result = fake.Probe();
+    const ChildResult result = Probe(fake);
     EXPECT_EQ(result.err,
               ProbeFailure(fake, "ffprobe failed: bad \\x1b[2J\\x1b]0;owned\\x07 \\xc2\\x9b end\\x0d"));
     EXPECT_EQ(result.exitCode, 1);

@@ -2,9 +2,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,12 +12,15 @@
 #include "encode/ChildProcess.h"
 #include "encode/TerminationSignals.h"
 
+#include "tests/encode/ChildTestSupport.h"
+
 using quorvel::encode::ChildOptions;
 using quorvel::encode::ChildResult;
 using quorvel::encode::ChildStop;
 using quorvel::encode::kStopGrace;
 using quorvel::encode::RunChild;
 using quorvel::encode::TerminationSignals;
+using quorvel::test_support::EndsSoon;
 
 namespace {
 
@@ -28,27 +29,6 @@ using std::chrono::milliseconds;
 
 ChildResult Shell(const std::string& script, const ChildOptions& options = {}) {
     return RunChild("sh", {"-c", script}, options);
-}
-
-// Alive and not a zombie waiting for a parent that does not reap it.
-bool IsRunning(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t state = line.rfind(") ");
-    return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z' &&
-           line[state + 2] != 'X';
-}
-
-// A grandchild is not ours to reap: once SIGKILL is sent to its group, it
-// ends a moment later.
-bool EndsSoon(const std::string& pid) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
-    while (IsRunning(pid)) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A script's first line of output, the pid of what it started.

@@ -2,19 +2,20 @@
 // fake ffprobe on PATH.
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "encode/VideoProbe.h"
+
+#include "tests/encode/ChildTestSupport.h"
 
 using quorvel::encode::ProbeOutcome;
 using quorvel::encode::ProbeVideo;
 using quorvel::encode::ReadProbeOutput;
+using quorvel::test_support::FakeFfprobe;
 
 namespace {
 
@@ -85,34 +86,22 @@ TEST(ReadProbeOutput, RefusesFiguresTheDialogCannotHold) {
     }
 }
 
-// A folder with a fake ffprobe, first on PATH while it lives.
-class FakeFfprobe {
+// The fake first on PATH while it lives.
+class FakeFfprobeOnPath : public FakeFfprobe {
 public:
-    explicit FakeFfprobe(const std::string& script) {
-        char pattern[] = "/tmp/quorvel-probe-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-        std::ofstream(m_folder + "/ffprobe") << "#!/bin/sh\n" << script << "\n";
-        chmod((m_folder + "/ffprobe").c_str(), 0755);
-        std::ofstream(m_folder + "/clip.mp4") << "x";
+    explicit FakeFfprobeOnPath(const std::string& script) : FakeFfprobe(script) {
         const char* path = std::getenv("PATH");
         m_path = path ? path : "/usr/bin:/bin";
-        setenv("PATH", (m_folder + ":" + m_path).c_str(), 1);
+        setenv("PATH", (Folder() + ":" + m_path).c_str(), 1);
     }
-    ~FakeFfprobe() {
-        setenv("PATH", m_path.c_str(), 1);
-        std::filesystem::remove_all(m_folder);
-    }
-    FakeFfprobe(const FakeFfprobe&) = delete;
-    FakeFfprobe& operator=(const FakeFfprobe&) = delete;
-    std::string Clip() const { return m_folder + "/clip.mp4"; }
+    ~FakeFfprobeOnPath() { setenv("PATH", m_path.c_str(), 1); }
 
 private:
-    std::string m_folder;
     std::string m_path;
 };
 
 TEST(ProbeVideo, StopsAnFfprobeThatNeverAnswersAtTheLimit) {
-    const FakeFfprobe fake("exec sleep 30");
+    const FakeFfprobeOnPath fake("exec sleep 30");
     const auto start = std::chrono::steady_clock::now();
     const ProbeOutcome outcome = ProbeVideo(fake.Clip(), std::chrono::milliseconds(300));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -122,7 +111,7 @@ TEST(ProbeVideo, StopsAnFfprobeThatNeverAnswersAtTheLimit) {
 }
 
 TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
-    const FakeFfprobe fake(
+    const FakeFfprobeOnPath fake(
         "printf '%s\\n' 'streams.stream.0.avg_frame_rate=\"25/1\"' 'streams.stream.0.nb_frames=\"75\"'");
     const ProbeOutcome outcome = ProbeVideo(fake.Clip());
     EXPECT_TRUE(outcome.ok) << outcome.error;
