@@ -120,7 +120,7 @@ std::string HelpText() {
         "\n"
         "Exit status: 0 on success, 1 if the output cannot be written or --probe\n"
         "fails, 2 on a usage error, 3 if --ffmpeg's plan does not fit (the block\n"
-        "is printed, without passes).\n";
+        "is printed, without passes), 128 + N if signal N ended it during --probe.\n";
     return out;
 }
 

@@ -15,10 +15,11 @@
 
 #include "fit/FitBlock.h"
 
+#include "encode/VideoProbe.h"
+
 #include "cli/CommandLine.h"
 #include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
-#include "cli/VideoProbe.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr int kExitProbeFailure = 1;
 constexpr int kExitUsage = 2;
 // A script that asked for the passes learns that there are none to run.
 constexpr int kExitDoesNotFit = 3;
+constexpr int kExitSignalBase = 128;  // + the signal that ended a probe, as a shell reports a death by it
 
 // Returns 0 or the errno of the failed write.
 int WriteAll(int fd, std::string_view data) {
@@ -57,9 +59,9 @@ int WriteOutput(std::string_view output) {
     return kExitWriteFailure;
 }
 
-// The edits in order; a probe is two of them, the frame rate first. False,
-// with the cause complained about, when a probe fails.
-bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts) {
+// The edits in order; a probe is two of them, the frame rate first. Returns
+// the exit status of a failed probe, with the cause complained about, or 0.
+int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) {
@@ -67,16 +69,17 @@ bool RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldT
             calculator.Edit(edit.id, edit.text);
             continue;
         }
-        const quorvel::cli::ProbeOutcome probe = quorvel::cli::ProbeVideo(edit.text);
+        const quorvel::encode::ProbeOutcome probe = quorvel::encode::ProbeVideo(edit.text);
+        if (probe.interruptedBy != 0) return kExitSignalBase + probe.interruptedBy;
         if (!probe.ok) {
             Complain(edit.text + ": " + probe.error);
-            return false;
+            return kExitProbeFailure;
         }
         calculator.Edit(IDC_FPS, probe.framesPerSecond);
         calculator.Edit(IDC_FRAMES, probe.frames);
     }
     texts = calculator.Texts();
-    return true;
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
             break;
     }
     quorvel::FieldTexts texts;
-    if (!RunEdits(commandLine.edits, texts)) return kExitProbeFailure;
+    if (const int status = RunEdits(commandLine.edits, texts); status != kExitSuccess) return status;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));

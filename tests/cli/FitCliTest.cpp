@@ -12,11 +12,11 @@
 
 #include "fit/FfmpegCommands.h"
 
-#include "tests/cli/ChildProcess.h"
+#include "encode/ChildProcess.h"
 
+using quorvel::encode::ChildResult;
+using quorvel::encode::RunChild;
 using quorvel::fit::ShellQuote;
-using quorvel::test_support::ChildResult;
-using quorvel::test_support::RunChild;
 
 namespace {
 

@@ -3,22 +3,48 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "encode/ChildProcess.h"
 
 #include "core/JsonText.h"
 
 #include "cli/CommandLine.h"
 
-#include "tests/cli/ChildProcess.h"
 #include "tests/common/EditSequences.h"
 
-using quorvel::test_support::ChildResult;
-using quorvel::test_support::RunChild;
-using quorvel::test_support::StandardOutput;
+using quorvel::encode::ChildOptions;
+using quorvel::encode::ChildResult;
 
 namespace {
 
 const std::string kCli = QUORVEL_CLI_PATH;
+
+using quorvel::encode::RunChild;
+
+// Standard outputs that refuse every write.
+enum class StandardOutput {
+    DEV_FULL,     // every write fails with ENOSPC
+    CLOSED_PIPE,  // a pipe whose reading end is closed: EPIPE, or SIGPIPE
+};
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     StandardOutput output) {
+    int fds[2] = {-1, -1};
+    if (output == StandardOutput::DEV_FULL) {
+        fds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (pipe2(fds, O_CLOEXEC) == 0) {
+        close(fds[0]);
+    }
+    EXPECT_GE(fds[1], 0);
+    ChildOptions options;
+    options.standardOutput = fds[1];
+    const ChildResult result = quorvel::encode::RunChild(program, args, options);
+    close(fds[1]);
+    return result;
+}
 
 std::string Describe(const std::vector<std::string>& args) {
     std::string text = "quorvel-cli";

@@ -1,28 +1,25 @@
-#include "cli/VideoProbe.h"
+#include "encode/VideoProbe.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
-#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/Conversions.h"
 #include "core/DecimalText.h"
 
 #include "fit/FfmpegCommands.h"
 
-extern char** environ;
+#include "encode/ChildProcess.h"
+#include "encode/PrintableText.h"
+#include "encode/TerminationSignals.h"
 
-namespace quorvel::cli {
+namespace quorvel::encode {
 
 namespace {
 
@@ -36,7 +33,8 @@ std::string_view FlatValue(std::string_view output, std::string_view key) {
         at = end + 1;
         if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '=') continue;
         line.remove_prefix(key.size() + 1);
-        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+            line = line.substr(1, line.size() - 2);
         return line;
     }
     return {};
@@ -66,7 +64,8 @@ std::optional<Rate> ReadRate(std::string_view text) {
 // A point in time, in seconds; any finite value.
 std::optional<double> ReadTime(std::string_view text) {
     const RealPrefix number = ParseRealPrefix(text);
-    if (number.consumed == 0 || number.consumed != text.size() || !std::isfinite(number.value)) return std::nullopt;
+    if (number.consumed == 0 || number.consumed != text.size() || !std::isfinite(number.value))
+        return std::nullopt;
     return number.value;
 }
 
@@ -88,80 +87,20 @@ std::string FirstLine(std::string_view text) {
     return std::string(text.substr(0, text.find('\n')));
 }
 
-struct ChildOutput {
-    int spawnError = 0;
-    std::string out;
-    std::string err;
-    int status = 0;
-};
-
-ChildOutput RunCapturing(const std::vector<std::string>& args) {
-    ChildOutput result;
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
-        result.spawnError = errno;
-        return result;
-    }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        result.spawnError = errno;
-        close(outPipe[0]);
-        close(outPipe[1]);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    result.spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (result.spawnError == 0) {
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-        std::string* sinks[2] = {&result.out, &result.err};
-        int open = 2;
-        while (open > 0) {
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            for (int k = 0; k < 2; ++k) {
-                if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-                char buffer[4096];
-                const ssize_t got = read(fds[k].fd, buffer, sizeof buffer);
-                if (got > 0) {
-                    sinks[k]->append(buffer, static_cast<std::size_t>(got));
-                } else if (got == 0 || errno != EINTR) {
-                    fds[k].fd = -1;
-                    --open;
-                }
-            }
-        }
-        while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    return result;
-}
-
 }  // namespace
 
 ProbeOutcome ReadProbeOutput(std::string_view output) {
     constexpr std::string_view kStream = "streams.stream.0.";
     if (output.find(kStream) == std::string_view::npos) return Failure("no video stream");
-    auto field = [&](std::string_view name) { return FlatValue(output, std::string(kStream) + std::string(name)); };
+    auto field = [&](std::string_view name) {
+        return FlatValue(output, std::string(kStream) + std::string(name));
+    };
 
     std::optional<Rate> rate = ReadRate(field("avg_frame_rate"));
     if (!rate) rate = ReadRate(field("r_frame_rate"));
     if (!rate) return Failure("the video stream has no frame rate");
-    const double framesPerSecond = static_cast<double>(rate->numerator) / static_cast<double>(rate->denominator);
+    const double framesPerSecond =
+        static_cast<double>(rate->numerator) / static_cast<double>(rate->denominator);
 
     std::optional<std::int64_t> frames = WholeNumber(field("nb_frames"));
     if (!frames || *frames <= 0) {
@@ -173,14 +112,20 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
             seconds = ReadSeconds(FlatValue(output, "format.duration"));
             const std::optional<double> videoStart = ReadTime(field("start_time"));
             const std::optional<double> fileStart = ReadTime(FlatValue(output, "format.start_time"));
-            if (seconds && videoStart && fileStart && *videoStart > *fileStart) *seconds -= *videoStart - *fileStart;
+            if (seconds && videoStart && fileStart && *videoStart > *fileStart)
+                *seconds -= *videoStart - *fileStart;
         }
         if (!seconds) return Failure("the video stream has neither a frame count nor a duration");
         const double count = std::round(*seconds * static_cast<double>(rate->numerator) /
                                         static_cast<double>(rate->denominator));
-        if (!(count < 9e18)) return Failure("the video stream's duration is out of range");
+        if (!(count < 9e18 && count > -9e18)) return Failure("the video stream's duration is out of range");
         frames = static_cast<std::int64_t>(count);
     }
+    // The dialog holds a 32-bit count: a larger one would wrap into another clip.
+    constexpr std::int64_t kMostFrames = std::numeric_limits<std::int32_t>::max();
+    if (*frames < 1 || *frames > kMostFrames)
+        return Failure("the video stream's frame count " + IntegerText(*frames) + " is out of range (1 to " +
+                       IntegerText(kMostFrames) + ")");
 
     ProbeOutcome outcome;
     outcome.ok = true;
@@ -189,19 +134,47 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
     return outcome;
 }
 
-ProbeOutcome ProbeVideo(const std::string& file) {
+ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeLimit) {
     struct stat status {};
     if (stat(file.c_str(), &status) != 0) return Failure(std::strerror(errno));
-    const ChildOutput child = RunCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=avg_frame_rate,r_frame_rate,nb_frames,duration,start_time:format=duration,start_time",
-                                            "-of", "flat", "-i", fit::FfmpegFileName(file)});
-    if (child.spawnError == ENOENT) return Failure("cannot run ffprobe: not found in PATH (Debian package ffmpeg)");
-    if (child.spawnError != 0) return Failure(std::string("cannot run ffprobe: ") + std::strerror(child.spawnError));
-    if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) {
-        const std::string said = FirstLine(child.err);
+    const TerminationSignals termination;
+    ChildOptions options;
+    options.timeLimit = timeLimit;
+    options.outputLimit = kProbeOutputLimit;
+    options.termination = &termination;
+    const ChildResult child = RunChild(
+        "ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-show_entries",
+         "stream=avg_frame_rate,r_frame_rate,nb_frames,duration,start_time:format=duration,start_time", "-of",
+         "flat", "-i", fit::FfmpegFileName(file)},
+        options);
+    // Caught while ffprobe ran, or just after it ended: the user asked us to stop.
+    if (const int signal = termination.Caught(); signal != 0) {
+        ProbeOutcome outcome = Failure("stopped");
+        outcome.interruptedBy = signal;
+        return outcome;
+    }
+    if (child.spawnError == ENOENT)
+        return Failure("cannot run ffprobe: not found in PATH (Debian package ffmpeg)");
+    if (child.spawnError != 0)
+        return Failure(std::string("cannot run ffprobe: ") + std::strerror(child.spawnError));
+    switch (child.stoppedFor) {
+        case ChildStop::NONE:
+        case ChildStop::TERMINATION:
+            break;
+        case ChildStop::TIME_LIMIT:
+            return Failure("ffprobe gave no answer within " +
+                           ShortestDecimalText(std::chrono::duration<double>(timeLimit).count()) +
+                           " s; stopped");
+        case ChildStop::OUTPUT_LIMIT:
+            return Failure("ffprobe wrote more than " +
+                           IntegerText(static_cast<std::int64_t>(kProbeOutputLimit)) + " bytes; stopped");
+    }
+    if (!child.exited || child.exitCode != 0) {
+        const std::string said = PrintableText(FirstLine(child.err));
         return Failure("ffprobe failed" + (said.empty() ? std::string() : ": " + said));
     }
     return ReadProbeOutput(child.out);
 }
 
-}  // namespace quorvel::cli
+}  // namespace quorvel::encode

@@ -1,0 +1,59 @@
+// Runs a program as a child process and collects what it writes: an argument
+// vector and no shell, so that no name becomes a command; standard input from
+// /dev/null; every signal at its default action and none blocked, as a program
+// expects to start (quorvel-cli ignores SIGPIPE for itself); both output
+// streams read together, so that a child filling one cannot block. The child
+// leads a process group of its own, so that stopping it stops whatever it
+// started too: SIGTERM to the group, and SIGKILL after kStopGrace.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::encode {
+
+class TerminationSignals;
+
+inline constexpr std::chrono::milliseconds kStopGrace{1000};
+
+struct ChildOptions {
+    // The descriptor the child writes its standard output (or error) to;
+    // absent: collected into ChildResult::out (or err).
+    std::optional<int> standardOutput;
+    std::optional<int> standardError;
+    // Past it, the child is stopped.
+    std::optional<std::chrono::milliseconds> timeLimit;
+    // More than this on either collected stream, and the child is stopped;
+    // what it wrote up to the limit is kept.
+    std::optional<std::size_t> outputLimit;
+    // When given, a signal it catches stops the child (before it starts, too).
+    const TerminationSignals* termination = nullptr;
+};
+
+enum class ChildStop {
+    NONE,  // it ended by itself
+    TIME_LIMIT,
+    OUTPUT_LIMIT,
+    TERMINATION,  // a signal to us: see interruptedBy
+};
+
+struct ChildResult {
+    int spawnError = 0;  // the errno of starting it (ENOENT: not found); nothing ran
+    std::string out;
+    std::string err;
+    bool exited = false;  // false when a signal ended it
+    int exitCode = -1;
+    int signal = 0;  // the signal that ended it
+    ChildStop stoppedFor = ChildStop::NONE;
+    int interruptedBy = 0;  // the signal caught by options.termination
+};
+
+// The program is looked up in PATH unless it holds a slash; it is the child's
+// argv[0], followed by args. Returns once the child is reaped.
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options = {});
+
+}  // namespace quorvel::encode

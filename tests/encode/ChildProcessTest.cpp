@@ -1,0 +1,258 @@
+// The runner with real children: sh and the tools beside it.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "encode/ChildProcess.h"
+#include "encode/TerminationSignals.h"
+
+#include "tests/encode/ChildTestSupport.h"
+
+using quorvel::encode::ChildOptions;
+using quorvel::encode::ChildResult;
+using quorvel::encode::ChildStop;
+using quorvel::encode::kStopGrace;
+using quorvel::encode::RunChild;
+using quorvel::encode::TerminationSignals;
+using quorvel::test_support::EndsSoon;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+ChildResult Shell(const std::string& script, const ChildOptions& options = {}) {
+    return RunChild("sh", {"-c", script}, options);
+}
+
+// A script's first line of output, the pid of what it started.
+std::string FirstLine(const std::string& out) {
+    return out.substr(0, out.find('\n'));
+}
+
+TEST(ChildProcess, ReportsTheExitStatusOrTheSignal) {
+    const struct {
+        const char* script;
+        bool exited;
+        int exitCode;
+        int signal;
+    } rows[] = {
+        {"exit 0", true, 0, 0},
+        {"exit 3", true, 3, 0},
+        {"kill -KILL $$", false, -1, SIGKILL},
+        {"kill -PIPE $$", false, -1, SIGPIPE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        const ChildResult result = Shell(row.script);
+        EXPECT_EQ(result.spawnError, 0);
+        EXPECT_EQ(result.exited, row.exited);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.signal, row.signal);
+        EXPECT_EQ(result.stoppedFor, ChildStop::NONE);
+    }
+    const ChildResult missing = RunChild("quorvel-no-such-program", {});
+    EXPECT_EQ(missing.spawnError, ENOENT);
+    EXPECT_FALSE(missing.exited);
+}
+
+TEST(ChildProcess, PassesEachArgumentAsItIsWithoutAShell) {
+    const ChildResult result = RunChild("printf", {"%s|", "a b", "$(touch x)", ";", "*", "'\"", ""});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "a b|$(touch x)|;|*|'\"||");
+}
+
+TEST(ChildProcess, ReadsBothStreamsTogetherAndGivesAnEmptyInput) {
+    ChildOptions guarded;
+    guarded.timeLimit = milliseconds(20000);  // a deadlock fails instead of hanging the suite
+    // Far more than a pipe holds, first on the stream a sequential reader reads second.
+    const ChildResult flood = Shell("head -c 1000000 /dev/zero >&2; head -c 700000 /dev/zero; cat", guarded);
+    EXPECT_EQ(flood.stoppedFor, ChildStop::NONE);
+    EXPECT_EQ(flood.exitCode, 0);
+    EXPECT_EQ(flood.err.size(), 1000000u);
+    EXPECT_EQ(flood.out.size(), 700000u);  // and cat read an empty input at once
+}
+
+TEST(ChildProcess, StartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousPipe {};
+    struct sigaction previousUser2 {};
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previousPipe), 0);
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &previousUser2), 0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigset_t previousMask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+
+    const ChildResult result = Shell(
+        "while read -r name mask; do case $name in SigIgn:|SigBlk:) echo $name $mask;; esac; done "
+        "</proc/$$/status");
+
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    sigaction(SIGUSR2, &previousUser2, nullptr);
+    // Signals 32 and 33 belong to the C library, which keeps them as they are.
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "SigBlk: 0000000000000000") << result.err;
+    const std::size_t ignored = result.out.find("SigIgn: ");
+    ASSERT_NE(ignored, std::string::npos) << result.out;
+    const unsigned long long mask = std::stoull(result.out.substr(ignored + 8, 16), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << result.out;
+    EXPECT_EQ(mask & ~((1ull << 31) | (1ull << 32)), 0u) << result.out;
+}
+
+TEST(ChildProcess, StopsAChildAtItsTimeLimitWithAllItStarted) {
+    const struct {
+        const char* name;
+        const char* script;  // prints the pid of a grandchild, then hangs
+        int signal;
+    } rows[] = {
+        {"obeys SIGTERM", "sleep 30 & echo $!; wait", SIGTERM},
+        {"ignores SIGTERM", "trap '' TERM; sleep 30 & echo $!; while :; do wait; done", SIGKILL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChildOptions options;
+        options.timeLimit = milliseconds(300);
+        const Clock::time_point start = Clock::now();
+        const ChildResult result = Shell(row.script, options);
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(result.stoppedFor, ChildStop::TIME_LIMIT);
+        EXPECT_FALSE(result.exited);
+        EXPECT_EQ(result.signal, row.signal);
+        EXPECT_GE(took, milliseconds(300));
+        EXPECT_LT(took, milliseconds(300) + kStopGrace + milliseconds(3000));
+        const std::string grandchild = FirstLine(result.out);
+        ASSERT_FALSE(grandchild.empty());
+        EXPECT_TRUE(EndsSoon(grandchild)) << "pid " << grandchild;
+    }
+}
+
+TEST(ChildProcess, StopsAChildOverItsOutputLimitKeepingWhatFits) {
+    const struct {
+        const char* script;
+        ChildStop stop;
+        std::size_t outSize;
+        std::size_t errSize;
+    } rows[] = {
+        {"exec yes", ChildStop::OUTPUT_LIMIT, 100000, 0},
+        {"exec yes >&2", ChildStop::OUTPUT_LIMIT, 0, 100000},
+        {"head -c 100000 /dev/zero; head -c 100000 /dev/zero >&2", ChildStop::NONE, 100000, 100000},
+        {"head -c 100001 /dev/zero", ChildStop::OUTPUT_LIMIT, 100000, 0},  // it may end before it is stopped
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        ChildOptions options;
+        options.outputLimit = 100000;
+        options.timeLimit = milliseconds(20000);
+        const ChildResult result = Shell(row.script, options);
+        EXPECT_EQ(result.stoppedFor, row.stop);
+        EXPECT_EQ(result.out.size(), row.outSize);
+        EXPECT_EQ(result.err.size(), row.errSize);
+        if (row.stop == ChildStop::NONE) {
+            EXPECT_EQ(result.exitCode, 0);
+        }
+        if (std::string(row.script).starts_with("exec yes")) {
+            EXPECT_EQ(result.signal, SIGTERM);
+        }
+    }
+}
+
+TEST(ChildProcess, WritesIntoTheDescriptorItIsGiven) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    ChildOptions options;
+    options.standardOutput = fds[1];
+    const ChildResult result = Shell("echo given; echo collected >&2", options);
+    close(fds[1]);
+    char buffer[64] = {};
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    close(fds[0]);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "given\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "collected\n");
+
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    options.standardOutput = full;
+    const ChildResult failed = RunChild("echo", {"x"}, options);
+    close(full);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+}
+
+TEST(ChildProcess, ASignalToUsStopsTheChildAndAllItStarted) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        // A signal ignored when we started stays ignored (as a background job's SIGINT).
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        struct sigaction previous {};
+        ASSERT_EQ(sigaction(signal, &byDefault, &previous), 0);
+        {
+            const TerminationSignals termination;
+            ChildOptions options;
+            options.termination = &termination;
+            options.timeLimit = milliseconds(20000);
+            const Clock::time_point start = Clock::now();
+            // The child sends the signal to us, then hangs.
+            const ChildResult result =
+                Shell("sleep 30 & echo $!; kill -" + std::to_string(signal) + " $PPID; wait", options);
+            EXPECT_LT(Clock::now() - start, kStopGrace + milliseconds(3000));
+            EXPECT_EQ(result.stoppedFor, ChildStop::TERMINATION);
+            EXPECT_EQ(result.interruptedBy, signal);
+            EXPECT_EQ(termination.Caught(), signal);
+            EXPECT_EQ(result.signal, SIGTERM);
+            const std::string grandchild = FirstLine(result.out);
+            ASSERT_FALSE(grandchild.empty());
+            EXPECT_TRUE(EndsSoon(grandchild)) << "pid " << grandchild;
+            // Once caught, nothing more starts.
+            const ChildResult next = Shell("echo started", options);
+            EXPECT_EQ(next.stoppedFor, ChildStop::TERMINATION);
+            EXPECT_EQ(next.out, "");
+        }
+        sigaction(signal, &previous, nullptr);
+    }
+}
+
+TEST(TerminationSignals, NestAndLeaveTheActionsAsTheyWere) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    struct sigaction previousHangup {};
+    struct sigaction previousInterrupt {};
+    struct sigaction previousTerminate {};
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &previousHangup), 0);
+    ASSERT_EQ(sigaction(SIGINT, &byDefault, &previousInterrupt), 0);
+    ASSERT_EQ(sigaction(SIGTERM, &byDefault, &previousTerminate), 0);
+    {
+        const TerminationSignals outer;
+        { const TerminationSignals inner; }
+        raise(SIGHUP);  // ignored when we started: still ignored
+        EXPECT_EQ(outer.Caught(), 0);
+        raise(SIGTERM);  // still caught after the inner one is gone
+        EXPECT_EQ(outer.Caught(), SIGTERM);
+        raise(SIGINT);
+        EXPECT_EQ(outer.Caught(), SIGTERM);  // the first one counts
+    }
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGHUP, &previousHangup, nullptr);
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGTERM, &previousTerminate, nullptr);
+    const TerminationSignals fresh;
+    EXPECT_EQ(fresh.Caught(), 0);
+}
+
+}  // namespace
