@@ -31,8 +31,10 @@ function cli(edits, { target, container, margin, input, output }) {
   if (target !== '') args.push('--target', target);
   args.push('--container', container, '--margin', margin, '--ffmpeg', input, output);
   const run = spawnSync(cliPath, args, { encoding: 'utf8' });
-  assert.equal(run.status, 0, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
-  return JSON.parse(run.stdout);
+  const answer = JSON.parse(run.stdout);
+  // With --ffmpeg, a plan that does not fit has a status of its own.
+  assert.equal(run.status, answer.fit.status === 'fits' ? 0 : 3, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
+  return answer;
 }
 
 // What the section shows, in quorvel-cli's terms.
