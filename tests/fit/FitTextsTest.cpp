@@ -95,9 +95,8 @@ TEST(FigureNotes, NameEachTextNotReadWholeAndEachFigureOfNoUse) {
         {"gain",
          Fields().Set(IDC_GAIN, "30"),
          false,
-         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given (the gain "
-          "estimates "
-          "one-pass variable-rate settings)"}},
+         {"Gain (%): 30 is left out: a two-pass encode meets the average rate it is given "
+          "(the gain estimates one-pass variable-rate settings)"}},
         {"no_disk_space",
          Fields().Set(IDC_DISKSPACE, "-5"),
          false,
