@@ -46,22 +46,32 @@ struct RateRange {
 // Stands for the shell word of the pass log's name in a row's pass options.
 inline constexpr std::string_view kPassLogName = "{passlog}";
 
-struct ContainerProfile {
-    std::string_view key;                              // the --container word; the .def's key
-    std::span<const std::string_view> extensions;      // lower case, the first the usual
-    std::string_view label;                            // for people: "libx264, aac"
-    std::string_view muxer;                            // ffmpeg's -f for the written file
-    std::string_view videoEncoder;                     // ffmpeg's -c:v
-    std::string_view videoOptions;                     // ffmpeg words, none needing quotes; both passes
+// A video encoder as the commands run it: both passes the same but for what
+// tells it the pass and its speed.
+struct VideoEncoderSettings {
+    std::string_view encoder;                          // ffmpeg's -c:v
+    std::string_view options;                          // ffmpeg words, none needing quotes; both passes
     std::array<std::string_view, 2> passOptions;       // how the encoder is told pass 1 and pass 2
     std::array<std::string_view, 2> passSpeedOptions;  // pass 1 only gathers statistics
-    RateRange videoRates;
-    std::string_view audioEncoder;  // ffmpeg's -c:a
-    std::string_view audioOptions;
-    AudioRateRule audioRateRule;
-    RateRange audioRates;                                   // of the rate the encoder writes
-    int samplesPerAudioFrame;                               // of the audio codec
-    int audioSampleRate;                                    // every command resamples to it
+    RateRange rates;
+};
+
+struct AudioEncoderSettings {
+    std::string_view encoder;  // ffmpeg's -c:a
+    std::string_view options;
+    AudioRateRule rateRule;
+    RateRange rates;      // of the rate the encoder writes
+    int samplesPerFrame;  // of the codec
+    int sampleRate;       // every command resamples to it
+};
+
+struct ContainerProfile {
+    std::string_view key;                          // the --container word; the .def's key
+    std::span<const std::string_view> extensions;  // lower case, the first the usual
+    std::string_view label;                        // for people: "libx264, aac"
+    std::string_view muxer;                        // ffmpeg's -f for the written file
+    VideoEncoderSettings video;
+    AudioEncoderSettings audio;
     std::span<const std::string_view> copyableAudioCodecs;  // ffprobe's codec_name, held as they are
     ContainerOverhead overhead;                             // filled in from the .def by key
 };
@@ -72,7 +82,7 @@ inline constexpr std::array<std::int64_t, 14> kMp3StandardKbit{32,  40,  48,  56
 // The rate the profile's audio encoder really writes for a rate asked for;
 // the commands pass it, so that what is asked is what is budgeted.
 constexpr std::int64_t EncoderAudioRate(const ContainerProfile& profile, std::int64_t bitsPerSecond) {
-    if (profile.audioRateRule == AudioRateRule::AS_GIVEN || bitsPerSecond <= 0) return bitsPerSecond;
+    if (profile.audio.rateRule == AudioRateRule::AS_GIVEN || bitsPerSecond <= 0) return bitsPerSecond;
     const std::int64_t kbit = bitsPerSecond / 1000;
     std::int64_t nearest = kMp3StandardKbit.front();
     for (const std::int64_t standard : kMp3StandardKbit) {
@@ -163,29 +173,67 @@ constexpr RateRange kOpusRates{
 constexpr RateRange kMp3Rates{
     .lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
 
+// The encoders as the profiles run them. VP9's first pass only gathers
+// statistics, so it runs at a high speed, as the encoder's own guide for
+// two-pass encodes advises; the second at a speed that keeps most of the
+// quality of the slowest. AAC's frames are 1024 samples, Opus's 960 (20 ms,
+// libopus's default), MP3's 1152.
+constexpr VideoEncoderSettings kX264{
+    .encoder = "libx264",
+    .options = "-preset medium",
+    .passOptions = kPassFlags,
+    .passSpeedOptions = {},
+    .rates = kX264Rates,
+};
+constexpr VideoEncoderSettings kVp9{
+    .encoder = "libvpx-vp9",
+    .options = "-deadline good -row-mt 1",
+    .passOptions = kPassFlags,
+    .passSpeedOptions = {"-cpu-used 4", "-cpu-used 2"},
+    .rates = kVp9Rates,
+};
+constexpr VideoEncoderSettings kMpeg4Xvid{
+    .encoder = "mpeg4",
+    .options = "-vtag xvid",
+    .passOptions = kPassFlags,
+    .passSpeedOptions = {},
+    .rates = kMpeg4Rates,
+};
+constexpr AudioEncoderSettings kAac{
+    .encoder = "aac",
+    .options = "",
+    .rateRule = AudioRateRule::AS_GIVEN,
+    .rates = kAacRates,
+    .samplesPerFrame = 1024,
+    .sampleRate = 48000,
+};
+constexpr AudioEncoderSettings kOpus{
+    .encoder = "libopus",
+    .options = "-vbr constrained",
+    .rateRule = AudioRateRule::AS_GIVEN,
+    .rates = kOpusRates,
+    .samplesPerFrame = 960,
+    .sampleRate = 48000,
+};
+constexpr AudioEncoderSettings kLame{
+    .encoder = "libmp3lame",
+    .options = "",
+    .rateRule = AudioRateRule::MP3_STANDARD_RATE,
+    .rates = kMp3Rates,
+    .samplesPerFrame = 1152,
+    .sampleRate = 48000,
+};
+
 }  // namespace detail
 
-// VP9's first pass only gathers statistics, so it runs at a high speed, as
-// the encoder's own guide for two-pass encodes advises; the second at a speed
-// that keeps most of the quality of the slowest. AAC's frames are 1024
-// samples, Opus's 960 (20 ms, libopus's default), MP3's 1152.
 inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
     detail::Measured({
         .key = "mp4",
         .extensions = detail::kMp4Extensions,
         .label = "libx264, aac",
         .muxer = "mp4",
-        .videoEncoder = "libx264",
-        .videoOptions = "-preset medium",
-        .passOptions = detail::kPassFlags,
-        .passSpeedOptions = {},
-        .videoRates = detail::kX264Rates,
-        .audioEncoder = "aac",
-        .audioOptions = "",
-        .audioRateRule = AudioRateRule::AS_GIVEN,
-        .audioRates = detail::kAacRates,
-        .samplesPerAudioFrame = 1024,
-        .audioSampleRate = 48000,
+        .video = detail::kX264,
+        .audio = detail::kAac,
         .copyableAudioCodecs = detail::kMp4AudioCodecs,
         .overhead = {},
     }),
@@ -194,17 +242,8 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
         .extensions = detail::kMkvExtensions,
         .label = "libx264, aac",
         .muxer = "matroska",
-        .videoEncoder = "libx264",
-        .videoOptions = "-preset medium",
-        .passOptions = detail::kPassFlags,
-        .passSpeedOptions = {},
-        .videoRates = detail::kX264Rates,
-        .audioEncoder = "aac",
-        .audioOptions = "",
-        .audioRateRule = AudioRateRule::AS_GIVEN,
-        .audioRates = detail::kAacRates,
-        .samplesPerAudioFrame = 1024,
-        .audioSampleRate = 48000,
+        .video = detail::kX264,
+        .audio = detail::kAac,
         .copyableAudioCodecs = detail::kMkvAudioCodecs,
         .overhead = {},
     }),
@@ -213,17 +252,8 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
         .extensions = detail::kWebmExtensions,
         .label = "libvpx-vp9, libopus",
         .muxer = "webm",
-        .videoEncoder = "libvpx-vp9",
-        .videoOptions = "-deadline good -row-mt 1",
-        .passOptions = detail::kPassFlags,
-        .passSpeedOptions = {"-cpu-used 4", "-cpu-used 2"},
-        .videoRates = detail::kVp9Rates,
-        .audioEncoder = "libopus",
-        .audioOptions = "-vbr constrained",
-        .audioRateRule = AudioRateRule::AS_GIVEN,
-        .audioRates = detail::kOpusRates,
-        .samplesPerAudioFrame = 960,
-        .audioSampleRate = 48000,
+        .video = detail::kVp9,
+        .audio = detail::kOpus,
         .copyableAudioCodecs = detail::kWebmAudioCodecs,
         .overhead = {},
     }),
@@ -232,17 +262,8 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
         .extensions = detail::kAviExtensions,
         .label = "mpeg4 (xvid tag), libmp3lame",
         .muxer = "avi",
-        .videoEncoder = "mpeg4",
-        .videoOptions = "-vtag xvid",
-        .passOptions = detail::kPassFlags,
-        .passSpeedOptions = {},
-        .videoRates = detail::kMpeg4Rates,
-        .audioEncoder = "libmp3lame",
-        .audioOptions = "",
-        .audioRateRule = AudioRateRule::MP3_STANDARD_RATE,
-        .audioRates = detail::kMp3Rates,
-        .samplesPerAudioFrame = 1152,
-        .audioSampleRate = 48000,
+        .video = detail::kMpeg4Xvid,
+        .audio = detail::kLame,
         .copyableAudioCodecs = detail::kAviAudioCodecs,
         .overhead = {},
     }),

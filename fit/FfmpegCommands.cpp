@@ -57,8 +57,8 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
     // ffmpeg, it follows each pass's muxer (pass-through for the null one,
     // constant for MP4 and AVI), so a frame duplicated in pass 2 alone
     // leaves x264 a pass log short of it.
-    std::string video = "-c:v " + std::string(profile.videoEncoder);
-    AppendOptions(video, profile.videoOptions);
+    std::string video = "-c:v " + std::string(profile.video.encoder);
+    AppendOptions(video, profile.video.options);
     video += " -b:v " + IntegerText(result.videoBitsPerSecond) + " -fps_mode cfr";
     const bool sound = result.audioBitsPerSecond > 0;
 
@@ -68,15 +68,15 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
         command = "ffmpeg -i " + inputWord + " -map 0:v:0";
         if (pass == 1 && sound) command += " -map 0:a:0";
         command += ' ' + video;
-        AppendPassOptions(command, profile.passOptions[pass], outputWord);
-        AppendOptions(command, profile.passSpeedOptions[pass]);
+        AppendPassOptions(command, profile.video.passOptions[pass], outputWord);
+        AppendOptions(command, profile.video.passSpeedOptions[pass]);
     }
     commands[0] += " -an -f null /dev/null";
     if (sound) {
-        commands[1] += " -c:a " + std::string(profile.audioEncoder);
-        AppendOptions(commands[1], profile.audioOptions);
+        commands[1] += " -c:a " + std::string(profile.audio.encoder);
+        AppendOptions(commands[1], profile.audio.options);
         commands[1] += " -b:a " + IntegerText(result.audioBitsPerSecond) + " -ar " +
-                       IntegerText(profile.audioSampleRate);
+                       IntegerText(profile.audio.sampleRate);
     } else {
         commands[1] += " -an";
     }

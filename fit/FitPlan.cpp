@@ -41,12 +41,12 @@ double AudioExcessBytes(const FitResult& budget, const ContainerProfile& profile
 RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profile, double framesPerSecond,
                          std::int64_t& limit) {
     if (result.audioBitsPerSecond > 0) {
-        if (result.audioBitsPerSecond < profile.audioRates.lowestBitsPerSecond) {
-            limit = profile.audioRates.lowestBitsPerSecond;
+        if (result.audioBitsPerSecond < profile.audio.rates.lowestBitsPerSecond) {
+            limit = profile.audio.rates.lowestBitsPerSecond;
             return RateLimit::AUDIO_BELOW_LOWEST;
         }
-        if (result.audioBitsPerSecond > profile.audioRates.highestBitsPerSecond) {
-            limit = profile.audioRates.highestBitsPerSecond;
+        if (result.audioBitsPerSecond > profile.audio.rates.highestBitsPerSecond) {
+            limit = profile.audio.rates.highestBitsPerSecond;
             return RateLimit::AUDIO_ABOVE_HIGHEST;
         }
     }
@@ -55,8 +55,8 @@ RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profil
         limit = lowest;
         return RateLimit::VIDEO_BELOW_LOWEST;
     }
-    if (result.leftVideoBitsPerSecond > profile.videoRates.highestBitsPerSecond) {
-        limit = profile.videoRates.highestBitsPerSecond;
+    if (result.leftVideoBitsPerSecond > profile.video.rates.highestBitsPerSecond) {
+        limit = profile.video.rates.highestBitsPerSecond;
         return RateLimit::VIDEO_ABOVE_HIGHEST;
     }
     return RateLimit::NONE;
@@ -77,9 +77,9 @@ FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> tar
 }
 
 std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double framesPerSecond) {
-    const std::int64_t perFrame = Up(profile.videoRates.lowestBitsPerFrame * framesPerSecond);
-    return perFrame > profile.videoRates.lowestBitsPerSecond ? perFrame
-                                                             : profile.videoRates.lowestBitsPerSecond;
+    const std::int64_t perFrame = Up(profile.video.rates.lowestBitsPerFrame * framesPerSecond);
+    return perFrame > profile.video.rates.lowestBitsPerSecond ? perFrame
+                                                             : profile.video.rates.lowestBitsPerSecond;
 }
 
 FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent) {
@@ -105,7 +105,7 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
         const double nominalAudioBytes = NominalAudioBytes(result);
         result.audioPackets =
             result.audioBitsPerSecond > 0
-                ? Up(result.seconds * profile.audioSampleRate / profile.samplesPerAudioFrame)
+                ? Up(result.seconds * profile.audio.sampleRate / profile.audio.samplesPerFrame)
                 : 0;
         result.audioBytes = Up(nominalAudioBytes + AudioExcessBytes(result, profile));
         result.overheadBytes = Up(overhead.fixedBytes + overhead.bytesPerVideoFrame * figures.frames +

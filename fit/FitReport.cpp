@@ -95,7 +95,7 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
             const bool below = result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST ||
                                result.rateLimit == RateLimit::AUDIO_BELOW_LOWEST;
             std::string line = "Does not fit: ";
-            line += video ? profile.videoEncoder : profile.audioEncoder;
+            line += video ? profile.video.encoder : profile.audio.encoder;
             line += below ? " needs " : " takes ";
             line += BitRate(result.limitBitsPerSecond);
             line += video ? " of video" : " of sound";
@@ -121,7 +121,7 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
 std::string AudioRateNote(const FitResult& result, const ContainerProfile& profile) {
     if (result.audioBitsPerSecond == result.plannedAudioBitsPerSecond) return {};
     std::string rule;
-    switch (profile.audioRateRule) {
+    switch (profile.audio.rateRule) {
         case AudioRateRule::AS_GIVEN:
             return {};
         case AudioRateRule::MP3_STANDARD_RATE:

@@ -21,26 +21,25 @@ using namespace quorvel::fit;
 namespace {
 
 constexpr std::string_view kRoundExtensions[] = {"round"};
+// Rates without bounds, so that only the arithmetic decides.
+constexpr RateRange kAnyRate{
+    .lowestBitsPerSecond = 1, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 0x7FFF'FFFF'FFFF'FFFF};
 constexpr ContainerProfile kRoundProfile{
     .key = "round",
     .extensions = kRoundExtensions,
     .label = "test",
     .muxer = "test",
-    .videoEncoder = "test",
-    .videoOptions = "",
-    .passOptions = {"-pass 1", "-pass 2"},
-    .passSpeedOptions = {},
-    .videoRates = {.lowestBitsPerSecond = 1,
-                   .lowestBitsPerFrame = 0,
-                   .highestBitsPerSecond = 0x7FFF'FFFF'FFFF'FFFF},
-    .audioEncoder = "test",
-    .audioOptions = "",
-    .audioRateRule = AudioRateRule::AS_GIVEN,
-    .audioRates = {.lowestBitsPerSecond = 1,
-                   .lowestBitsPerFrame = 0,
-                   .highestBitsPerSecond = 0x7FFF'FFFF'FFFF'FFFF},
-    .samplesPerAudioFrame = 1024,
-    .audioSampleRate = 48000,
+    .video = {.encoder = "test",
+              .options = "",
+              .passOptions = {"-pass 1", "-pass 2"},
+              .passSpeedOptions = {},
+              .rates = kAnyRate},
+    .audio = {.encoder = "test",
+              .options = "",
+              .rateRule = AudioRateRule::AS_GIVEN,
+              .rates = kAnyRate,
+              .samplesPerFrame = 1024,
+              .sampleRate = 48000},
     .copyableAudioCodecs = {},
     .overhead = {1000.0, 10.0, 5.0, 100.0, 0.5},
 };
@@ -48,8 +47,8 @@ constexpr ContainerProfile kRoundProfile{
 constexpr ContainerProfile kRoundMp3Profile = [] {
     ContainerProfile profile = kRoundProfile;
     profile.key = "round-mp3";
-    profile.audioRateRule = AudioRateRule::MP3_STANDARD_RATE;
-    profile.samplesPerAudioFrame = 1152;
+    profile.audio.rateRule = AudioRateRule::MP3_STANDARD_RATE;
+    profile.audio.samplesPerFrame = 1152;
     return profile;
 }();
 
@@ -229,7 +228,7 @@ TEST(EncoderAudioRate, LameTakesTheNearestStandardRateTheLowerOfATie) {
         EXPECT_EQ(EncoderAudioRate(kRoundProfile, row.asked), row.asked);
     }
     EXPECT_EQ(EncoderAudioRate(kRoundMp3Profile, 0), 0);
-    EXPECT_EQ(FindContainerProfile("avi")->audioRateRule, AudioRateRule::MP3_STANDARD_RATE);
+    EXPECT_EQ(FindContainerProfile("avi")->audio.rateRule, AudioRateRule::MP3_STANDARD_RATE);
 }
 
 TEST(PlanFit, FiguresOutOfEveryRangeStayWithinTheTarget) {
@@ -339,11 +338,11 @@ TEST(ContainerProfiles, EachIsFoundByKeyAndByEachExtension) {
             EXPECT_EQ(ContainerProfileForFileName("OUT." + upper), &profile);
         }
         // A range with room in it, each pass told apart, a rate taken at 48 kHz.
-        EXPECT_LT(profile.videoRates.lowestBitsPerSecond, profile.videoRates.highestBitsPerSecond);
-        EXPECT_LT(profile.audioRates.lowestBitsPerSecond, profile.audioRates.highestBitsPerSecond);
-        EXPECT_NE(profile.passOptions[0], profile.passOptions[1]);
-        EXPECT_NE(profile.passOptions[0].find(kPassLogName), std::string_view::npos);
-        EXPECT_EQ(profile.audioSampleRate, 48000);
+        EXPECT_LT(profile.video.rates.lowestBitsPerSecond, profile.video.rates.highestBitsPerSecond);
+        EXPECT_LT(profile.audio.rates.lowestBitsPerSecond, profile.audio.rates.highestBitsPerSecond);
+        EXPECT_NE(profile.video.passOptions[0], profile.video.passOptions[1]);
+        EXPECT_NE(profile.video.passOptions[0].find(kPassLogName), std::string_view::npos);
+        EXPECT_EQ(profile.audio.sampleRate, 48000);
         EXPECT_FALSE(profile.copyableAudioCodecs.empty());
     }
     // Not a profile's name as an extension: the keys need not be extensions.

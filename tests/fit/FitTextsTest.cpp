@@ -213,8 +213,8 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
 TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
     // As libx265 takes them: the pass and the pass log in one option.
     ContainerProfile x265 = *FindContainerProfile("mkv");
-    x265.videoEncoder = "libx265";
-    x265.passOptions = {"-x265-params pass=1:stats={passlog}.log", "-x265-params pass=2:stats={passlog}.log"};
+    x265.video.encoder = "libx265";
+    x265.video.passOptions = {"-x265-params pass=1:stats={passlog}.log", "-x265-params pass=2:stats={passlog}.log"};
     const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv");
     ASSERT_TRUE(commands);
     EXPECT_NE(
