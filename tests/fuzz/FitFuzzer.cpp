@@ -11,8 +11,9 @@
 //   4  the input's name, 5 the output's
 //   6… the fields: as texts, up to ten in dialog order replacing the
 //      opening texts; as edits, each applied to the in-memory calculator
-//      from its opening state (first byte '0' to '8' picks the field, as in
-//      EditSequenceFuzzer.cpp), so that the texts are as a dialog holds them.
+//      from its opening state, its first byte picking the field as in
+//      EditSequenceFuzzer.cpp (fuzz::EditFieldFor), so that the texts are
+//      as a dialog holds them.
 // A refused setting is replaced by the host's default, so that the block is
 // fuzzed on the fields either way.
 //
@@ -72,7 +73,6 @@ enum Switch : unsigned {
 };
 
 constexpr std::size_t kFirstFieldPart = 6;
-constexpr std::size_t kEditFieldCount = kFields.size() - 1;  // all but the byte count
 
 struct FuzzInput {
     unsigned switches = 0;
@@ -101,8 +101,7 @@ FieldTexts ReadFieldTexts(const FuzzInput& input) {
     if (input.switches & FIELD_EDITS) {
         for (const std::string_view edit : input.fieldParts) {
             if (edit.empty()) continue;
-            const auto selector = static_cast<unsigned char>(edit[0] - '0');
-            calculator.Edit(kFields[selector % kEditFieldCount].id, edit.substr(1));
+            calculator.Edit(fuzz::EditFieldFor(edit[0]), edit.substr(1));
         }
         return calculator.Texts();
     }
