@@ -163,7 +163,10 @@ std::string Incremented(std::string digits, int& exponent) {
 
 }  // namespace
 
-std::string ShortestDecimalText(double value) {
+namespace {
+
+// The shortest digits that read back, in the shorter form or always fixed.
+std::string ShortestText(double value, bool fixedOnly) {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     if (value == 0.0) return std::signbit(value) ? "-0" : "0";
@@ -210,7 +213,7 @@ std::string ShortestDecimalText(double value) {
     // nearest of all texts of that length.
     std::string fixed = negative ? "-" : "";
     if (lastDigitExponent >= 0) {
-        if (lastDigitExponent > 6) return scientific;  // longer than the scientific form anyway
+        if (lastDigitExponent > 6 && !fixedOnly) return scientific;  // longer than the scientific form anyway
         const Binary binary = Decompose(magnitude);
         if (binary.exponent >= 0) AppendExactInteger(fixed, binary.significand, binary.exponent);
         else AppendUnsigned(fixed, binary.significand >> -binary.exponent);  // an integer: nothing is cut
@@ -223,7 +226,17 @@ std::string ShortestDecimalText(double value) {
         fixed.append(static_cast<std::size_t>(-exponent - 1), '0');
         fixed += digits;
     }
-    return fixed.size() <= scientific.size() ? fixed : scientific;
+    return fixedOnly || fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
+}  // namespace
+
+std::string ShortestDecimalText(double value) {
+    return ShortestText(value, false);
+}
+
+std::string ShortestFixedDecimalText(double value) {
+    return ShortestText(value, true);
 }
 
 std::string FixedDecimalText(double value, int decimals) {

@@ -13,6 +13,10 @@ namespace quorvel {
 // fixed or scientific, whichever is shorter (fixed on a tie).
 std::string ShortestDecimalText(double value);
 
+// As std::to_chars(value, std::chars_format::fixed): the same shortest
+// digits, always in fixed form, for a figure a line shows to people.
+std::string ShortestFixedDecimalText(double value);
+
 // As std::to_chars(value, std::chars_format::fixed, decimals): the exact
 // value rounded half to even at that many decimals (0 to 3).
 std::string FixedDecimalText(double value, int decimals);

@@ -21,7 +21,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     block.result = PlanFit(figures, profile, request.marginPercent);
     block.containerPlan = PlanInContainer(figures, profile, block.result);
     block.heading = "Fit in " + std::string(profile.key) + " (" + std::string(profile.label) + "), margin " +
-                    ShortestDecimalText(block.result.marginPercent) + " %:";
+                    ShortestFixedDecimalText(block.result.marginPercent) + " %:";
     block.budget = BudgetLines(block.result, profile, figures.targetGiven);
     block.rate = RateLine(block.result, profile);
     block.plan = PlanLine(block.containerPlan, block.result, profile);

@@ -67,7 +67,7 @@ std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerP
     } else {
         lines[2] = "Container:  none (" + std::string(kNoLength) + ")";
     }
-    const std::string share = ShortestDecimalText(result.marginPercent) + " % of the target";
+    const std::string share = ShortestFixedDecimalText(result.marginPercent) + " % of the target";
     lines[3] = result.hasTarget ? "Margin:     -" + Bytes(result.marginBytes) + " (" + share + ")"
                                 : "Margin:     none (" + share + ", and there is none)";
     lines[4] = VideoLine(result);

@@ -25,8 +25,14 @@ std::string Fixed(double value, int decimals) {
     return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
 }
 
+std::string ShortestFixed(double value) {
+    char text[1100];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
 void ExpectSameAsToChars(double value) {
     EXPECT_EQ(quorvel::ShortestDecimalText(value), Shortest(value)) << std::hexfloat << value;
+    EXPECT_EQ(quorvel::ShortestFixedDecimalText(value), ShortestFixed(value)) << std::hexfloat << value;
     for (int decimals = 0; decimals <= 3; ++decimals)
         EXPECT_EQ(quorvel::FixedDecimalText(value, decimals), Fixed(value, decimals))
             << std::hexfloat << value << " at " << decimals;

@@ -1,6 +1,7 @@
 // The fit's texts: the notes on the figures, the names as the shell and
 // ffmpeg get them, and the two commands.
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -420,6 +421,36 @@ TEST(FitReport, EachLineSaysWhatItIsAndNoFigureIsOdd) {
             EXPECT_EQ(lines[i], row.lines[i]);
         }
     }
+}
+
+// The margin as given, in fixed form however small: the shortest digits
+// of a margin below 0.0001 % are shorter in exponent form.
+TEST(FitReport, TheMarginIsShownInFixedFormHoweverSmall) {
+    const FieldTexts texts{"1500", "25", "1", "0", "16", "128", "1000", "0", "10", "10485760 Bytes"};
+    const struct {
+        double margin;
+        const char* shown;
+        const char* marginLine;
+    } rows[] = {
+        {2.5, "2.5", "Margin:     -262144 bytes (2.5 % of the target)"},
+        {0.001, "0.001", "Margin:     -105 bytes (0.001 % of the target)"},
+        {0.0001, "0.0001", "Margin:     -11 bytes (0.0001 % of the target)"},
+        {1e-7, "0.0000001", "Margin:     -1 bytes (0.0000001 % of the target)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        const FitBlock block =
+            MakeFitBlock(texts, {10485760.0, FindContainerProfile("mp4"), row.margin, false, {}, {}});
+        EXPECT_EQ(block.heading, "Fit in mp4 (libx264, aac), margin " + std::string(row.shown) + " %:");
+        EXPECT_EQ(block.budget[3], row.marginLine);
+    }
+    // The smallest margin there is: every digit, and still no exponent.
+    const FitBlock smallest = MakeFitBlock(
+        texts,
+        {10485760.0, FindContainerProfile("mp4"), std::numeric_limits<double>::denorm_min(), false, {}, {}});
+    EXPECT_EQ(OddFigure(smallest.heading), "") << smallest.heading;
+    EXPECT_EQ(OddFigure(smallest.budget[3]), "") << smallest.budget[3];
+    EXPECT_EQ(smallest.heading, "Fit in mp4 (libx264, aac), margin 0." + std::string(323, '0') + "5 %:");
 }
 
 }  // namespace

@@ -21,9 +21,6 @@ using quorvel::fuzz::Quoted;
 
 namespace {
 
-constexpr std::size_t kEditFieldCount = kFields.size() - 1;  // all but the byte count
-static_assert(!IsEditField(kFields[kEditFieldCount].id));
-
 struct Edit {
     int id;
     std::string_view text;
@@ -36,8 +33,7 @@ std::vector<Edit> ReadEdits(std::string_view input) {
         const std::string_view record = input.substr(0, end);
         input.remove_prefix(std::min(end + 1, input.size()));
         if (record.empty()) continue;
-        const auto selector = static_cast<unsigned char>(record[0] - '0');
-        edits.push_back({kFields[selector % kEditFieldCount].id, record.substr(1)});
+        edits.push_back({fuzz::EditFieldFor(record[0]), record.substr(1)});
     }
     return edits;
 }

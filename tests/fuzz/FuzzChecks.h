@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/Conversions.h"
+#include "core/Fields.h"
 
 #define FUZZ_CHECK(condition, detail)                                                      \
     do {                                                                                   \
@@ -38,6 +39,15 @@ inline std::string Quoted(std::string_view text) {
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The edit field an edit's first byte picks: '0' to '8' in dialog order
+// (frames, fps, minutes, seconds, audio_kbyte, audio_kbit, video, gain,
+// disk), other bytes wrapping around; never the byte count.
+inline constexpr std::size_t kEditFieldCount = kFields.size() - 1;
+static_assert(!IsEditField(kFields[kEditFieldCount].id));
+inline int EditFieldFor(char selector) {
+    return kFields[static_cast<unsigned char>(selector - '0') % kEditFieldCount].id;
+}
 
 // The text FormatLong gives: ParseLong reads it back as the same value, and
 // writing that value again gives the same text.
