@@ -6,8 +6,8 @@
 #include "core/Fields.h"
 #include "core/JsonText.h"
 
+#include "fit/FfmpegCommands.h"
 #include "fit/FitSettings.h"
-
 
 namespace quorvel::cli {
 
@@ -43,19 +43,6 @@ std::string HexByte(unsigned char byte) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
     return hex;
-}
-
-// A name the passes cannot print as it is: with a control character a pass
-// would span lines, and a shell that runs them line by line would run the
-// rest as a command of its own.
-std::optional<std::string> ControlCharacterRefusal(std::string_view role, std::string_view name) {
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return "--ffmpeg: the " + std::string(role) + " name holds the control character " +
-                   HexByte(byte) + "; each printed pass must be one line";
-    }
-    return std::nullopt;
 }
 
 // JSON strings are Unicode: bytes outside UTF-8 would come out as other
@@ -137,10 +124,10 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.output = std::move(values[1]);
                 if (fit.input.empty() || fit.output.empty())
                     return UsageError("--ffmpeg: a file name cannot be empty");
-                if (auto refusal = ControlCharacterRefusal("input", fit.input))
-                    return UsageError(std::move(*refusal));
-                if (auto refusal = ControlCharacterRefusal("output", fit.output))
-                    return UsageError(std::move(*refusal));
+                if (auto refusal = fit::PassNameRefusal("input", fit.input))
+                    return UsageError("--ffmpeg: " + *refusal);
+                if (auto refusal = fit::PassNameRefusal("output", fit.output))
+                    return UsageError("--ffmpeg: " + *refusal);
                 break;
             case OptionAction::JSON:
                 result.json = true;

@@ -28,6 +28,17 @@ void AppendPassOptions(std::string& words, std::string_view options, std::string
 
 }  // namespace
 
+std::optional<std::string> PassNameRefusal(std::string_view role, std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) continue;
+        return "the " + std::string(role) + " name holds the control character 0x" + kHex[byte >> 4] +
+               kHex[byte & 0xF] + "; each printed pass must be one line";
+    }
+    return std::nullopt;
+}
+
 std::string ShellQuote(std::string_view word) {
     std::string quoted = "'";
     for (const char c : word) {
@@ -49,7 +60,9 @@ std::string FfmpegFileName(std::string_view name) {
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output) {
-    if (result.status != FitStatus::FITS) return std::nullopt;
+    if (result.status != FitStatus::FITS || PassNameRefusal("input", input) ||
+        PassNameRefusal("output", output))
+        return std::nullopt;
     const std::string inputWord = ShellQuote(FfmpegFileName(input));
     const std::string outputWord = ShellQuote(FfmpegFileName(output));
     // The pass log is named after the output, so that two encodes in one

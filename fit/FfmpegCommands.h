@@ -23,12 +23,20 @@ std::string ShellQuote(std::string_view word);
 // behind "./". An absolute name is always a file.
 std::string FfmpegFileName(std::string_view name);
 
+// Why a name cannot go into a pass, or none: a control character (bytes 0
+// to 31 and 127) would break the pass over lines, and a shell that runs
+// them line by line would run the rest as a command of its own. role is
+// "input" or "output": "the input name holds the control character 0x0A;
+// each printed pass must be one line".
+std::optional<std::string> PassNameRefusal(std::string_view role, std::string_view name);
+
 // Pass 1 analyses the video into the pass log and writes nothing (the null
 // muxer opens no file, so ffmpeg 5.1 asks nothing even without -y); pass 2
 // writes the output with its sound, in the profile's own muxer whatever the
 // name's extension, so that the file is the container budgeted. Neither has
 // -y, so that an existing file is never lost unasked: ffmpeg asks on a
-// terminal and refuses elsewhere. None unless the plan FITS.
+// terminal and refuses elsewhere. None unless the plan FITS and both names
+// can go into a pass.
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output);

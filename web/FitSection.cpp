@@ -8,6 +8,7 @@
 #include "core/Fields.h"
 #include "core/JsonText.h"
 
+#include "fit/FfmpegCommands.h"
 #include "fit/FitBlock.h"
 #include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
@@ -29,6 +30,7 @@ FieldTexts ReadFieldTexts(CFieldWindow& window) {
 std::string_view LabelOf(fit::FitSettingReason reason) {
     switch (reason) {
         case fit::FitSettingReason::TARGET_NOT_A_SIZE:
+        case fit::FitSettingReason::TARGET_TOO_LARGE:
             return "Target";
         case fit::FitSettingReason::UNKNOWN_PROFILE:
             return "Container";
@@ -66,18 +68,23 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                                  section.input, section.output});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
-    if (!block.commands)
-        AppendJsonMember(out, "commandsNote",
-                         block.result.status != fit::FitStatus::FITS
-                             ? "No commands: the plan does not fit."
-                             : "The commands need an input and an output name.",
-                         kEscaping);
+    if (!block.commands) {
+        std::string note = "The commands need an input and an output name.";
+        if (block.result.status != fit::FitStatus::FITS)
+            note = "No commands: the plan does not fit.";
+        else if (auto refusal = fit::PassNameRefusal("input", section.input))
+            note = "No commands: " + *refusal + ".";
+        else if (auto refusal = fit::PassNameRefusal("output", section.output))
+            note = "No commands: " + *refusal + ".";
+        AppendJsonMember(out, "commandsNote", note, kEscaping);
+    }
     out += '}';
     return out;
 }
 
 double FramesForLength(CFieldWindow& window, double seconds) {
-    return std::round(seconds * fit::ReadFitFigures(ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
+    return std::round(seconds *
+                      fit::ReadFitFigures(ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

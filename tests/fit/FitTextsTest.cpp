@@ -454,3 +454,29 @@ TEST(FitReport, TheMarginIsShownInFixedFormHoweverSmall) {
 }
 
 }  // namespace
+
+// Whatever the host checked before, a pass is never printed over two lines.
+TEST(FfmpegCommands, NoneWhereANameHoldsAControlCharacter) {
+    const FitResult result = PlanFit({1500, 25, 128, 0, 10485760, true}, *FindContainerProfile("mp4"), 1.0);
+    ASSERT_EQ(result.status, FitStatus::FITS);
+    const struct {
+        const char* input;
+        const char* output;
+        std::optional<std::string> inputRefusal;
+    } rows[] = {
+        {"in.mkv", "out.mp4", std::nullopt},
+        {"in\ntouch x #.mkv", "out.mp4",
+         "the input name holds the control character 0x0A; each printed pass must be one line"},
+        {"in\t.mkv", "out.mp4", "the input name holds the control character 0x09; each printed pass must be one line"},
+        {"in.mkv", "out\x7F.mp4", std::nullopt},
+        {"in.mkv", "\x1b[2Jout.mp4", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input + std::string(" ") + row.output);
+        EXPECT_EQ(PassNameRefusal("input", row.input), row.inputRefusal);
+        const bool clean = !PassNameRefusal("input", row.input) && !PassNameRefusal("output", row.output);
+        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output).has_value(), clean);
+    }
+    EXPECT_EQ(PassNameRefusal("output", "out\x7F.mp4"),
+              "the output name holds the control character 0x7F; each printed pass must be one line");
+}

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { fieldTexts, kEditKeys, kFieldKeys, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
+import { fieldTexts, kEditKeys, kFieldKeys, openPage, assertNoProblems, setValue, typeInto, withPage } from './fixture.mjs';
 
 const cliPath = resolve(process.env.QUORVEL_NATIVE_CLI || new URL('../../build/native/cli/quorvel-cli', import.meta.url).pathname);
 let browser;
@@ -111,11 +111,24 @@ test('after choosing a container, a target, a margin and odd names, the section 
   });
 });
 
+test('a name with a control character gets no passes, and the note says why', async () => {
+  await withPage(browser.context, async (page) => {
+    await setValue(page, 'fit-input', 'in\tx.mkv');
+    assert.equal(await page.isVisible('#fit-pass1'), false);
+    assert.equal(await page.textContent('#fit-commands-note'),
+      'No commands: the input name holds the control character 0x09; each printed pass must be one line.');
+    await setValue(page, 'fit-input', 'in.mkv');
+    assert.ok(await page.isVisible('#fit-pass1'));
+  });
+});
+
 test('a target the fit cannot take is named, and nothing is planned', async () => {
   await withPage(browser.context, async (page) => {
     await typeInto(page, 'fit-target', '700 MB!');
     assert.match(await page.textContent('.fit-errors'), /Target: "700 MB!" is not a size above 0/);
     assert.equal(await page.isVisible('#fit-rate'), false);
+    await typeInto(page, 'fit-target', '1e15');
+    assert.match(await page.textContent('.fit-errors'), /^Target: "1e15" is above the largest target/);
     await typeInto(page, 'fit-margin', '51');
     assert.match(await page.textContent('.fit-errors'), /Margin: "51" is not a percentage from 0 to 50/);
     await typeInto(page, 'fit-target', '');
