@@ -31,8 +31,10 @@ function cli(edits, { target, container, margin, input, output }) {
   if (target !== '') args.push('--target', target);
   args.push('--container', container, '--margin', margin, '--ffmpeg', input, output);
   const run = spawnSync(cliPath, args, { encoding: 'utf8' });
-  assert.equal(run.status, 0, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
-  return JSON.parse(run.stdout);
+  // With --ffmpeg, a plan that does not fit exits 3, its block printed all the same.
+  const printed = JSON.parse(run.stdout);
+  assert.equal(run.status, printed.fit.status === 'fits' ? 0 : 3, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
+  return printed;
 }
 
 // What the section shows, in quorvel-cli's terms.
