@@ -9,9 +9,9 @@
 file(READ ${SOURCE} text)
 string(REPLACE "@PROJECT_VERSION@" "${VERSION}" text "${text}")
 
-# The profiles, from the table's JSON: each key in bold with its encoders,
-# neighbours with the same encoders as one "a or b (encoders)", the last
-# after "or".
+# The profiles, from the table's JSON: each key in bold with its encoders
+# ("a, b" read as "a and b"), neighbours with the same encoders as one
+# "a or b (encoders)", the last after "or".
 if(PROFILE_TABLE)
   file(READ ${PROFILE_TABLE} table)
   string(JSON count LENGTH "${table}" profiles)
@@ -33,6 +33,7 @@ if(PROFILE_TABLE)
     string(APPEND group ".B ${key}")
     if(NOT next_label STREQUAL label)
       string(REPLACE "-" "\\-" label "${label}")
+      string(REPLACE ", " " and " label "${label}")
       list(APPEND groups "${group}\n(${label})")
       set(group "")
     endif()
