@@ -2,8 +2,14 @@
 """Measures what each container profile writes beside its streams, and what
 each audio encoder writes above its nominal rate, with the installed ffmpeg.
 
-  scripts/measure-container-overheads.py            writes fit/ContainerOverheads.def
-  scripts/measure-container-overheads.py --check    measures again and compares with that file
+  scripts/measure-container-overheads.py --profiles build/native/fit/container-profiles.json
+      [--profile NAME] [--check]
+
+writes fit/ContainerOverheads.def, or with --check measures again and compares
+with it; --profile measures that profile's row alone (and writes that row's
+line alone, keeping the others). The profiles are the build's table
+(quorvel_profile_table writes it from fit/ContainerProfile.h): their encoders
+and options, muxers, sample rates, audio frames and rate rules.
 
 The overhead: encoded streams whose packets we know (ffprobe lists every one)
 are copied into each container at several lengths, both frame rates and two
@@ -13,12 +19,13 @@ less the sum of its packets' sizes, and least squares fits
     fixed + per video frame * frames + per audio packet * packets + per second * seconds
 to those overheads (a term that comes out negative is dropped and the rest fitted
 again). The audio packets are counted as the fit counts them,
-ceil(seconds * 48000 / samples per frame): the encoder's priming packet is in
-the fixed term.
+ceil(seconds * sample rate / samples per frame): the encoder's priming packet
+is in the fixed term.
 
 The audio excess: stereo pink noise encoded at 64 to 192 kbit/s (k = 1024, the
-rate passed as plain bits per second, as the fit's commands pass it; for MP3
-the standard rate that LAME writes, which the fit passes instead) for 10 s
+rate passed as plain bits per second, as the fit's commands pass it; where
+the profile's rule picks a standard rate, that rate, which the fit passes
+instead) for 10 s
 and 30 s; the excess is the packets' sum over the passed bits * seconds / 8,
 and the table keeps the largest, so that the audio is never planned too small.
 
@@ -41,29 +48,29 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEF_FILE = os.path.join(ROOT, "fit", "ContainerOverheads.def")
 
-SAMPLE_RATE = 48000
 FRAME_RATES = ("25", "30000/1001")
 LENGTHS = (10, 30, 60, 120)   # seconds; the longest sets the sources' length
 AUDIO_KBIT = (64, 192)
 
-# The profiles as the fit's commands encode them. The video encoders run with
-# fast settings here: only the packets' count, sizes, key frames and order
-# matter to a container, and x264 keeps its B-frame structure at "medium".
-PROFILES = {
-    "mp4": {"video": ["-c:v", "libx264", "-preset", "medium"], "audio": ["-c:a", "aac"], "samples": 1024},
-    "mkv": {"video": ["-c:v", "libx264", "-preset", "medium"], "audio": ["-c:a", "aac"], "samples": 1024},
-    "webm": {"video": ["-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"],
-             "audio": ["-c:a", "libopus", "-vbr", "constrained"], "samples": 960},
-    "avi": {"video": ["-c:v", "mpeg4", "-vtag", "xvid"], "audio": ["-c:a", "libmp3lame"], "samples": 1152},
-}
+# The video sources are encoded as the profile's commands encode them, with
+# its video options, except where an encoder has a faster setting that writes
+# packets alike: only the packets' count, sizes, key frames and order matter
+# to a container. VP9 runs at realtime speed here instead of the profile's
+# "-deadline good -row-mt 1" and its passes' -cpu-used; x264 keeps the
+# profile's "-preset medium", whose B-frame structure the container sees.
+# One pass, at VIDEO_BITS: the rate control does not matter here either.
+FAST_VIDEO_OPTIONS = {"libvpx-vp9": ["-deadline", "realtime", "-cpu-used", "8"]}
 # Each source stream is kept in a container that holds its timestamps
 # exactly as the encoder made them (Matroska's milliseconds would leave a
 # 30000/1001 stream with uneven frame durations, which costs MP4 a table
-# entry a frame that a real encode does not).
+# entry a frame that a real encode does not). A choice of this measurement,
+# not of a profile: the profile's own container is the one measured, and
+# need not keep what another container's muxing would read.
 SOURCE_EXTENSIONS = {"libx264": "mp4", "libvpx-vp9": "webm", "mpeg4": "avi",
                      "aac": "m4a", "libopus": "webm", "libmp3lame": "avi"}
 
@@ -74,17 +81,6 @@ VIDEO_SIZE = "128x72"
 VIDEO_BITS = 600 * 1024
 
 EXCESS_KBIT = (64, 96, 128, 160, 192)
-# LAME's standard MPEG-1 Layer III rates; the fit's EncoderAudioRate (in
-# fit/ContainerProfile.h) passes the nearest one, the lower of a tie, to the
-# rate cut to kbit/s, as ffmpeg hands it to LAME.
-MP3_STANDARD_KBIT = (32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320)
-
-
-def encoder_rate(name, bits_per_second):
-    if PROFILES[name]["audio"][1] != "libmp3lame":
-        return bits_per_second
-    kbit = bits_per_second // 1000
-    return 1000 * min(MP3_STANDARD_KBIT, key=lambda standard: (abs(standard - kbit), standard))
 EXCESS_SECONDS = (10, 30)
 
 # Why these tolerances: a model below the real overhead eats the margin (1 %
@@ -99,6 +95,30 @@ CHECK_TOLERANCE_BYTES = 2048
 CHECK_TOLERANCE_UNDER = 0.0002
 CHECK_TOLERANCE_OVER = 0.005
 CHECK_TOLERANCE_EXCESS = 0.25
+
+
+def read_profiles(path):
+    """The build's profile table, {key: profile} in the table's order."""
+    with open(path) as text:
+        return {profile["key"]: profile for profile in json.load(text)["profiles"]}
+
+
+def video_options(profile):
+    return ["-c:v", profile["videoEncoder"],
+            *FAST_VIDEO_OPTIONS.get(profile["videoEncoder"], profile["videoOptions"])]
+
+
+def audio_options(profile):
+    return ["-c:a", profile["audioEncoder"], *profile["audioOptions"], "-ar", str(profile["audioSampleRate"])]
+
+
+def encoder_rate(profile, bits_per_second):
+    """The rate the profile's commands pass for bits_per_second: the table's steps of its rule, if it has them."""
+    written = bits_per_second
+    for asked_from, rate in profile["audioRateRule"].get("writtenFrom", []):
+        if bits_per_second >= asked_from:
+            written = rate
+    return written
 
 
 def run(args):
@@ -133,33 +153,33 @@ def noise_video(rate, seconds):
             "-t", str(seconds)]
 
 
-def pink_noise(seconds):
+def pink_noise(seconds, sample_rate):
     return ["-f", "lavfi", "-i",
             "anoisesrc=color=pink:sample_rate=%d:seed=1:amplitude=0.5[l];"
             "anoisesrc=color=pink:sample_rate=%d:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2"
-            % (SAMPLE_RATE, SAMPLE_RATE), "-t", str(seconds)]
+            % (sample_rate, sample_rate), "-t", str(seconds)]
 
 
-def make_sources(folder, pool):
-    """Encodes each profile's video at each frame rate and its audio at each rate, once."""
+def make_sources(folder, pool, profiles):
+    """Encodes each profile's video at each frame rate and its audio at each rate, once for profiles alike."""
     jobs, seconds = [], max(LENGTHS)
     videos, audios = {}, {}
-    for name, profile in PROFILES.items():
-        codec = profile["video"][1]
+    for profile in profiles.values():
+        codec = profile["videoEncoder"]
         for rate in FRAME_RATES:
-            key = (codec, rate)
+            key = (tuple(video_options(profile)), rate)
             if key not in videos:
-                videos[key] = os.path.join(folder, "video-%s-%s.%s" % (codec, rate.replace("/", "_"),
-                                                                          SOURCE_EXTENSIONS[codec]))
-                jobs.append(noise_video(rate, seconds) + profile["video"] +
+                videos[key] = os.path.join(folder, "video-%d-%s.%s" % (len(videos), rate.replace("/", "_"),
+                                                                         SOURCE_EXTENSIONS[codec]))
+                jobs.append(noise_video(rate, seconds) + video_options(profile) +
                             ["-b:v", str(VIDEO_BITS), videos[key]])
-        codec = profile["audio"][1]
+        codec = profile["audioEncoder"]
         for kbit in AUDIO_KBIT:
-            key = (codec, kbit)
+            key = (tuple(audio_options(profile)), kbit)
             if key not in audios:
-                audios[key] = os.path.join(folder, "audio-%s-%d.%s" % (codec, kbit, SOURCE_EXTENSIONS[codec]))
-                jobs.append(pink_noise(seconds) + profile["audio"] +
-                            ["-b:a", str(kbit * 1024), "-ar", str(SAMPLE_RATE), audios[key]])
+                audios[key] = os.path.join(folder, "audio-%d-%d.%s" % (len(audios), kbit, SOURCE_EXTENSIONS[codec]))
+                jobs.append(pink_noise(seconds, profile["audioSampleRate"]) + audio_options(profile) +
+                            ["-b:a", str(kbit * 1024), audios[key]])
     list(pool.map(lambda job: ffmpeg(*job), jobs))
     return videos, audios
 
@@ -175,52 +195,56 @@ def cases():
     yield LENGTHS[2], LENGTHS[2] // 2, AUDIO_KBIT[0]
 
 
-def measure_mux(folder, videos, audios, name, rate, video_seconds, audio_seconds, kbit):
-    profile = PROFILES[name]
+def measure_mux(folder, videos, audios, profile, rate, video_seconds, audio_seconds, kbit):
+    name = profile["key"]
     output = os.path.join(folder, "%s-%s-%d-%d-%d.%s" % (name, rate.replace("/", "_"), video_seconds, audio_seconds,
-                                                         kbit, name))
-    inputs = ["-t", str(video_seconds), "-i", videos[(profile["video"][1], rate)]]
+                                                         kbit, profile["extensions"][0]))
+    inputs = ["-t", str(video_seconds), "-i", videos[(tuple(video_options(profile)), rate)]]
     maps = ["-map", "0:v"]
     if audio_seconds:
-        inputs += ["-t", str(audio_seconds), "-i", audios[(profile["audio"][1], kbit)]]
+        inputs += ["-t", str(audio_seconds), "-i", audios[(tuple(audio_options(profile)), kbit)]]
         maps += ["-map", "1:a"]
-    ffmpeg(*inputs, *maps, "-c", "copy", *(["-vtag", "xvid"] if name == "avi" else []), output)
+    # The profile's video options as its pass 2 gives them: on a copy the
+    # encoder's own do nothing, and a tag (-vtag) is kept as the commands set it.
+    ffmpeg(*inputs, *maps, "-c", "copy", *profile["videoOptions"], "-f", profile["muxer"], output)
     streams = packet_bytes(output)
     size = os.path.getsize(output)
     os.remove(output)
     frames = streams[0][0]
-    packets = math.ceil(audio_seconds * SAMPLE_RATE / profile["samples"]) if audio_seconds else 0
+    packets = (math.ceil(audio_seconds * profile["audioSampleRate"] / profile["samplesPerAudioFrame"])
+               if audio_seconds else 0)
     return {"profile": name, "rate": rate, "video_seconds": video_seconds, "audio_seconds": audio_seconds,
             "kbit": kbit, "frames": frames, "packets": packets, "seconds": frames / fraction(rate),
             "size": size, "overhead": size - sum(total for _, total in streams.values())}
 
 
-def measure_overheads(folder, pool):
-    videos, audios = make_sources(folder, pool)
-    work = [(name, rate, *case) for name in PROFILES for rate in FRAME_RATES for case in cases()]
+def measure_overheads(folder, pool, profiles):
+    videos, audios = make_sources(folder, pool, profiles)
+    work = [(profile, rate, *case) for profile in profiles.values() for rate in FRAME_RATES for case in cases()]
     return list(pool.map(lambda item: measure_mux(folder, videos, audios, *item), work))
 
 
-def measure_excess(folder, pool):
+def measure_excess(folder, pool, profiles):
     """The largest excess of each audio encoder over its nominal rate, in percent, and every figure measured."""
     work = []
-    for name, profile in PROFILES.items():
+    for profile in profiles.values():
         for kbit in EXCESS_KBIT:
             for seconds in EXCESS_SECONDS:
-                work.append((name, profile, kbit, seconds))
+                work.append((profile, kbit, seconds))
 
     def one(item):
-        name, profile, kbit, seconds = item
+        profile, kbit, seconds = item
+        name = profile["key"]
         output = os.path.join(folder, "excess-%s-%d-%d.mka" % (name, kbit, seconds))
-        rate = encoder_rate(name, kbit * 1024)
-        ffmpeg(*pink_noise(seconds), *profile["audio"], "-b:a", str(rate), "-ar", str(SAMPLE_RATE), output)
+        rate = encoder_rate(profile, kbit * 1024)
+        ffmpeg(*pink_noise(seconds, profile["audioSampleRate"]), *audio_options(profile), "-b:a", str(rate), output)
         written = packet_bytes(output)[0][1]
         os.remove(output)
         nominal = rate * seconds / 8
         return name, kbit, seconds, 100.0 * (written - nominal) / nominal
 
     figures = list(pool.map(one, work))
-    excess = {name: max(f[3] for f in figures if f[0] == name) for name in PROFILES}
+    excess = {name: max(f[3] for f in figures if f[0] == name) for name in profiles}
     return excess, figures
 
 
@@ -295,69 +319,92 @@ def ffmpeg_version():
     return first.split(" Copyright")[0]
 
 
-def write_def(path, constants, excess, measured, elapsed):
-    version = ffmpeg_version()
-    lines = [
-        "// Written by scripts/measure-container-overheads.py with %s on %s; how: encoded streams"
-        % (version, datetime.date.today().isoformat()),
-        "// (testsrc2 with heavy temporal noise at %s, %d bit/s: libx264 -preset medium, libvpx-vp9 realtime, mpeg4 -vtag"
-        % (VIDEO_SIZE, VIDEO_BITS),
-        "// xvid; stereo pink noise at 48 kHz, %s kbit/s: aac, libopus -vbr constrained, libmp3lame) copied into each"
-        % " and ".join(str(k) for k in AUDIO_KBIT),
-        "// container with -c copy at %s s of video, at 25 and 30000/1001 fps, the audio as long or shorter;"
-        % ", ".join(str(s) for s in LENGTHS),
-        "// overhead = file size - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to"
-        " fixed +",
-        "// per video frame + per audio packet (ceil(seconds * 48000 / samples per frame)) + per second. Audio excess:",
-        "// the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
-        % ", ".join(str(k) for k in EXCESS_KBIT),
-        "// for MP3 the standard rate passed instead), %s s." % " and ".join(str(s) for s in EXCESS_SECONDS),
-        "// Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte chunk",
-        "// offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame); AVI is",
-        "// modelled below 1 GiB only, where OpenDML's second RIFF begins. Largest model error over the %d muxes:"
-        % len(measured),
-    ]
-    lines[8] = lines[8].replace("%%", "%")
-    errors = []
-    for name in PROFILES:
-        cases_of = [c for c in measured if c["profile"] == name]
-        worst = max(abs(c["overhead"] - modelled(constants[name], c)) for c in cases_of)
-        errors.append("%s %.0f B" % (name, worst))
-    lines.append("// %s (MP4's chunk tables cost more at 30000/1001 fps than at 25: the model keeps the dearer)." %
-                 "; ".join(errors))
-    lines.append("// Do not edit by hand: run the script again.")
+def row_line(name, constants, excess, measured):
+    """A profile's line: its figures, then which ffmpeg measured them, when, over how many muxes and how closely."""
+    fixed, frames, packets, seconds = constants
+    cases_of = [c for c in measured if c["profile"] == name]
+    worst = max(abs(c["overhead"] - modelled(constants, c)) for c in cases_of)
+    return ("CONTAINER_OVERHEAD(%-5s %.1f, %.4f, %.4f, %.4f, %.4f)  // %s on %s: %d muxes, the model within %.0f B"
+            % (name + ",", fixed, frames, packets, seconds, excess, ffmpeg_version(), datetime.date.today().isoformat(),
+               len(cases_of), worst))
+
+
+def unique(items):
+    return list(dict.fromkeys(items))
+
+
+def write_def(path, profiles, constants, excess, measured):
+    """Writes every profile's line: those measured now anew, the others as the file has them."""
+    kept = read_def_lines(path) if os.path.exists(path) else {}
+    rows = []
+    for name in profiles:
+        if name in constants:
+            rows.append(row_line(name, constants[name], excess[name], measured))
+        elif name in kept:
+            rows.append(kept[name])
+        else:
+            sys.exit("%s has no line in %s: measure it with --profile %s" % (name, path, name))
+    videos = unique(" ".join([profile["videoEncoder"], *video_options(profile)[2:]]) for profile in profiles.values())
+    audios = unique(" ".join([profile["audioEncoder"], *profile["audioOptions"]]) for profile in profiles.values())
+    sample_rates = unique("%g" % (profile["audioSampleRate"] / 1000) for profile in profiles.values())
+    how = ("Written by scripts/measure-container-overheads.py from the profile table (each row's ffmpeg and date"
+           " after it); how: encoded streams (testsrc2 with heavy temporal noise at %s, %d bit/s: %s; stereo pink"
+           " noise at %s kHz, %s kbit/s: %s) copied into each container with -c copy and the profile's video"
+           " options, by its muxer, at %s s of video, at %s fps, the audio as long or shorter; overhead = file size"
+           " - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to fixed + per video"
+           " frame + per audio packet (ceil(seconds * sample rate / samples per frame)) + per second. Audio excess:"
+           " the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
+           " where the profile's rule picks a standard rate, that rate passed instead), %s s."
+           " Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte"
+           " chunk offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame);"
+           " AVI is modelled below 1 GiB only, where OpenDML's second RIFF begins. MP4's chunk tables cost more at"
+           " 30000/1001 fps than at 25: the model keeps the dearer."
+           % (VIDEO_SIZE, VIDEO_BITS, ", ".join(videos), " and ".join(sample_rates),
+              " and ".join(str(k) for k in AUDIO_KBIT), ", ".join(audios), ", ".join(str(s) for s in LENGTHS),
+              " and ".join(FRAME_RATES), ", ".join(str(k) for k in EXCESS_KBIT),
+              " and ".join(str(s) for s in EXCESS_SECONDS)))
+    lines = ["// " + line for line in textwrap.wrap(how, 114, break_on_hyphens=False)]
+    lines.append("// Do not edit by hand: run the script again (--profile NAME for one row).")
     lines.append("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,")
     lines.append("//                    bytes per second, audio excess in percent)")
-    for name in PROFILES:
-        fixed, frames, packets, seconds = constants[name]
-        lines.append("CONTAINER_OVERHEAD(%-5s %.1f, %.4f, %.4f, %.4f, %.4f)"
-                     % (name + ",", fixed, frames, packets, seconds, excess[name]))
     with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+        out.write("\n".join(lines + rows) + "\n")
+
+
+ROW_PATTERN = re.compile(r"^CONTAINER_OVERHEAD\((\w+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),"
+                         r"\s*([-\d.e+]+)\)")
+
+
+def read_def_lines(path):
+    """Each profile's line of the table, as written."""
+    with open(path) as text:
+        return {match.group(1): line.rstrip("\n") for line in text if (match := ROW_PATTERN.match(line))}
 
 
 def read_def(path):
     constants, excess = {}, {}
-    pattern = re.compile(r"^CONTAINER_OVERHEAD\((\w+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),"
-                         r"\s*([-\d.e+]+)\)")
-    with open(path) as text:
-        for line in text:
-            match = pattern.match(line)
-            if match:
-                figures = [float(x) for x in match.groups()[1:]]
-                constants[match.group(1)] = figures[:4]
-                excess[match.group(1)] = figures[4]
+    for name, line in read_def_lines(path).items():
+        figures = [float(x) for x in ROW_PATTERN.match(line).groups()[1:]]
+        constants[name] = figures[:4]
+        excess[name] = figures[4]
     return constants, excess
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--profiles", required=True,
+                        help="the build's profile table (JSON), e.g. build/native/fit/container-profiles.json")
+    parser.add_argument("--profile", help="only this profile's row: measure, check or write it alone")
     parser.add_argument("--check", action="store_true", help="measure again and compare with the table")
     parser.add_argument("--table", default=DEF_FILE, help="the table to write or check (default: %(default)s)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--figures", help="also write what was measured to this JSON file")
     parser.add_argument("--from-figures", help="use the figures of that JSON file instead of measuring")
     options = parser.parse_args()
+    profiles = read_profiles(options.profiles)
+    if options.profile and options.profile not in profiles:
+        parser.error("--profile %s: the table has %s" % (options.profile, ", ".join(profiles)))
+    selected = {name: profile for name, profile in profiles.items() if options.profile in (None, name)}
     for tool in ("ffmpeg", "ffprobe"):
         if not shutil.which(tool):
             sys.exit("%s is missing: apt-get install ffmpeg" % tool)
@@ -366,12 +413,17 @@ def main():
     if options.from_figures:
         with open(options.from_figures) as text:
             saved = json.load(text)
-        measured, excess, excess_figures = saved["measured"], saved["excess"], saved["excess_figures"]
+        measured = [case for case in saved["measured"] if case["profile"] in selected]
+        excess = {name: figure for name, figure in saved["excess"].items() if name in selected}
+        excess_figures = [figure for figure in saved["excess_figures"] if figure[0] in selected]
+        missing = [name for name in selected if name not in excess]
+        if missing:
+            sys.exit("%s: no figures of %s" % (options.from_figures, ", ".join(missing)))
     else:
         with tempfile.TemporaryDirectory(prefix="quorvel-overheads-") as folder, \
                 concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-            measured = measure_overheads(folder, pool)
-            excess, excess_figures = measure_excess(folder, pool)
+            measured = measure_overheads(folder, pool, selected)
+            excess, excess_figures = measure_excess(folder, pool, selected)
     elapsed = (datetime.datetime.now() - started).total_seconds()
     if options.figures:
         with open(options.figures, "w") as out:
@@ -380,9 +432,9 @@ def main():
     if options.check:
         constants, table_excess = read_def(options.table)
     else:
-        constants = {name: fit_profile([c for c in measured if c["profile"] == name]) for name in PROFILES}
+        constants = {name: fit_profile([c for c in measured if c["profile"] == name]) for name in selected}
         table_excess = excess
-        write_def(options.table, constants, excess, measured, elapsed)
+        write_def(options.table, profiles, constants, excess, measured)
     failures = report(measured, excess, excess_figures, constants, table_excess)
     print("%s %s in %.0f s" % ("checked" if options.check else "wrote", options.table, elapsed))
     if options.check:
@@ -415,7 +467,7 @@ def report(measured, excess, excess_figures, constants, table_excess):
             case["size"], case["overhead"], model, off, "  OFF BY MORE THAN %.0f B" % allowed if bad else ""))
     for name, kbit, seconds, figure in excess_figures:
         print("excess %-5s %3d kbit/s %3d s: %+.3f %%" % (name, kbit, seconds, figure))
-    for name in PROFILES:
+    for name in excess:
         off = excess[name] - table_excess.get(name, math.nan)
         bad = not abs(off) <= CHECK_TOLERANCE_EXCESS
         failures += bad

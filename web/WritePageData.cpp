@@ -14,6 +14,7 @@
 #include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
+#include "fit/ContainerProfileJson.h"
 #include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
 
@@ -110,10 +111,7 @@ void AppendFitSection(std::string& out) {
     out += ",\"containers\":[";
     for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
         if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
-        out += "{\"name\":";
-        quorvel::AppendJsonString(out, profile.key, kEscaping);
-        AppendMember(out, "encoders", profile.label);
-        out += '}';
+        quorvel::fit::AppendContainerProfileJson(out, profile, kEscaping);
     }
     out += "],\"media\":[";
     for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {

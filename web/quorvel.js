@@ -174,7 +174,7 @@
       create('option', { value: '', textContent: '(none)' }),
       ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label }))));
     section.container = row('fit-container', 'Container', create('select', {},
-      ...fit.containers.map((profile) => create('option', { value: profile.name, textContent: `${profile.name} (${profile.encoders})` }))));
+      ...fit.containers.map((profile) => create('option', { value: profile.key, textContent: `${profile.key} (${profile.label})` }))));
     section.container.value = fit.defaultContainer;
     section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
     section.input = row('fit-input', 'Input file', textInput('input.mkv'));
@@ -228,13 +228,15 @@
     const medium = fit.media.find((m) => m.target === section.target.value);
     section.medium.value = medium ? medium.target : '';
   }
-  // The output's extension follows the container, where it names one.
+  // The output's extension follows the container where it is any profile's:
+  // it becomes the chosen profile's first, its usual one.
   function followContainer() {
     const output = section.output.value;
     const dot = output.lastIndexOf('.');
     if (dot < 0 || output.includes('/', dot)) return;
     const extension = output.slice(dot + 1).toLowerCase();
-    if (fit.containers.some((profile) => profile.name === extension)) section.output.value = `${output.slice(0, dot + 1)}${section.container.value}`;
+    const chosen = fit.containers.find((profile) => profile.key === section.container.value);
+    if (chosen && fit.containers.some((profile) => profile.extensions.includes(extension))) section.output.value = `${output.slice(0, dot + 1)}${chosen.extensions[0]}`;
   }
 
   const show = (element, text) => {
@@ -532,7 +534,7 @@
     const read = readFragment(hash);
     const state = sectionDefaults();
     for (const [key, text] of read) {
-      if (key === 'container' ? fit.containers.some((profile) => profile.name === text) : sectionKeys.includes(key)) state[key] = text.slice(0, kMaxTextLength);
+      if (key === 'container' ? fit.containers.some((profile) => profile.key === text) : sectionKeys.includes(key)) state[key] = text.slice(0, kMaxTextLength);
     }
     section.target.value = state.target;
     section.container.value = state.container;

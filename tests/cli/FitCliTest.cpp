@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 
 #include "encode/ChildProcess.h"
@@ -21,6 +22,8 @@ using quorvel::fit::ShellQuote;
 namespace {
 
 const std::string kCli = QUORVEL_CLI_PATH;
+// The list that a refused profile's message gives, pinned in the fit's tests.
+const std::string kProfiles = quorvel::fit::ContainerProfileNames();
 
 std::string UsageError(const std::string& firstLine) {
     return "quorvel-cli: " + firstLine + "\nTry 'quorvel-cli --help'.\n";
@@ -40,16 +43,16 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
          "GiB, kB, "
          "MB, GB"},
-        {{"--container", "mov"}, "--container: unknown profile 'mov'; one of mp4, mkv, webm, avi"},
-        {{"--container=MP4"}, "--container: unknown profile 'MP4'; one of mp4, mkv, webm, avi"},
+        {{"--container", "txt"}, "--container: unknown profile 'txt'; one of " + kProfiles},
+        {{"--container=MP4"}, "--container: unknown profile 'MP4'; one of " + kProfiles},
         {{"--margin", "50.5"}, "--margin: '50.5' is not a percentage from 0 to 50"},
         {{"--margin", "-1"}, "--margin: '-1' is not a percentage from 0 to 50"},
         {{"--margin", "1,5"}, "--margin: '1,5' is not a percentage from 0 to 50"},
         {{"--margin"}, "option '--margin' needs a text"},
         {{"--ffmpeg", "in.mkv"}, "option '--ffmpeg' needs an input and an output name"},
         {{"--ffmpeg", "in.mkv", ""}, "--ffmpeg: a file name cannot be empty"},
-        {{"--ffmpeg", "in.mkv", "out.mov"},
-         "--ffmpeg: no profile for 'out.mov'; give --container, one of mp4, mkv, webm, avi"},
+        {{"--ffmpeg", "in.mkv", "out.txt"},
+         "--ffmpeg: no profile for 'out.txt'; give --container, one of " + kProfiles},
         {{"--probe"}, "option '--probe' needs a text"},
         // A control character would split a pass over lines, each run on its own.
         {{"--ffmpeg", "in\ntouch x #.mkv", "out.mp4"},
@@ -74,7 +77,7 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "the passes keep them"},
         // Usage comes first: no probe runs before the whole line is read.
         {{"--probe", "/nonexistent", "--container", "x"},
-         "--container: unknown profile 'x'; one of mp4, mkv, webm, avi"},
+         "--container: unknown profile 'x'; one of " + kProfiles},
     };
     for (const auto& row : rows) {
         std::string described;

@@ -2,9 +2,9 @@
 # bash completes quorvel-cli's options from the generated completion, loaded
 # the way an installed one is: by bash-completion, on demand, from a
 # completions folder.
-#   bash_completion.sh COMPLETION_FILE
+#   bash_completion.sh COMPLETION_FILE PROFILE_TABLE_JSON
 set -uo pipefail
-completion=$1
+completion=$1 profile_table=$2
 framework=/usr/share/bash-completion/bash_completion
 if [[ ! -r $framework ]]; then
   echo "$framework is missing (Debian package bash-completion)"
@@ -57,8 +57,15 @@ expect "" quorvel-cli --nothing-like-it
 # The fit's options: the profiles after --container, files after --probe and
 # both names of --ffmpeg, nothing for a size or a margin.
 expect "--container" quorvel-cli --co
-expect "mkv mp4" quorvel-cli --container m
-expect "avi mkv mp4 webm" quorvel-cli --target 10 --container ""
+# The profiles' keys as the build's table has them, in the order bash sorts
+# them, all of them or those beginning with "m".
+profile_keys() {
+  python3 -c 'import json, sys
+keys = [p["key"] for p in json.load(open(sys.argv[1]))["profiles"] if p["key"].startswith(sys.argv[2])]
+print(" ".join(sorted(keys)))' "$profile_table" "$1"
+}
+expect "$(profile_keys m)" quorvel-cli --container m
+expect "$(profile_keys "")" quorvel-cli --target 10 --container ""
 expect "" quorvel-cli --target ""
 expect "" quorvel-cli --margin --
 expect "$completion" quorvel-cli --probe "$completion"

@@ -4,7 +4,12 @@ quorvel-cli prints two ffmpeg commands for a target; we run exactly those,
 through sh -c, and the file written must be at most the target and at least
 the target less the margin less 2 %.
 
-  fit_end_to_end.py --cli build/native/cli/quorvel-cli [--results FILE.md] [--only PROFILE]
+  fit_end_to_end.py --profiles build/native/fit/container-profiles.json
+      --cli build/native/cli/quorvel-cli [--results FILE.md] [--only PROFILE]
+  fit_end_to_end.py --profiles FILE --check-cases
+
+The profiles are the build's table; every profile in it has a case here, or
+the test fails before it encodes anything (--check-cases checks only that).
 
 The sources: moving pictures under heavy temporal noise and stereo pink noise,
 so that the encoders spend their rates, with an exact frame count; each frame
@@ -117,6 +122,18 @@ class Sources:
         return self.made[key]
 
 
+def read_profiles(path):
+    """The build's profile table, {key: profile} in its order."""
+    with open(path) as text:
+        return {profile["key"]: profile for profile in json.load(text)["profiles"]}
+
+
+def untested(profiles):
+    """The profiles of the table that no case encodes, and the cases' profiles that the table lacks."""
+    named = {case[0] for case in CASES}
+    return [key for key in profiles if key not in named], sorted(named - profiles.keys())
+
+
 def plan(cli, case, source, output, extra=()):
     name, seconds, rate, kbit, target, _ = case
     printed = run([cli, "--json", "--fps", decimal_rate(rate), "--frames", str(frame_count(seconds, rate)),
@@ -150,10 +167,17 @@ def label(case):
     return "%s, %s, %s fps, %d kbit/s, %s" % (name, length, "29.97" if "/" in rate else rate, kbit, size)
 
 
-def promise(cli, sources, folder, case):
+def output_name(folder, kind, case, profiles):
+    """The output's name, with the profile's usual extension, which the commands' pass 2 names as its muxer too."""
+    name, seconds, rate, kbit, _, _ = case
+    return os.path.join(folder, "%s-%s-%d-%s-%d.%s" % (kind, name, seconds, rate.replace("/", "_"), kbit,
+                                                        profiles[name]["extensions"][0]))
+
+
+def promise(cli, profiles, sources, folder, case):
     name, seconds, rate, kbit, target, size = case
     source = sources.source(seconds, rate, size)
-    output = os.path.join(folder, "fit-%s-%d-%s-%d.%s" % (name, seconds, rate.replace("/", "_"), kbit, name))
+    output = output_name(folder, "fit", case, profiles)
     answer = plan(cli, case, source, output)
     fit = answer["fit"]
     started = time.monotonic()
@@ -167,11 +191,11 @@ def promise(cli, sources, folder, case):
             "ok": lowest <= written <= target_bytes, "lowest": lowest}
 
 
-def plain_plan(cli, sources, folder, case):
+def plain_plan(cli, profiles, sources, folder, case):
     """The dialog's plan: --disk gives the video kbit/s; the same commands with that rate."""
     name, seconds, rate, kbit, target, size = case
     source = sources.source(seconds, rate, size)
-    output = os.path.join(folder, "plain-%s-%d.%s" % (name, seconds, name))
+    output = output_name(folder, "plain", case, profiles)
     answer = plan(cli, case, source, output, extra=("--disk", str(target)))
     dialog_bps = int(answer["video"]) * 1024
     commands = [re.sub(r"-b:a \d+", "-b:a %d" % (kbit * 1024), re.sub(r"-b:v \d+", "-b:v %d" % dialog_bps, command))
@@ -210,12 +234,27 @@ def table(promised, plain):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cli", required=True)
+    parser.add_argument("--profiles", required=True, help="the build's profile table (JSON)")
+    parser.add_argument("--check-cases", action="store_true",
+                        help="only check that every profile of the table has a case, and nothing else")
+    parser.add_argument("--cli")
     parser.add_argument("--results", help="write the results table (Markdown) here")
     parser.add_argument("--only", help="only this profile's cases")
     parser.add_argument("--no-plain-plan", action="store_true", help="skip the dialog's plain plan")
     parser.add_argument("--jobs", type=int, default=2)
     options = parser.parse_args()
+    profiles = read_profiles(options.profiles)
+    without_case, not_profiles = untested(profiles)
+    if without_case or not_profiles:
+        sys.exit("the cases must cover the profile table: no case for %s; cases of no profile: %s"
+                 % (", ".join(without_case) or "none", ", ".join(not_profiles) or "none"))
+    if options.check_cases:
+        print("every profile has a case: %s" % ", ".join(profiles))
+        return 0
+    if not options.cli:
+        parser.error("--cli is required to encode")
+    if options.only and options.only not in profiles:
+        parser.error("--only %s: the table has %s" % (options.only, ", ".join(profiles)))
     for tool in ("ffmpeg", "ffprobe"):
         if not shutil.which(tool):
             sys.exit("%s is missing: apt-get install ffmpeg" % tool)
@@ -234,8 +273,8 @@ def main():
             keys = sorted({(case[1], case[2], case[5]) for case in cases})
             list(pool.map(lambda key: sources.source(*key), keys))
             made = time.monotonic() - made
-            results = list(pool.map(lambda job: (job[0], job[0](os.path.abspath(options.cli), sources, folder,
-                                                                  job[1])), work))
+            results = list(pool.map(lambda job: (job[0], job[0](os.path.abspath(options.cli), profiles, sources,
+                                                                  folder, job[1])), work))
     promised = [r for kind, r in results if kind is promise]
     promised.sort(key=lambda r: cases.index(r["key"]))
     plain = [r for kind, r in results if kind is plain_plan]

@@ -344,14 +344,33 @@ TEST(ContainerProfiles, EachIsFoundByKeyAndByEachExtension) {
         EXPECT_NE(profile.video.passOptions[0].find(kPassLogName), std::string_view::npos);
         EXPECT_EQ(profile.audio.sampleRate, 48000);
         EXPECT_FALSE(profile.copyableAudioCodecs.empty());
+        // Option texts are shell words one space apart, none needing quotes:
+        // the commands print them as they are, the table's JSON splits them.
+        for (const std::string_view options :
+             {profile.video.options, profile.audio.options, profile.video.passOptions[0],
+              profile.video.passOptions[1], profile.video.passSpeedOptions[0],
+              profile.video.passSpeedOptions[1]}) {
+            SCOPED_TRACE(std::string(options));
+            EXPECT_FALSE(options.starts_with(' ') || options.ends_with(' '));
+            EXPECT_EQ(options.find("  "), std::string_view::npos);
+            EXPECT_EQ(
+                options.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                          " -_.:=,+{}"),
+                std::string_view::npos);
+        }
     }
     // Not a profile's name as an extension: the keys need not be extensions.
     EXPECT_EQ(FindContainerProfile("mkv")->muxer, "matroska");
-    EXPECT_EQ(ContainerProfileForFileName("out.mov"), nullptr);
+    EXPECT_EQ(ContainerProfileForFileName("out.txt"), nullptr);
     EXPECT_EQ(ContainerProfileForFileName("out"), nullptr);
     EXPECT_EQ(ContainerProfileForFileName("dir.mp4/out"), nullptr);
     EXPECT_EQ(FindContainerProfile("MP4"), nullptr);
-    EXPECT_EQ(ContainerProfileNames(), "mp4, mkv, webm, avi");
+    // Every key in the table's order, ", " between them, none after the last.
+    std::string keys;
+    for (const ContainerProfile& profile : kContainerProfiles)
+        keys += (keys.empty() ? "" : ", ") + std::string(profile.key);
+    EXPECT_EQ(ContainerProfileNames(), keys);
+    EXPECT_TRUE(ContainerProfileNames().starts_with("mp4, mkv, webm, avi"));
 }
 
 TEST(ParseTargetSize, TakesEachUnitAndNothingElse) {

@@ -57,6 +57,8 @@ TEST(ReadFitSettings, MinusZeroIsAMarginOfPlusZero) {
 // Each refusal as quorvel-cli words it (its option and single quotes) and as
 // the page does (the control's label and double quotes).
 TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
+    // The profiles' list itself is pinned with ContainerProfileNames.
+    const std::string profileNames = ContainerProfileNames();
     const std::string targetReason =
         " is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, MB, GB";
     const struct {
@@ -83,12 +85,12 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
          {"Target: \"5 TB\"" + targetReason}},
         {"an unknown profile",
          {std::nullopt, "xyz", std::nullopt},
-         {"--container: unknown profile 'xyz'; one of mp4, mkv, webm, avi"},
-         {"Container: unknown profile \"xyz\"; one of mp4, mkv, webm, avi"}},
+         {"--container: unknown profile 'xyz'; one of " + profileNames},
+         {"Container: unknown profile \"xyz\"; one of " + profileNames}},
         {"an empty profile",
          {std::nullopt, "", std::nullopt},
-         {"--container: unknown profile ''; one of mp4, mkv, webm, avi"},
-         {"Container: unknown profile \"\"; one of mp4, mkv, webm, avi"}},
+         {"--container: unknown profile ''; one of " + profileNames},
+         {"Container: unknown profile \"\"; one of " + profileNames}},
         {"a margin above 50",
          {std::nullopt, std::nullopt, "51"},
          {"--margin: '51' is not a percentage from 0 to 50"},
@@ -107,9 +109,9 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
          {"Margin: \"\" is not a percentage from 0 to 50"}},
         {"all three, in the order target, container, margin",
          {"?", "mp5", "NaN"},
-         {"--target: '?'" + targetReason, "--container: unknown profile 'mp5'; one of mp4, mkv, webm, avi",
+         {"--target: '?'" + targetReason, "--container: unknown profile 'mp5'; one of " + profileNames,
           "--margin: 'NaN' is not a percentage from 0 to 50"},
-         {"Target: \"?\"" + targetReason, "Container: unknown profile \"mp5\"; one of mp4, mkv, webm, avi",
+         {"Target: \"?\"" + targetReason, "Container: unknown profile \"mp5\"; one of " + profileNames,
           "Margin: \"NaN\" is not a percentage from 0 to 50"}},
         {"one refused among good ones",
          {"700", "mkv", "60"},

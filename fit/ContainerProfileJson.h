@@ -1,0 +1,22 @@
+// The profile table as JSON, for what reads it outside C++: the measuring
+// script, the end-to-end test, the docs' checks and the page. Each profile
+// is one object whose members are its row's fields under the same names.
+#pragma once
+
+#include <string>
+
+#include "core/JsonText.h"
+
+#include "fit/ContainerProfile.h"
+
+namespace quorvel::fit {
+
+// Appends one profile as a JSON object. An option text becomes its list of
+// ffmpeg words; the pass options hold the pass log's word as kPassLogName.
+void AppendContainerProfileJson(std::string& out, const ContainerProfile& profile, JsonEscaping escaping);
+
+// {"defaultProfile":KEY,"passLogPlaceholder":TEXT,"profiles":[...]} and a
+// newline: the whole table, in its order.
+std::string ContainerProfileTableJson();
+
+}  // namespace quorvel::fit
