@@ -109,10 +109,11 @@ int main(int argc, char** argv) {
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));
-    const quorvel::cli::FitOptions& options = commandLine.fit;  // the profile is set whenever the fit is asked for
-    const quorvel::fit::FitBlock fit = quorvel::fit::MakeFitBlock(texts, {options.targetBytes, options.profile,
-                                                                          options.marginPercent, options.commands,
-                                                                          options.input, options.output});
+    // The parser sets the profile whenever the fit is asked for.
+    const quorvel::cli::FitOptions& options = commandLine.fit;
+    const quorvel::fit::FitBlock fit =
+        quorvel::fit::MakeFitBlock(texts, {options.targetBytes, options.profile, options.marginPercent,
+                                           options.commands, options.input, options.output});
     const int written =
         WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                                      : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));

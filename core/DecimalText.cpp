@@ -92,7 +92,8 @@ ExactDigits ExactDigitsOf(double magnitude) {
     const int shift = -binary.exponent;
     const std::uint64_t integer = shift < 64 ? binary.significand >> shift : 0;
     std::uint32_t limbs[36] = {};
-    const std::uint64_t fraction = shift < 64 ? binary.significand & ((std::uint64_t{1} << shift) - 1) : binary.significand;
+    const std::uint64_t fraction =
+        shift < 64 ? binary.significand & ((std::uint64_t{1} << shift) - 1) : binary.significand;
     limbs[0] = static_cast<std::uint32_t>(fraction);
     limbs[1] = static_cast<std::uint32_t>(fraction >> 32);
     const int top = shift / 32;  // the limb holding bit shift
@@ -190,15 +191,21 @@ std::string ShortestText(double value, bool fixedOnly) {
         int upperExponent = exact.exponent;
         const std::string upper = Incremented(lower, upperExponent);
         // Above half: a first digit beyond 5, or 5 and more after it.
-        const bool aboveHalf = !rest.empty() && (rest[0] > '5' || (rest[0] == '5' && (exact.more || rest.find_first_not_of('0', 1) != std::string::npos)));
-        const bool half = !rest.empty() && rest[0] == '5' && !aboveHalf && rest.find_first_not_of('0', 1) == std::string::npos && !exact.more;
+        const bool aboveHalf =
+            !rest.empty() &&
+            (rest[0] > '5' ||
+             (rest[0] == '5' && (exact.more || rest.find_first_not_of('0', 1) != std::string::npos)));
+        const bool half = !rest.empty() && rest[0] == '5' && !aboveHalf &&
+                          rest.find_first_not_of('0', 1) == std::string::npos && !exact.more;
         const bool upperNearer = aboveHalf || (half && (lower.back() - '0') % 2 != 0);
-        if (upperNearer ? ReadsBack(upper, upperExponent, magnitude) : ReadsBack(lower, exact.exponent, magnitude)) {
+        if (upperNearer ? ReadsBack(upper, upperExponent, magnitude)
+                        : ReadsBack(lower, exact.exponent, magnitude)) {
             digits = upperNearer ? upper : lower;
             exponent = upperNearer ? upperExponent : exact.exponent;
             break;
         }
-        if (upperNearer ? ReadsBack(lower, exact.exponent, magnitude) : ReadsBack(upper, upperExponent, magnitude)) {
+        if (upperNearer ? ReadsBack(lower, exact.exponent, magnitude)
+                        : ReadsBack(upper, upperExponent, magnitude)) {
             digits = upperNearer ? lower : upper;
             exponent = upperNearer ? exact.exponent : upperExponent;
             break;
@@ -215,8 +222,10 @@ std::string ShortestText(double value, bool fixedOnly) {
     if (lastDigitExponent >= 0) {
         if (lastDigitExponent > 6 && !fixedOnly) return scientific;  // longer than the scientific form anyway
         const Binary binary = Decompose(magnitude);
-        if (binary.exponent >= 0) AppendExactInteger(fixed, binary.significand, binary.exponent);
-        else AppendUnsigned(fixed, binary.significand >> -binary.exponent);  // an integer: nothing is cut
+        if (binary.exponent >= 0)
+            AppendExactInteger(fixed, binary.significand, binary.exponent);
+        else
+            AppendUnsigned(fixed, binary.significand >> -binary.exponent);  // an integer: nothing is cut
     } else if (exponent >= 0) {
         fixed += digits.substr(0, static_cast<std::size_t>(exponent + 1));
         fixed += '.';
@@ -258,7 +267,8 @@ std::string FixedDecimalText(double value, int decimals) {
     // fraction * 10^decimals / 2^shift, rounded half to even.
     const int shift = -binary.exponent;
     std::uint64_t integer = shift < 64 ? binary.significand >> shift : 0;
-    const std::uint64_t fraction = shift < 64 ? binary.significand & ((std::uint64_t{1} << shift) - 1) : binary.significand;
+    const std::uint64_t fraction =
+        shift < 64 ? binary.significand & ((std::uint64_t{1} << shift) - 1) : binary.significand;
     const std::uint64_t scaled = fraction * scale;  // below 2^53 * 10^3 < 2^63
     std::uint64_t quotient = 0;
     int comparison = -1;  // of the remainder with half a unit of the last decimal; from

@@ -11,7 +11,9 @@ namespace quorvel::fit {
 
 namespace {
 
-std::string Number(std::int64_t value) { return IntegerText(value); }
+std::string Number(std::int64_t value) {
+    return IntegerText(value);
+}
 
 std::string Number(double value) {
     return std::isfinite(value) ? ShortestDecimalText(value) : "null";
@@ -53,7 +55,8 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "video_bps", Number(result.videoBitsPerSecond));
     AppendJsonValueMember(out, "missing_bytes", Number(result.missingBytes));
     // No plan without a length: null, as JSON says "no figure".
-    AppendJsonValueMember(out, "plan_bytes", block.containerPlan ? Number(block.containerPlan->bytes) : "null");
+    AppendJsonValueMember(out, "plan_bytes",
+                          block.containerPlan ? Number(block.containerPlan->bytes) : "null");
     AppendJsonValueMember(out, "plan_over_bytes",
                           block.containerPlan ? Number(block.containerPlan->overBytes) : "null");
     AppendJsonListMember(out, "budget", block.budget, escaping);

@@ -79,7 +79,7 @@ FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> tar
 std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double framesPerSecond) {
     const std::int64_t perFrame = Up(profile.video.rates.lowestBitsPerFrame * framesPerSecond);
     return perFrame > profile.video.rates.lowestBitsPerSecond ? perFrame
-                                                             : profile.video.rates.lowestBitsPerSecond;
+                                                              : profile.video.rates.lowestBitsPerSecond;
 }
 
 FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent) {

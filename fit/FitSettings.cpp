@@ -22,8 +22,9 @@ FitSettingsReading ReadFitSettings(const FitSettingsTexts& texts) {
     if (texts.target) {
         settings.targetBytes = ParseTargetSize(*texts.target);
         if (!settings.targetBytes)
-            refuse(TargetRefusal(*texts.target) == kTargetTooLargeRefusal ? FitSettingReason::TARGET_TOO_LARGE
-                                                                            : FitSettingReason::TARGET_NOT_A_SIZE,
+            refuse(TargetRefusal(*texts.target) == kTargetTooLargeRefusal
+                       ? FitSettingReason::TARGET_TOO_LARGE
+                       : FitSettingReason::TARGET_NOT_A_SIZE,
                    *texts.target);
     }
     if (texts.container) {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "encode/ChildProcess.h"
-
 #include "core/JsonText.h"
+
+#include "encode/ChildProcess.h"
 
 #include "cli/CommandLine.h"
 

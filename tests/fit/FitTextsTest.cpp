@@ -215,7 +215,8 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
     // As libx265 takes them: the pass and the pass log in one option.
     ContainerProfile x265 = *FindContainerProfile("mkv");
     x265.video.encoder = "libx265";
-    x265.video.passOptions = {"-x265-params pass=1:stats={passlog}.log", "-x265-params pass=2:stats={passlog}.log"};
+    x265.video.passOptions = {"-x265-params pass=1:stats={passlog}.log",
+                              "-x265-params pass=2:stats={passlog}.log"};
     const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv");
     ASSERT_TRUE(commands);
     EXPECT_NE(
@@ -467,7 +468,8 @@ TEST(FfmpegCommands, NoneWhereANameHoldsAControlCharacter) {
         {"in.mkv", "out.mp4", std::nullopt},
         {"in\ntouch x #.mkv", "out.mp4",
          "the input name holds the control character 0x0A; each printed pass must be one line"},
-        {"in\t.mkv", "out.mp4", "the input name holds the control character 0x09; each printed pass must be one line"},
+        {"in\t.mkv", "out.mp4",
+         "the input name holds the control character 0x09; each printed pass must be one line"},
         {"in.mkv", "out\x7F.mp4", std::nullopt},
         {"in.mkv", "\x1b[2Jout.mp4", std::nullopt},
     };
@@ -475,7 +477,8 @@ TEST(FfmpegCommands, NoneWhereANameHoldsAControlCharacter) {
         SCOPED_TRACE(row.input + std::string(" ") + row.output);
         EXPECT_EQ(PassNameRefusal("input", row.input), row.inputRefusal);
         const bool clean = !PassNameRefusal("input", row.input) && !PassNameRefusal("output", row.output);
-        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output).has_value(), clean);
+        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output).has_value(),
+                  clean);
     }
     EXPECT_EQ(PassNameRefusal("output", "out\x7F.mp4"),
               "the output name holds the control character 0x7F; each printed pass must be one line");

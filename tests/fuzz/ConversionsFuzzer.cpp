@@ -21,7 +21,9 @@ using quorvel::fuzz::Quoted;
 
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // ParseLong by its definition: digits accumulated modulo 2^32.
 std::int32_t WrappingDecimal(std::string_view text) {
@@ -101,13 +103,16 @@ void CheckPrefixReaders(std::string_view text) {
     FUZZ_CHECK(longPrefix.value == ParseLong(text), Quoted(text));
     FUZZ_CHECK(longPrefix.consumed <= text.size(), Quoted(text));
     FUZZ_CHECK(ParseLong(text.substr(0, longPrefix.consumed)) == longPrefix.value, Quoted(text));
-    if (longPrefix.consumed == 0) FUZZ_CHECK(longPrefix.value == 0, Quoted(text));
-    else FUZZ_CHECK(fuzz::IsDigit(text[longPrefix.consumed - 1]), Quoted(text));
+    if (longPrefix.consumed == 0)
+        FUZZ_CHECK(longPrefix.value == 0, Quoted(text));
+    else
+        FUZZ_CHECK(fuzz::IsDigit(text[longPrefix.consumed - 1]), Quoted(text));
 
     const RealPrefix realPrefix = ParseRealPrefix(text);
     const std::string detail = Quoted(text) + " gave " + Show(realPrefix.value);
-    FUZZ_CHECK(std::bit_cast<std::uint64_t>(realPrefix.value) == std::bit_cast<std::uint64_t>(ParseReal(text)),
-               detail);
+    FUZZ_CHECK(
+        std::bit_cast<std::uint64_t>(realPrefix.value) == std::bit_cast<std::uint64_t>(ParseReal(text)),
+        detail);
     FUZZ_CHECK(realPrefix.consumed <= text.size(), detail);
     FUZZ_CHECK(std::bit_cast<std::uint64_t>(ParseReal(text.substr(0, realPrefix.consumed))) ==
                    std::bit_cast<std::uint64_t>(realPrefix.value),
@@ -138,7 +143,8 @@ void CheckTruncations(double value) {
     }
     const auto truncated = static_cast<std::int64_t>(value);
     FUZZ_CHECK(wide == truncated, detail);
-    FUZZ_CHECK(narrow == static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(truncated))),
+    FUZZ_CHECK(narrow == static_cast<std::int32_t>(
+                             static_cast<std::uint32_t>(static_cast<std::uint64_t>(truncated))),
                detail);
 }
 
@@ -185,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int64_t wide = 0;
         std::memcpy(&wide, data, sizeof wide);
         CheckFormatBytes(wide);
-        CheckFormatLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide))));
+        CheckFormatLong(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide))));
     }
     return 0;
 }

@@ -47,12 +47,18 @@ struct Writes {
 
 Writes WritesFor(int id) {
     switch (KindForField(id).value_or(RECALC_VIDEO)) {
-    case RECALC_FRAMES_RATE: return {{IDC_MINUTES, IDC_SECONDS}, true, false};
-    case RECALC_LENGTH: return {{IDC_FRAMES}, true, false};
-    case RECALC_AUDIO_KBYTE: return {{IDC_AUDIO_KBIT}, true, false};
-    case RECALC_AUDIO_KBIT: return {{IDC_AUDIO_KBYTE}, true, false};
-    case RECALC_DISKSPACE: return {{IDC_VIDEO_KBIT}, false, true};
-    default: return {{}, true, false};
+        case RECALC_FRAMES_RATE:
+            return {{IDC_MINUTES, IDC_SECONDS}, true, false};
+        case RECALC_LENGTH:
+            return {{IDC_FRAMES}, true, false};
+        case RECALC_AUDIO_KBYTE:
+            return {{IDC_AUDIO_KBIT}, true, false};
+        case RECALC_AUDIO_KBIT:
+            return {{IDC_AUDIO_KBYTE}, true, false};
+        case RECALC_DISKSPACE:
+            return {{IDC_VIDEO_KBIT}, false, true};
+        default:
+            return {{}, true, false};
     }
 }
 

@@ -12,13 +12,13 @@
 #include "core/Conversions.h"
 #include "core/Fields.h"
 
-#define FUZZ_CHECK(condition, detail)                                                      \
-    do {                                                                                   \
-        if (!(condition)) {                                                                \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__,   \
-                         #condition, std::string(detail).c_str());                         \
-            std::abort();                                                                  \
-        }                                                                                  \
+#define FUZZ_CHECK(condition, detail)                                                               \
+    do {                                                                                            \
+        if (!(condition)) {                                                                         \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__, #condition, \
+                         std::string(detail).c_str());                                              \
+            std::abort();                                                                           \
+        }                                                                                           \
     } while (false)
 
 namespace quorvel::fuzz {
@@ -38,7 +38,9 @@ inline std::string Quoted(std::string_view text) {
     return out + "\"";
 }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The edit field an edit's first byte picks: '0' to '8' in dialog order
 // (frames, fps, minutes, seconds, audio_kbyte, audio_kbit, video, gain,
