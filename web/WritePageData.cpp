@@ -4,13 +4,13 @@
 // that the page reads once when it starts. Built from the same tables as
 // every host, and run at build time under Node's WASI:
 //   quorvel_page_data OUTPUT.json
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "core/Conversions.h"
 #include "core/DecimalText.h"
 #include "core/Fields.h"
+#include "core/GeneratedFile.h"
 #include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
@@ -151,20 +151,5 @@ std::string PageData() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: quorvel_page_data OUTPUT.json\n", stderr);
-        return 2;
-    }
-    const std::string data = PageData();
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (!file) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    return quorvel::WriteGeneratedFile(argc, argv, "quorvel_page_data", [] { return PageData(); });
 }
