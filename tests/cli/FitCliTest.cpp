@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,9 +14,12 @@
 
 #include "encode/ChildProcess.h"
 
+#include "tests/encode/ChildTestSupport.h"
+
 using quorvel::encode::ChildResult;
 using quorvel::encode::RunChild;
 using quorvel::fit::ShellQuote;
+using quorvel::test_support::ScratchFolder;
 
 namespace {
 
@@ -208,37 +210,6 @@ TEST(QuorvelCliFit, WithFfmpegAPlanThatDoesNotFitExits3) {
     }
 }
 
-// A fresh folder, removed with all it holds.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/quorvel-fit-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) m_path = made;
-    }
-    ~ScratchFolder() {
-        if (!m_path.empty()) RunChild("/bin/rm", {"-rf", m_path});
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        if (DIR* folder = opendir(m_path.c_str())) {
-            while (const dirent* entry = readdir(folder)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.insert(name);
-            }
-            closedir(folder);
-        }
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
-
 ChildResult Shell(const std::string& folder, const std::string& command) {
     return RunChild("/bin/sh", {"-c", "cd " + ShellQuote(folder) + " && " + command});
 }
@@ -253,7 +224,7 @@ void Generate(const std::string& folder, const std::string& arguments) {
 class QuorvelCliProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new ScratchFolder;
+        folder = new ScratchFolder("fit");
         const std::string& path = folder->Path();
         // x264 in MP4 stores the count; in Matroska only the file's duration says it.
         Generate(path, "-f lavfi -i testsrc=size=64x36:rate=30000/1001 -frames:v 30 -c:v libx264 ntsc.mp4");
@@ -351,7 +322,7 @@ TEST_F(QuorvelCliProbe, ANameFullOfShellRunsNothingButFfprobe) {
 }
 
 TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
-    ScratchFolder folder;
+    ScratchFolder folder("fit");
     Generate(folder.Path(),
              "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=duration=1 "
              "-t 1 -c:v libx264 -c:a aac in.mkv");

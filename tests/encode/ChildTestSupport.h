@@ -1,16 +1,49 @@
-// What the tests of child processes share: a fake ffprobe to put first on
-// PATH, and whether a process they started is still there.
+// What the tests of child processes share: a scratch folder, a fake ffprobe
+// to put first on PATH, and whether a process they started is still there.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace quorvel::test_support {
+
+// A fresh folder under /tmp, named for its purpose, removed with all it holds.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& purpose) {
+        std::string pattern = "/tmp/quorvel-" + purpose + "-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        if (DIR* folder = opendir(m_path.c_str())) {
+            while (const dirent* entry = readdir(folder)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.insert(name);
+            }
+            closedir(folder);
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
 
 // A fresh folder holding a fake ffprobe (a shell script) and a file to probe,
 // removed with them.

@@ -19,7 +19,8 @@ using quorvel::test_support::FakeFfprobe;
 
 namespace {
 
-// ffprobe -select_streams v:0 -show_entries stream=...:format=... -of flat
+// The video stream alone, as ffprobe -select_streams v:0 -show_entries
+// stream=...:format=... -of flat answers: its type unasked, the stream 0.
 std::string Answer(const std::string& rate, const std::string& frames, const std::string& duration,
                    const std::string& start = "0.000000", const std::string& fileDuration = "1.600000") {
     return "streams.stream.0.r_frame_rate=\"" + rate + "\"\n" + "streams.stream.0.avg_frame_rate=\"" + rate +

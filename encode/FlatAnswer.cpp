@@ -1,0 +1,107 @@
+#include "encode/FlatAnswer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/Conversions.h"
+
+namespace quorvel::encode {
+
+namespace {
+
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+FlatAnswer ReadFlatAnswer(std::string_view output) {
+    constexpr std::string_view kStream = "streams.stream.";
+    constexpr std::string_view kFormat = "format.";
+    FlatAnswer answer;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string_view::npos) end = output.size();
+        const std::string_view line = output.substr(at, end - at);
+        at = end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, equals);
+        const std::string_view value = Unquoted(line.substr(equals + 1));
+        if (key.starts_with(kFormat)) {
+            key.remove_prefix(kFormat.size());
+            answer.format.emplace(key, value);
+        } else if (key.starts_with(kStream)) {
+            key.remove_prefix(kStream.size());
+            const std::size_t dot = key.find('.');
+            if (dot == std::string_view::npos || dot + 1 == key.size()) continue;
+            const std::optional<std::int64_t> place = ReadWholeNumber(key.substr(0, dot));
+            if (!place || *place < 0) continue;
+            answer.streams[*place].emplace(key.substr(dot + 1), value);
+        }
+    }
+    return answer;
+}
+
+std::string_view FieldOf(const FlatFields& fields, std::string_view name) {
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::string_view() : std::string_view(found->second);
+}
+
+const FlatFields* FirstVideoStream(const FlatAnswer& answer) {
+    bool anyTyped = false;
+    for (const auto& [place, fields] : answer.streams) {
+        const std::string_view type = FieldOf(fields, "codec_type");
+        if (type == "video") return &fields;
+        anyTyped = anyTyped || !type.empty();
+    }
+    if (anyTyped) return nullptr;
+    const auto first = answer.streams.find(0);
+    return first == answer.streams.end() ? nullptr : &first->second;
+}
+
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
+    std::int64_t value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<Ratio> ReadRatio(std::string_view text, char separator) {
+    const std::size_t split = text.find(separator);
+    if (split == std::string_view::npos) return std::nullopt;
+    const auto numerator = ReadWholeNumber(text.substr(0, split));
+    const auto denominator = ReadWholeNumber(text.substr(split + 1));
+    if (!numerator || !denominator || *numerator <= 0 || *denominator <= 0) return std::nullopt;
+    return Ratio{*numerator, *denominator};
+}
+
+std::optional<double> ReadTime(std::string_view text) {
+    const RealPrefix number = ParseRealPrefix(text);
+    if (number.consumed == 0 || number.consumed != text.size() || !std::isfinite(number.value))
+        return std::nullopt;
+    return number.value;
+}
+
+std::optional<double> ReadSeconds(std::string_view text) {
+    const std::optional<double> seconds = ReadTime(text);
+    if (!seconds || !(*seconds > 0.0)) return std::nullopt;
+    return seconds;
+}
+
+std::optional<double> VideoSeconds(const FlatAnswer& answer, const FlatFields& video) {
+    if (const std::optional<double> own = ReadSeconds(FieldOf(video, "duration"))) return own;
+    // The file's duration runs from the file's start; the video may start
+    // later (Matroska shifts it by the audio encoder's priming), and only its
+    // own span holds its frames.
+    std::optional<double> seconds = ReadSeconds(FieldOf(answer.format, "duration"));
+    const std::optional<double> videoStart = ReadTime(FieldOf(video, "start_time"));
+    const std::optional<double> fileStart = ReadTime(FieldOf(answer.format, "start_time"));
+    if (seconds && videoStart && fileStart && *videoStart > *fileStart) *seconds -= *videoStart - *fileStart;
+    return seconds;
+}
+
+}  // namespace quorvel::encode

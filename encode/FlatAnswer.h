@@ -1,0 +1,51 @@
+// ffprobe's "-of flat" answer, read once into each stream's fields and the
+// file's, and the figures its values hold. Every reader of the answer goes
+// through here, so that all agree on which stream is the video.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel::encode {
+
+// A section's fields by name, their quotes taken off; the first of a name wins.
+using FlatFields = std::map<std::string, std::string, std::less<>>;
+
+struct FlatAnswer {
+    // By the stream's place in the answer, which is its index in the file when
+    // no stream was selected.
+    std::map<std::int64_t, FlatFields> streams;
+    FlatFields format;
+};
+
+FlatAnswer ReadFlatAnswer(std::string_view output);
+
+// A field's value; empty when absent.
+std::string_view FieldOf(const FlatFields& fields, std::string_view name);
+
+// The first stream whose codec_type is video; where no stream tells its type
+// (an answer asked for the video stream alone), the first stream; else null.
+const FlatFields* FirstVideoStream(const FlatAnswer& answer);
+
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text);
+
+struct Ratio {
+    std::int64_t numerator;
+    std::int64_t denominator;
+};
+// "25/1" or "16:9", both terms above 0: ffprobe writes 0/0 and 0:1 for unknown.
+std::optional<Ratio> ReadRatio(std::string_view text, char separator);
+
+// A point in time, in seconds; any finite value.
+std::optional<double> ReadTime(std::string_view text);
+// A length of time, in seconds; above 0.
+std::optional<double> ReadSeconds(std::string_view text);
+
+// The video's own span: the stream's duration, else the file's from the
+// video's start; not above 0 when the video starts past the file's end.
+std::optional<double> VideoSeconds(const FlatAnswer& answer, const FlatFields& video);
+
+}  // namespace quorvel::encode

@@ -1,0 +1,136 @@
+#include "encode/SourceFacts.h"
+
+#include <cmath>
+#include <limits>
+
+#include "encode/FlatAnswer.h"
+
+namespace quorvel::encode {
+
+namespace {
+
+constexpr std::int64_t kMostInt = std::numeric_limits<std::int32_t>::max();
+// Far beyond any stream a file holds, and far from the end of 64 bits for
+// the sums and products the fit makes of it.
+constexpr std::int64_t kMostBitRate = 1'000'000'000'000;
+// ffmpeg keeps no more channels in a stream than this.
+constexpr std::int64_t kMostChannels = 512;
+// No screen shows a picture a hundred times wider than high, or higher than wide.
+constexpr double kMostAspect = 100.0;
+constexpr std::size_t kLongestCodecName = 32;
+
+std::optional<std::int64_t> InRange(std::string_view text, std::int64_t least, std::int64_t most) {
+    const std::optional<std::int64_t> value = ReadWholeNumber(text);
+    if (!value || *value < least || *value > most) return std::nullopt;
+    return value;
+}
+
+// ffmpeg decodes no frame whose sides, each with 128 added, multiply to
+// INT_MAX / 8 or more; such a figure is noise, not a picture.
+bool IsDecodablePicture(std::int64_t width, std::int64_t height) {
+    return (width + 128) * (height + 128) < kMostInt / 8;
+}
+
+// ffmpeg's codec names are short words of lower-case letters, digits and
+// underscores; anything else is not a name to repeat in a message.
+std::string CodecName(std::string_view text) {
+    if (text.empty() || text.size() > kLongestCodecName) return {};
+    for (const char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
+    return std::string(text);
+}
+
+std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::int64_t> width,
+                                    std::optional<std::int64_t> height) {
+    std::optional<double> aspect;
+    if (const std::optional<Ratio> display = ReadRatio(FieldOf(video, "display_aspect_ratio"), ':')) {
+        aspect = static_cast<double>(display->numerator) / static_cast<double>(display->denominator);
+    } else if (width && height) {
+        // ffprobe gives no display aspect where the samples' shape is unknown;
+        // ffmpeg then scales them as square, and so do we.
+        double sample = 1.0;
+        if (const std::optional<Ratio> sar = ReadRatio(FieldOf(video, "sample_aspect_ratio"), ':'))
+            sample = static_cast<double>(sar->numerator) / static_cast<double>(sar->denominator);
+        aspect = static_cast<double>(*width) * sample / static_cast<double>(*height);
+    }
+    if (!aspect || !std::isfinite(*aspect) || *aspect > kMostAspect || *aspect < 1.0 / kMostAspect)
+        return std::nullopt;
+    return aspect;
+}
+
+FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video) {
+    const std::optional<Ratio> stamps = ReadRatio(FieldOf(video, "r_frame_rate"), '/');
+    const std::optional<Ratio> average = ReadRatio(FieldOf(video, "avg_frame_rate"), '/');
+    if (!stamps || !average) return FrameRateKind::UNKNOWN;
+    const double stampRate =
+        static_cast<double>(stamps->numerator) / static_cast<double>(stamps->denominator);
+    const double averageRate =
+        static_cast<double>(average->numerator) / static_cast<double>(average->denominator);
+    double frames = 0.0;
+    if (const std::optional<std::int64_t> count = ReadWholeNumber(FieldOf(video, "nb_frames"));
+        count && *count > 0)
+        frames = static_cast<double>(*count);
+    else if (const std::optional<double> seconds = VideoSeconds(answer, video))
+        frames = *seconds * averageRate;
+    const double framesApart = frames * std::fabs(stampRate / averageRate - 1.0);
+    if (!(frames > 0.0) || !std::isfinite(framesApart)) return FrameRateKind::UNKNOWN;
+    return framesApart > kVariableRateFrames ? FrameRateKind::VARIABLE : FrameRateKind::CONSTANT;
+}
+
+AudioStreamFacts AudioStreamOf(const FlatFields& stream) {
+    AudioStreamFacts audio;
+    audio.index = InRange(FieldOf(stream, "index"), 0, kMostInt);
+    audio.codec = CodecName(FieldOf(stream, "codec_name"));
+    audio.sampleRate = InRange(FieldOf(stream, "sample_rate"), 1, kMostInt);
+    audio.channels = InRange(FieldOf(stream, "channels"), 1, kMostChannels);
+    audio.bitRate = InRange(FieldOf(stream, "bit_rate"), 1, kMostBitRate);
+    return audio;
+}
+
+}  // namespace
+
+SourceFacts ReadSourceFacts(std::string_view output) {
+    return ReadSourceFacts(ReadFlatAnswer(output));
+}
+
+SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
+    SourceFacts facts;
+    const FlatFields* video = FirstVideoStream(answer);
+    bool otherVideo = false;
+    for (const auto& [place, stream] : answer.streams) {
+        const std::string_view type = FieldOf(stream, "codec_type");
+        if (type == "audio") facts.audio.push_back(AudioStreamOf(stream));
+        otherVideo = otherVideo || (type == "video" && &stream != video);
+    }
+    if (video == nullptr) return facts;
+
+    facts.width = InRange(FieldOf(*video, "width"), 1, kMostInt);
+    facts.height = InRange(FieldOf(*video, "height"), 1, kMostInt);
+    if (facts.width && facts.height && !IsDecodablePicture(*facts.width, *facts.height))
+        facts.width = facts.height = std::nullopt;
+    facts.displayAspect = DisplayAspect(*video, facts.width, facts.height);
+    facts.frameRate = FrameRateOf(answer, *video);
+
+    if (const std::optional<std::int64_t> own = InRange(FieldOf(*video, "bit_rate"), 1, kMostBitRate)) {
+        facts.videoBitRate = own;
+        facts.videoBitRateOrigin = VideoBitRateOrigin::STREAM;
+    } else if (const std::optional<std::int64_t> file =
+                   InRange(FieldOf(answer.format, "bit_rate"), 1, kMostBitRate);
+               file && !otherVideo) {
+        // Each audio stream's rate must be known: one unknown would be counted as video.
+        std::int64_t rest = *file;
+        bool known = true;
+        for (const AudioStreamFacts& audio : facts.audio) {
+            known = audio.bitRate.has_value() && rest > 0;
+            if (!known) break;
+            rest -= *audio.bitRate;
+        }
+        if (known && rest > 0) {
+            facts.videoBitRate = rest;
+            facts.videoBitRateOrigin = VideoBitRateOrigin::FILE_LESS_AUDIO;
+        }
+    }
+    return facts;
+}
+
+}  // namespace quorvel::encode

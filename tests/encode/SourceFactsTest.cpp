@@ -1,0 +1,651 @@
+// What a source holds, read from ffprobe's flat answers: real answers of
+// small generated sources (ffmpeg 5.1), answers with figures out of range,
+// and one run of the real ffprobe on generated files.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "encode/ChildProcess.h"
+#include "encode/SourceFacts.h"
+#include "encode/VideoProbe.h"
+
+#include "tests/encode/ChildTestSupport.h"
+
+using quorvel::encode::AudioStreamFacts;
+using quorvel::encode::ChildResult;
+using quorvel::encode::FrameRateKind;
+using quorvel::encode::ProbeOutcome;
+using quorvel::encode::ReadProbeOutput;
+using quorvel::encode::ReadSourceFacts;
+using quorvel::encode::RunChild;
+using quorvel::encode::SourceFacts;
+using quorvel::encode::VideoBitRateOrigin;
+using quorvel::test_support::ScratchFolder;
+
+namespace {
+
+// ffprobe -v error -show_entries <kProbeEntries> -of flat, on sources made by
+// ffmpeg -f lavfi -i testsrc2=s=160x90:r=25:d=2 -f lavfi -i sine=d=2 and:
+// -c:v libx264 -c:a aac -shortest aac.mp4
+constexpr const char* kAacMp4 = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="2.000000"
+streams.stream.0.bit_rate="114660"
+streams.stream.0.nb_frames="50"
+streams.stream.1.index=1
+streams.stream.1.codec_name="aac"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="44100"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="0.000000"
+streams.stream.1.duration="2.000000"
+streams.stream.1.bit_rate="69671"
+streams.stream.1.nb_frames="88"
+format.start_time="0.000000"
+format.duration="2.000000"
+format.bit_rate="197540"
+)";
+
+// -c:v libx264 -c:a libopus -shortest opus.mkv: Matroska gives no stream's rate.
+constexpr const char* kOpusMkv = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.007000"
+streams.stream.0.duration="N/A"
+streams.stream.0.bit_rate="N/A"
+streams.stream.0.nb_frames="N/A"
+streams.stream.1.index=1
+streams.stream.1.codec_name="opus"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="48000"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="-0.007000"
+streams.stream.1.duration="N/A"
+streams.stream.1.bit_rate="N/A"
+streams.stream.1.nb_frames="N/A"
+format.start_time="-0.007000"
+format.duration="2.008000"
+format.bit_rate="192270"
+)";
+
+// -c:v libvpx-vp9 -b:v 200k -c:a libopus -shortest vp9.webm
+constexpr const char* kVp9Webm = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="vp9"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.007000"
+streams.stream.0.duration="N/A"
+streams.stream.0.bit_rate="N/A"
+streams.stream.0.nb_frames="N/A"
+streams.stream.1.index=1
+streams.stream.1.codec_name="opus"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="48000"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="-0.007000"
+streams.stream.1.duration="N/A"
+streams.stream.1.bit_rate="N/A"
+streams.stream.1.nb_frames="N/A"
+format.start_time="-0.007000"
+format.duration="2.008000"
+format.bit_rate="207155"
+)";
+
+// Without the sine: -c:v libvpx-vp9 -b:v 200k silent.webm
+constexpr const char* kSilentWebm = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="vp9"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="N/A"
+streams.stream.0.bit_rate="N/A"
+streams.stream.0.nb_frames="N/A"
+format.start_time="0.000000"
+format.duration="2.000000"
+format.bit_rate="133440"
+)";
+
+// With -f lavfi -i sine=f=880:d=2:sample_rate=22050 too:
+// -map 0:v -map 1:a -map 2:a -c:v libx264 -c:a aac -ac:a:1 2 -shortest two.mkv
+constexpr const char* kTwoAudioMkv = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.046000"
+streams.stream.0.duration="N/A"
+streams.stream.0.bit_rate="N/A"
+streams.stream.0.nb_frames="N/A"
+streams.stream.1.index=1
+streams.stream.1.codec_name="aac"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="44100"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="0.023000"
+streams.stream.1.duration="N/A"
+streams.stream.1.bit_rate="N/A"
+streams.stream.1.nb_frames="N/A"
+streams.stream.2.index=2
+streams.stream.2.codec_name="aac"
+streams.stream.2.codec_type="audio"
+streams.stream.2.sample_rate="22050"
+streams.stream.2.channels=2
+streams.stream.2.r_frame_rate="0/0"
+streams.stream.2.avg_frame_rate="0/0"
+streams.stream.2.start_time="0.000000"
+streams.stream.2.duration="N/A"
+streams.stream.2.bit_rate="N/A"
+streams.stream.2.nb_frames="N/A"
+format.start_time="0.000000"
+format.duration="2.046000"
+format.bit_rate="298041"
+)";
+
+// -map 1:a -map 0:v -c:v libx264 -c:a aac -shortest audiofirst.mp4
+constexpr const char* kAudioFirstMp4 = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="aac"
+streams.stream.0.codec_type="audio"
+streams.stream.0.sample_rate="44100"
+streams.stream.0.channels=1
+streams.stream.0.r_frame_rate="0/0"
+streams.stream.0.avg_frame_rate="0/0"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="2.000000"
+streams.stream.0.bit_rate="69671"
+streams.stream.0.nb_frames="88"
+streams.stream.1.index=1
+streams.stream.1.codec_name="h264"
+streams.stream.1.codec_type="video"
+streams.stream.1.width=160
+streams.stream.1.height=90
+streams.stream.1.sample_aspect_ratio="1:1"
+streams.stream.1.display_aspect_ratio="16:9"
+streams.stream.1.r_frame_rate="25/1"
+streams.stream.1.avg_frame_rate="25/1"
+streams.stream.1.start_time="0.000000"
+streams.stream.1.duration="2.000000"
+streams.stream.1.bit_rate="114660"
+streams.stream.1.nb_frames="50"
+format.start_time="0.000000"
+format.duration="2.000000"
+format.bit_rate="197588"
+)";
+
+// Without the sine: -vf setsar=4/3 -c:v libx264 sar.mp4
+constexpr const char* kNonSquareMp4 = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="4:3"
+streams.stream.0.display_aspect_ratio="64:27"
+streams.stream.0.r_frame_rate="25/1"
+streams.stream.0.avg_frame_rate="25/1"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="2.000000"
+streams.stream.0.bit_rate="114660"
+streams.stream.0.nb_frames="50"
+format.start_time="0.000000"
+format.duration="2.000000"
+format.bit_rate="120496"
+)";
+
+// From testsrc2 at r=60, every third frame: -vf "select='not(mod(n\,3))'"
+// -fps_mode vfr -c:v libx264 -c:a aac -shortest third.mp4. A steady 20 fps
+// whose last frame's duration MP4 leaves out: 40 frames in 1.967 s.
+constexpr const char* kEveryThirdMp4 = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="20/1"
+streams.stream.0.avg_frame_rate="1200/59"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="1.966667"
+streams.stream.0.bit_rate="103143"
+streams.stream.0.nb_frames="40"
+streams.stream.1.index=1
+streams.stream.1.codec_name="aac"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="44100"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="0.000000"
+streams.stream.1.duration="1.972993"
+streams.stream.1.bit_rate="69635"
+streams.stream.1.nb_frames="86"
+format.start_time="0.000000"
+format.duration="1.974000"
+format.bit_rate="184210"
+)";
+
+// From testsrc2 at r=60, frames dropped at random: -vf
+// "select='lt(random(1)\,0.5)'" -fps_mode vfr -c:v libx264 -c:a aac -shortest random.mp4
+constexpr const char* kRandomDropsMp4 = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="60/1"
+streams.stream.0.avg_frame_rate="33/1"
+streams.stream.0.start_time="0.000000"
+streams.stream.0.duration="2.000000"
+streams.stream.0.bit_rate="120812"
+streams.stream.0.nb_frames="66"
+streams.stream.1.index=1
+streams.stream.1.codec_name="aac"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="44100"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="0.000000"
+streams.stream.1.duration="2.000000"
+streams.stream.1.bit_rate="69671"
+streams.stream.1.nb_frames="88"
+format.start_time="0.000000"
+format.duration="2.000000"
+format.bit_rate="206908"
+)";
+
+// The same into random.mkv: Matroska's headers give the encoder's 60/1 as
+// both rates, so the headers cannot tell that this rate varies.
+constexpr const char* kRandomDropsMkv = R"(streams.stream.0.index=0
+streams.stream.0.codec_name="h264"
+streams.stream.0.codec_type="video"
+streams.stream.0.width=160
+streams.stream.0.height=90
+streams.stream.0.sample_aspect_ratio="1:1"
+streams.stream.0.display_aspect_ratio="16:9"
+streams.stream.0.r_frame_rate="60/1"
+streams.stream.0.avg_frame_rate="60/1"
+streams.stream.0.start_time="0.023000"
+streams.stream.0.duration="N/A"
+streams.stream.0.bit_rate="N/A"
+streams.stream.0.nb_frames="N/A"
+streams.stream.1.index=1
+streams.stream.1.codec_name="aac"
+streams.stream.1.codec_type="audio"
+streams.stream.1.sample_rate="44100"
+streams.stream.1.channels=1
+streams.stream.1.r_frame_rate="0/0"
+streams.stream.1.avg_frame_rate="0/0"
+streams.stream.1.start_time="0.000000"
+streams.stream.1.duration="N/A"
+streams.stream.1.bit_rate="N/A"
+streams.stream.1.nb_frames="N/A"
+format.start_time="0.000000"
+format.duration="2.023000"
+format.bit_rate="196417"
+)";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// One video stream of a few fields, as a hand-made answer.
+std::string VideoAnswer(const std::string& fields) {
+    return "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"video\"\n" + fields;
+}
+
+AudioStreamFacts Audio(std::optional<std::int64_t> index, std::string codec,
+                       std::optional<std::int64_t> sampleRate, std::optional<std::int64_t> channels,
+                       std::optional<std::int64_t> bitRate) {
+    return {index, std::move(codec), sampleRate, channels, bitRate};
+}
+
+void ExpectFacts(const SourceFacts& actual, const SourceFacts& expected) {
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.height, expected.height);
+    ASSERT_EQ(actual.displayAspect.has_value(), expected.displayAspect.has_value());
+    if (expected.displayAspect) {
+        EXPECT_NEAR(*actual.displayAspect, *expected.displayAspect, 1e-12);
+    }
+    EXPECT_EQ(actual.videoBitRate, expected.videoBitRate);
+    EXPECT_EQ(actual.videoBitRateOrigin, expected.videoBitRateOrigin);
+    EXPECT_EQ(actual.frameRate, expected.frameRate);
+    ASSERT_EQ(actual.audio.size(), expected.audio.size());
+    for (std::size_t i = 0; i < expected.audio.size(); ++i) {
+        SCOPED_TRACE("audio stream " + std::to_string(i));
+        EXPECT_EQ(actual.audio[i].index, expected.audio[i].index);
+        EXPECT_EQ(actual.audio[i].codec, expected.audio[i].codec);
+        EXPECT_EQ(actual.audio[i].sampleRate, expected.audio[i].sampleRate);
+        EXPECT_EQ(actual.audio[i].channels, expected.audio[i].channels);
+        EXPECT_EQ(actual.audio[i].bitRate, expected.audio[i].bitRate);
+    }
+}
+
+// Unknown unless given.
+SourceFacts Facts(std::optional<std::int64_t> width = {}, std::optional<std::int64_t> height = {},
+                  std::optional<double> aspect = {}, std::optional<std::int64_t> videoBitRate = {},
+                  VideoBitRateOrigin origin = VideoBitRateOrigin::UNKNOWN,
+                  FrameRateKind frameRate = FrameRateKind::UNKNOWN,
+                  std::vector<AudioStreamFacts> audio = {}) {
+    SourceFacts facts;
+    facts.width = width;
+    facts.height = height;
+    facts.displayAspect = aspect;
+    facts.videoBitRate = videoBitRate;
+    facts.videoBitRateOrigin = origin;
+    facts.frameRate = frameRate;
+    facts.audio = std::move(audio);
+    return facts;
+}
+
+constexpr double kWide = 16.0 / 9.0;
+constexpr auto STREAM = VideoBitRateOrigin::STREAM;
+constexpr auto FILE_LESS_AUDIO = VideoBitRateOrigin::FILE_LESS_AUDIO;
+constexpr auto UNKNOWN_ORIGIN = VideoBitRateOrigin::UNKNOWN;
+constexpr auto CONSTANT = FrameRateKind::CONSTANT;
+constexpr auto VARIABLE = FrameRateKind::VARIABLE;
+constexpr auto UNKNOWN_RATE = FrameRateKind::UNKNOWN;
+
+TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
+    const struct {
+        const char* name;
+        std::string answer;
+        SourceFacts facts;
+    } rows[] = {
+        {"aac.mp4", kAacMp4, {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)}}},
+        // Opus in Matroska gives no rate, so nothing says which share of the file's is the video's.
+        {"opus.mkv",
+         kOpusMkv,
+         {160,
+          90,
+          kWide,
+          std::nullopt,
+          UNKNOWN_ORIGIN,
+          CONSTANT,
+          {Audio(1, "opus", 48000, 1, std::nullopt)}}},
+        {"vp9.webm",
+         kVp9Webm,
+         {160,
+          90,
+          kWide,
+          std::nullopt,
+          UNKNOWN_ORIGIN,
+          CONSTANT,
+          {Audio(1, "opus", 48000, 1, std::nullopt)}}},
+        {"silent.webm: no sound, all of the file's rate",
+         kSilentWebm,
+         {160, 90, kWide, 133440, FILE_LESS_AUDIO, CONSTANT, {}}},
+        {"two.mkv",
+         kTwoAudioMkv,
+         {160,
+          90,
+          kWide,
+          std::nullopt,
+          UNKNOWN_ORIGIN,
+          CONSTANT,
+          {Audio(1, "aac", 44100, 1, std::nullopt), Audio(2, "aac", 22050, 2, std::nullopt)}}},
+        {"audiofirst.mp4: the video is the file's second stream",
+         kAudioFirstMp4,
+         {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(0, "aac", 44100, 1, 69671)}}},
+        {"sar.mp4", kNonSquareMp4, {160, 90, 64.0 / 27.0, 114660, STREAM, CONSTANT, {}}},
+        // 20/1 against 1200/59: 40 frames 0.67 frames apart.
+        {"third.mp4",
+         kEveryThirdMp4,
+         {160, 90, kWide, 103143, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69635)}}},
+        // 60/1 against 33/1: 66 frames 54 frames apart.
+        {"random.mp4",
+         kRandomDropsMp4,
+         {160, 90, kWide, 120812, STREAM, VARIABLE, {Audio(1, "aac", 44100, 1, 69671)}}},
+        {"random.mkv",
+         kRandomDropsMkv,
+         {160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {Audio(1, "aac", 44100, 1, std::nullopt)}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectFacts(ReadSourceFacts(row.answer), row.facts);
+    }
+}
+
+TEST(ReadProbeOutput, TakesTheRateAndCountOfTheFirstVideoStreamAndWhatElseTheSourceHolds) {
+    const struct {
+        const char* name;
+        std::string answer;
+        std::string fps;
+        std::string frames;
+    } rows[] = {
+        {"aac.mp4", kAacMp4, "25", "50"},
+        {"audiofirst.mp4", kAudioFirstMp4, "25", "50"},
+        {"two.mkv: 2 s from the video's start", kTwoAudioMkv, "25", "50"},
+        {"third.mp4", kEveryThirdMp4, "20.338983050847457", "40"},
+        {"random.mp4", kRandomDropsMp4, "33", "66"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ProbeOutcome outcome = ReadProbeOutput(row.answer);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.framesPerSecond, row.fps);
+        EXPECT_EQ(outcome.frames, row.frames);
+        ExpectFacts(outcome.source, ReadSourceFacts(row.answer));
+    }
+    // Sound alone: streams come, none of them video.
+    const std::string soundOnly =
+        "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"audio\"\n"
+        "streams.stream.0.avg_frame_rate=\"25/1\"\nstreams.stream.0.nb_frames=\"88\"\n";
+    EXPECT_EQ(ReadProbeOutput(soundOnly).error, "no video stream");
+}
+
+TEST(ReadSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
+    const std::string picture = "streams.stream.0.width=160\nstreams.stream.0.height=90\n";
+    const std::string rates = "streams.stream.0.r_frame_rate=\"25/1\"\n";
+    const struct {
+        const char* name;
+        std::string answer;
+        SourceFacts facts;
+    } rows[] = {
+        {"nothing", "", Facts()},
+        {"the video stream alone, its type not asked for",
+         "streams.stream.0.width=64\nstreams.stream.0.height=36\nstreams.stream.1.channels=2\n",
+         Facts(64, 36, kWide)},
+        {"a width of 0", VideoAnswer("streams.stream.0.width=0\nstreams.stream.0.height=90\n"),
+         Facts(std::nullopt, 90)},
+        {"a negative height", VideoAnswer("streams.stream.0.width=160\nstreams.stream.0.height=-90\n"),
+         Facts(160, std::nullopt)},
+        {"a width beyond 64 bits",
+         VideoAnswer("streams.stream.0.width=99999999999999999999\nstreams.stream.0.height=90\n"),
+         Facts(std::nullopt, 90)},
+        {"a picture ffmpeg cannot decode",
+         VideoAnswer("streams.stream.0.width=2147483647\nstreams.stream.0.height=2\n"), Facts()},
+        {"the sample aspect alone", VideoAnswer(picture + "streams.stream.0.sample_aspect_ratio=\"4:3\"\n"),
+         Facts(160, 90, 160.0 * 4 / 3 / 90)},
+        {"unknown samples are square",
+         VideoAnswer(
+             picture +
+             "streams.stream.0.sample_aspect_ratio=\"N/A\"\nstreams.stream.0.display_aspect_ratio=\"0:1\"\n"),
+         Facts(160, 90, kWide)},
+        {"a display aspect of 1000:1",
+         VideoAnswer(picture + "streams.stream.0.display_aspect_ratio=\"1000:1\"\n"), Facts(160, 90)},
+        {"a picture 10000 times wider than high",
+         VideoAnswer("streams.stream.0.width=10000\nstreams.stream.0.height=1\n"), Facts(10000, 1)},
+        {"a negative rate: the file's, no sound",
+         VideoAnswer("streams.stream.0.bit_rate=\"-5\"\nformat.bit_rate=\"1000\"\n"),
+         Facts({}, {}, {}, 1000, FILE_LESS_AUDIO)},
+        {"a rate not whole", VideoAnswer("streams.stream.0.bit_rate=\"1e6\"\nformat.bit_rate=\"N/A\"\n"),
+         Facts()},
+        {"a rate beyond any stream", VideoAnswer("streams.stream.0.bit_rate=\"10000000000000\"\n"), Facts()},
+        {"the file's rate less the sound's", Replaced(kAacMp4, "bit_rate=\"114660\"", "bit_rate=\"N/A\""),
+         Facts(160, 90, kWide, 197540 - 69671, FILE_LESS_AUDIO, CONSTANT,
+               {Audio(1, "aac", 44100, 1, 69671)})},
+        {"sound above the file's rate",
+         Replaced(Replaced(kAacMp4, "bit_rate=\"114660\"", "bit_rate=\"N/A\""), "format.bit_rate=\"197540\"",
+                  "format.bit_rate=\"69671\""),
+         Facts(160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)})},
+        {"a second video stream shares the file's rate",
+         std::string(kSilentWebm) + "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"video\"\n",
+         Facts(160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {})},
+        {"no average rate",
+         VideoAnswer(rates + "streams.stream.0.avg_frame_rate=\"0/0\"\n"
+                             "streams.stream.0.nb_frames=\"50\"\n"),
+         Facts()},
+        {"no count and no duration", VideoAnswer(rates + "streams.stream.0.avg_frame_rate=\"20/1\"\n"),
+         Facts()},
+        {"a duration that is no number",
+         VideoAnswer(rates + "streams.stream.0.avg_frame_rate=\"20/1\"\nstreams.stream.0.duration=\"nan\"\n"),
+         Facts()},
+        {"half the rate over the stream's duration",
+         VideoAnswer(rates +
+                     "streams.stream.0.avg_frame_rate=\"25/2\"\nstreams.stream.0.duration=\"2.000000\"\n"),
+         Facts({}, {}, {}, {}, UNKNOWN_ORIGIN, VARIABLE)},
+        {"100 frames 1.4 frames apart",
+         VideoAnswer(rates +
+                     "streams.stream.0.avg_frame_rate=\"25000/1014\"\nstreams.stream.0.nb_frames=\"100\"\n"),
+         Facts({}, {}, {}, {}, UNKNOWN_ORIGIN, CONSTANT)},
+        {"100 frames 1.6 frames apart",
+         VideoAnswer(rates +
+                     "streams.stream.0.avg_frame_rate=\"25000/1016\"\nstreams.stream.0.nb_frames=\"100\"\n"),
+         Facts({}, {}, {}, {}, UNKNOWN_ORIGIN, VARIABLE)},
+        {"sound's figures out of range",
+         "streams.stream.0.index=-1\nstreams.stream.0.codec_type=\"audio\"\n"
+         "streams.stream.0.codec_name=\"aac\x1b[2J\"\nstreams.stream.0.sample_rate=\"0\"\n"
+         "streams.stream.0.channels=513\nstreams.stream.0.bit_rate=\"N/A\"\n"
+         "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"audio\"\n"
+         "streams.stream.1.codec_name=\"a_codec_name_of_thirty_three_chrs\"\n"
+         "streams.stream.1.sample_rate=\"2147483648\"\nstreams.stream.1.channels=512\n"
+         "streams.stream.1.bit_rate=\"1000000000000\"\n",
+         Facts({}, {}, {}, {}, UNKNOWN_ORIGIN, UNKNOWN_RATE,
+               {Audio(std::nullopt, "", std::nullopt, std::nullopt, std::nullopt),
+                Audio(1, "", std::nullopt, 512, 1000000000000)})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectFacts(ReadSourceFacts(row.answer), row.facts);
+    }
+}
+
+// The real ffprobe holds the reading to its real answer; ffmpeg and ffprobe
+// are installed by scripts/install-deps.sh test.
+TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
+    const ScratchFolder folder("source-facts");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string varying = folder.Path() + "/varying.mp4";
+    const std::string silent = folder.Path() + "/silent.webm";
+    const ChildResult made = RunChild("ffmpeg", {"-nostdin",
+                                                 "-v",
+                                                 "error",
+                                                 "-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "testsrc2=s=160x90:r=60:d=2",
+                                                 "-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "sine=d=2",
+                                                 "-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "sine=f=880:d=2:sample_rate=22050",
+                                                 "-map",
+                                                 "0:v",
+                                                 "-map",
+                                                 "1:a",
+                                                 "-map",
+                                                 "2:a",
+                                                 "-vf",
+                                                 "setsar=4/3,select='lt(random(1),0.5)'",
+                                                 "-fps_mode",
+                                                 "vfr",
+                                                 "-c:v",
+                                                 "libx264",
+                                                 "-c:a",
+                                                 "aac",
+                                                 "-ac:a:1",
+                                                 "2",
+                                                 "-shortest",
+                                                 varying});
+    ASSERT_EQ(made.spawnError, 0) << "ffmpeg is installed by scripts/install-deps.sh test";
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ChildResult madeSilent =
+        RunChild("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
+                            "-c:v", "libvpx-vp9", "-b:v", "200k", silent});
+    ASSERT_EQ(madeSilent.exitCode, 0) << madeSilent.err;
+
+    const ProbeOutcome probed = quorvel::encode::ProbeVideo(varying);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    const SourceFacts& facts = probed.source;
+    EXPECT_EQ(facts.width, 160);
+    EXPECT_EQ(facts.height, 90);
+    ASSERT_TRUE(facts.displayAspect.has_value());
+    EXPECT_NEAR(*facts.displayAspect, 64.0 / 27.0, 1e-12);
+    EXPECT_EQ(facts.frameRate, VARIABLE);  // about half of 60 fps
+    const double frames = std::stod(probed.frames);
+    EXPECT_GT(frames, 30);
+    EXPECT_LT(frames, 90);
+    EXPECT_NEAR(frames / std::stod(probed.framesPerSecond), 2.0, 0.05);
+    EXPECT_EQ(facts.videoBitRateOrigin, STREAM);
+    EXPECT_GT(facts.videoBitRate.value_or(0), 0);
+    ASSERT_EQ(facts.audio.size(), 2u);
+    const struct {
+        std::int64_t index;
+        std::int64_t sampleRate;
+        std::int64_t channels;
+    } audio[] = {{1, 44100, 1}, {2, 22050, 2}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("audio stream " + std::to_string(i));
+        EXPECT_EQ(facts.audio[i].index, audio[i].index);
+        EXPECT_EQ(facts.audio[i].codec, "aac");
+        EXPECT_EQ(facts.audio[i].sampleRate, audio[i].sampleRate);
+        EXPECT_EQ(facts.audio[i].channels, audio[i].channels);
+        EXPECT_GT(facts.audio[i].bitRate.value_or(0), 0);
+    }
+
+    const ProbeOutcome probedSilent = quorvel::encode::ProbeVideo(silent);
+    ASSERT_TRUE(probedSilent.ok) << probedSilent.error;
+    EXPECT_EQ(probedSilent.framesPerSecond, "25");
+    EXPECT_EQ(probedSilent.frames, "50");
+    EXPECT_EQ(probedSilent.source.frameRate, CONSTANT);
+    EXPECT_TRUE(probedSilent.source.audio.empty());
+    EXPECT_EQ(probedSilent.source.videoBitRateOrigin, FILE_LESS_AUDIO);
+    ASSERT_TRUE(probedSilent.source.displayAspect.has_value());
+    EXPECT_NEAR(*probedSilent.source.displayAspect, kWide, 1e-12);
+}
+
+}  // namespace
