@@ -37,9 +37,10 @@ bool Fits(const AttemptFigures& attempt, const AttemptGoal& goal) {
 // The index of the largest file at most the target, or -1.
 int LargestFitting(std::span<const AttemptFigures> attempts, const AttemptGoal& goal) {
     int largest = -1;
-    for (int i = 0; i < static_cast<int>(attempts.size()); ++i)
-        if (Fits(attempts[i], goal) && (largest < 0 || attempts[i].fileBytes > attempts[largest].fileBytes))
-            largest = i;
+    for (std::size_t i = 0; i < attempts.size(); ++i)
+        if (Fits(attempts[i], goal) &&
+            (largest < 0 || attempts[i].fileBytes > attempts[static_cast<std::size_t>(largest)].fileBytes))
+            largest = static_cast<int>(i);
     return largest;
 }
 
@@ -79,7 +80,7 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
     int overCount = 0;
     int raiseCount = 0;
     std::int64_t lowestRateOver = profile.video.rates.highestBitsPerSecond;
-    for (int i = 0; i < attemptCount; ++i) {
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
         if (!Fits(attempts[i], goal)) {
             ++overCount;
             lowestRateOver = std::min(lowestRateOver, attempts[i].videoBitsPerSecond - 1);
@@ -108,8 +109,9 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
     }
 
     // The last was a raise: it must gain enough over what fitted before it.
-    if (attemptCount > 1 && Fits(attempts[attemptCount - 2], goal)) {
-        const double gain = static_cast<double>(last.fileBytes - attempts[bestBeforeLast].fileBytes);
+    if (attempts.size() > 1 && Fits(attempts[attempts.size() - 2], goal)) {
+        const double gain = static_cast<double>(last.fileBytes -
+                                                attempts[static_cast<std::size_t>(bestBeforeLast)].fileBytes);
         if (gain * 100.0 < kLeastRaiseGainPercent * static_cast<double>(goal.targetBytes))
             return Stop(AttemptReason::RAISE_GAINED_LITTLE, best);
     }

@@ -72,10 +72,10 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
         std::string note = "The commands need an input and an output name.";
         if (block.result.status != fit::FitStatus::FITS)
             note = "No commands: the plan does not fit.";
-        else if (auto refusal = fit::PassNameRefusal("input", section.input))
-            note = "No commands: " + *refusal + ".";
-        else if (auto refusal = fit::PassNameRefusal("output", section.output))
-            note = "No commands: " + *refusal + ".";
+        else if (auto inputRefusal = fit::PassNameRefusal("input", section.input))
+            note = "No commands: " + *inputRefusal + ".";
+        else if (auto outputRefusal = fit::PassNameRefusal("output", section.output))
+            note = "No commands: " + *outputRefusal + ".";
         AppendJsonMember(out, "commandsNote", note, kEscaping);
     }
     out += '}';

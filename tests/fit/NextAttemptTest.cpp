@@ -271,7 +271,7 @@ TEST(PickNextAttempt, EndsWithinItsBoundAndKeepsTheLargestFileThatFits) {
         if (decision.step == AttemptStep::KEEP) {
             ASSERT_GE(decision.keptAttempt, 0);
             ASSERT_LT(decision.keptAttempt, static_cast<int>(attempts.size()));
-            EXPECT_EQ(attempts[decision.keptAttempt].fileBytes, largestFitting);
+            EXPECT_EQ(attempts[static_cast<std::size_t>(decision.keptAttempt)].fileBytes, largestFitting);
         } else {
             EXPECT_EQ(largestFitting, 0);
         }
