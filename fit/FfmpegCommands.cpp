@@ -81,7 +81,9 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
         std::string& command = commands[pass];
         command = "ffmpeg -i " + inputWord + " -map 0:v:0";
         if (pass == 1 && sound)
-            command += sourceSound == SourceSound::PRESENT ? " -map 0:a:0" : " -map 0:a:0?";
+            // '?' quoted: the shell would take it for a pattern that a file
+            // of that name matches.
+            command += sourceSound == SourceSound::PRESENT ? " -map 0:a:0" : " -map '0:a:0?'";
         command += ' ' + video;
         AppendPassOptions(command, profile.video.passOptions[pass], outputWord);
         AppendOptions(command, profile.video.passSpeedOptions[pass]);

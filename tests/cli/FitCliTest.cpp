@@ -360,6 +360,8 @@ TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
 TEST(QuorvelCliCommands, ASourceWithoutSoundEncodes) {
     ScratchFolder folder("fit");
     Generate(folder.Path(), "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 25 -c:v libx264 silent.mkv");
+    // A name that the optional map, were it a pattern for the shell, would match.
+    Shell(folder.Path(), "touch '0:a:0x'");
     for (const bool probe : {false, true}) {
         SCOPED_TRACE(probe ? "probed" : "typed");
         std::vector<std::string> args = {"--json", "--audio-kbit", "32", "--target", "12 KiB"};

@@ -173,7 +173,7 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         {"mp4", 128, SourceSound::UNKNOWN, "in put.mkv", "-it's.mp4",
          "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map 0:a:0? -c:v libx264 -preset medium -b:v {rate} -fps_mode "
+         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map '0:a:0?' -c:v libx264 -preset medium -b:v {rate} -fps_mode "
          "cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f mp4 './-it'\\''s.mp4'"},
         // A probe found sound: it is mapped for certain.
@@ -186,7 +186,7 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         {"webm", 120, SourceSound::UNKNOWN, "in.mkv", "out.webm",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.webm' -pass 1 -cpu-used 4 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0? -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
          "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a "
          "122880 "
          "-ar 48000 -f webm 'out.webm'"},
@@ -194,7 +194,7 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         {"avi", 120, SourceSound::UNKNOWN, "in.mkv", "out.avi",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.avi' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0? -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.avi' -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 -f avi 'out.avi'"},
         // No sound; the muxer whatever the extension says.
         {"avi", 0, SourceSound::UNKNOWN, "in.mkv", "out.mp4",
@@ -516,5 +516,5 @@ TEST(MakeFitBlock, ASourceWithoutSoundIsBudgetedAndEncodedWithout) {
     EXPECT_EQ(silent.notes.back(), "The source has no sound: the fit budgets none and the passes write none");
     EXPECT_TRUE(typed.notes.empty() || typed.notes.back() != silent.notes.back());
     ASSERT_TRUE(typed.commands);
-    EXPECT_NE((*typed.commands)[1].find(" -map 0:a:0? "), std::string::npos) << (*typed.commands)[1];
+    EXPECT_NE((*typed.commands)[1].find(" -map '0:a:0?' "), std::string::npos) << (*typed.commands)[1];
 }
