@@ -59,9 +59,11 @@ int WriteOutput(std::string_view output) {
     return kExitWriteFailure;
 }
 
-// The edits in order; a probe is two of them, the frame rate first. Returns
+// The edits in order; a probe is two of them, the frame rate first, and
+// what the last probe found of the source's sound goes to the fit. Returns
 // the exit status of a failed probe, with the cause complained about, or 0.
-int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts) {
+int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts,
+             quorvel::fit::SourceSound& sourceSound) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) {
@@ -77,6 +79,8 @@ int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTe
         }
         calculator.Edit(IDC_FPS, probe.framesPerSecond);
         calculator.Edit(IDC_FRAMES, probe.frames);
+        sourceSound =
+            probe.source.audio.empty() ? quorvel::fit::SourceSound::NONE : quorvel::fit::SourceSound::PRESENT;
     }
     texts = calculator.Texts();
     return kExitSuccess;
@@ -105,7 +109,9 @@ int main(int argc, char** argv) {
             break;
     }
     quorvel::FieldTexts texts;
-    if (const int status = RunEdits(commandLine.edits, texts); status != kExitSuccess) return status;
+    quorvel::fit::SourceSound sourceSound = quorvel::fit::SourceSound::UNKNOWN;
+    if (const int status = RunEdits(commandLine.edits, texts, sourceSound); status != kExitSuccess)
+        return status;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
     const quorvel::cli::FitOptions& options = commandLine.fit;
     const quorvel::fit::FitBlock fit =
         quorvel::fit::MakeFitBlock(texts, {options.targetBytes, options.profile, options.marginPercent,
-                                           options.commands, options.input, options.output});
+                                           options.commands, options.input, options.output, sourceSound});
     const int written =
         WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                                      : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));

@@ -59,7 +59,8 @@ std::string FfmpegFileName(std::string_view name) {
 
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
-                                                         std::string_view input, std::string_view output) {
+                                                         std::string_view input, std::string_view output,
+                                                         SourceSound sourceSound) {
     if (result.status != FitStatus::FITS || PassNameRefusal("input", input) ||
         PassNameRefusal("output", output))
         return std::nullopt;
@@ -79,7 +80,10 @@ std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result
     for (std::size_t pass = 0; pass < 2; ++pass) {
         std::string& command = commands[pass];
         command = "ffmpeg -i " + inputWord + " -map 0:v:0";
-        if (pass == 1 && sound) command += " -map 0:a:0";
+        if (pass == 1 && sound)
+            // '?' quoted: the shell would take it for a pattern that a file
+            // of that name matches.
+            command += sourceSound == SourceSound::PRESENT ? " -map 0:a:0" : " -map '0:a:0?'";
         command += ' ' + video;
         AppendPassOptions(command, profile.video.passOptions[pass], outputWord);
         AppendOptions(command, profile.video.passSpeedOptions[pass]);

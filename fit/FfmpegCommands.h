@@ -30,6 +30,12 @@ std::string FfmpegFileName(std::string_view name);
 // each printed pass must be one line".
 std::optional<std::string> PassNameRefusal(std::string_view role, std::string_view name);
 
+// What is known of the source's sound: a probe found none, or some, or
+// nothing is known (the figures were typed), where pass 2 maps the first
+// audio stream only if there is one, so that a source without sound still
+// encodes.
+enum class SourceSound { UNKNOWN, NONE, PRESENT };
+
 // Pass 1 analyses the video into the pass log and writes nothing (the null
 // muxer opens no file, so ffmpeg 5.1 asks nothing even without -y); pass 2
 // writes the output with its sound, in the profile's own muxer whatever the
@@ -39,7 +45,8 @@ std::optional<std::string> PassNameRefusal(std::string_view role, std::string_vi
 // can go into a pass.
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
-                                                         std::string_view input, std::string_view output);
+                                                         std::string_view input, std::string_view output,
+                                                         SourceSound sourceSound);
 
 // Where the output's name does not end in one of the profile's extensions, a
 // note that the file is written as the profile's container all the same;

@@ -13,7 +13,10 @@ namespace quorvel::fit {
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     const FieldTextViews views = ViewsOf(texts);
     const ContainerProfile& profile = *request.profile;
-    const FitFigures figures = ReadFitFigures(views, request.targetBytes);
+    FitFigures figures = ReadFitFigures(views, request.targetBytes);
+    // The dialog's audio rate stays the dialog's; a file without sound
+    // gets none of it.
+    if (request.sourceSound == SourceSound::NONE) figures.audioKbit = 0;
 
     FitBlock block{};
     block.profile = &profile;
@@ -28,10 +31,13 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     block.notes = FigureNotes(views, figures.targetGiven);
     if (std::string note = AudioRateNote(block.result, profile); !note.empty())
         block.notes.push_back(std::move(note));
+    if (request.sourceSound == SourceSound::NONE)
+        block.notes.push_back("The source has no sound: the fit budgets none and the passes write none");
     if (request.commands) {
         if (std::string note = OutputContainerNote(profile, request.output); !note.empty())
             block.notes.push_back(std::move(note));
-        block.commands = FfmpegCommands(block.result, profile, request.input, request.output);
+        block.commands =
+            FfmpegCommands(block.result, profile, request.input, request.output, request.sourceSound);
     }
     return block;
 }

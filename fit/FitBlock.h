@@ -13,6 +13,7 @@
 #include "core/Fields.h"
 
 #include "fit/ContainerProfile.h"
+#include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
 
 namespace quorvel::fit {
@@ -24,6 +25,7 @@ struct FitRequest {
     bool commands;  // with input and output names
     std::string_view input;
     std::string_view output;
+    SourceSound sourceSound = SourceSound::UNKNOWN;  // a probe's finding
 };
 
 struct FitBlock {

@@ -354,4 +354,40 @@ TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
     EXPECT_EQ(kept.st_size, 4);
 }
 
+// A camera clip or a screen recording often has no sound: the typed plan's
+// passes still run (the first audio stream is mapped only where there is
+// one), and a probe of the file budgets no sound at all.
+TEST(QuorvelCliCommands, ASourceWithoutSoundEncodes) {
+    ScratchFolder folder("fit");
+    Generate(folder.Path(), "-f lavfi -i testsrc=size=64x36:rate=25 -frames:v 25 -c:v libx264 silent.mkv");
+    // A name that the optional map, were it a pattern for the shell, would match.
+    Shell(folder.Path(), "touch '0:a:0x'");
+    for (const bool probe : {false, true}) {
+        SCOPED_TRACE(probe ? "probed" : "typed");
+        std::vector<std::string> args = {"--json", "--audio-kbit", "32", "--target", "12 KiB"};
+        if (probe) {
+            args.insert(args.end(), {"--probe", folder.Path() + "/silent.mkv"});
+        } else {
+            args.insert(args.end(), {"--fps", "25", "--frames", "25"});
+        }
+        const std::string output = probe ? "probed.mp4" : "typed.mp4";
+        args.insert(args.end(), {"--ffmpeg", "silent.mkv", output});
+        const ChildResult plan = RunChild(kCli, args);
+        ASSERT_EQ(plan.exitCode, 0) << plan.err;
+        EXPECT_EQ(plan.out.find("The source has no sound") != std::string::npos, probe) << plan.out;
+        EXPECT_EQ(plan.out.find("\"audio_bytes\":0,") != std::string::npos, probe) << plan.out;
+        const std::vector<std::string> commands = JsonStringList(plan.out, "ffmpeg");
+        ASSERT_EQ(commands.size(), 2u) << plan.out;
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command);
+            const ChildResult pass = Shell(folder.Path(), command + " </dev/null");
+            ASSERT_EQ(pass.exitCode, 0) << pass.err;
+        }
+        struct stat written {};
+        ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &written), 0);
+        EXPECT_GT(written.st_size, 0);
+        EXPECT_LE(written.st_size, 12 * 1024);
+    }
+}
+
 }  // namespace

@@ -163,37 +163,41 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
     const struct {
         const char* profile;
         std::int32_t audioKbit;
+        SourceSound sound;
         const char* input;
         const char* output;
         const char* firstPass;
         const char* secondPass;
     } rows[] = {
-        {"mp4", 128, "in put.mkv", "-it's.mp4",
+        // Without a probe the first audio stream is mapped where there is one.
+        {"mp4", 128, SourceSound::UNKNOWN, "in put.mkv", "-it's.mp4",
          "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map '0:a:0?' -c:v libx264 -preset medium -b:v {rate} -fps_mode "
+         "cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f mp4 './-it'\\''s.mp4'"},
-        {"mkv", 128, "in.mkv", "out.mkv",
+        // A probe found sound: it is mapped for certain.
+        {"mkv", 128, SourceSound::PRESENT, "in.mkv", "out.mkv",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.mkv' -pass 1 -an -f null /dev/null",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.mkv' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f matroska 'out.mkv'"},
         // Each pass takes its own speed.
-        {"webm", 120, "in.mkv", "out.webm",
+        {"webm", 120, SourceSound::UNKNOWN, "in.mkv", "out.webm",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.webm' -pass 1 -cpu-used 4 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
          "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a "
          "122880 "
          "-ar 48000 -f webm 'out.webm'"},
         // MP3 at its standard rate.
-        {"avi", 120, "in.mkv", "out.avi",
+        {"avi", 120, SourceSound::UNKNOWN, "in.mkv", "out.avi",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.avi' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.avi' -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 -f avi 'out.avi'"},
         // No sound; the muxer whatever the extension says.
-        {"avi", 0, "in.mkv", "out.mp4",
+        {"avi", 0, SourceSound::UNKNOWN, "in.mkv", "out.mp4",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.mp4' -pass 1 -an -f null /dev/null",
          "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
@@ -204,7 +208,7 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         const FitResult result = FittingPlan(row.audioKbit, row.profile);
         ASSERT_EQ(result.status, FitStatus::FITS);
         const auto commands =
-            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output);
+            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output, row.sound);
         ASSERT_TRUE(commands);
         EXPECT_EQ((*commands)[0], WithRate(row.firstPass, result.videoBitsPerSecond));
         EXPECT_EQ((*commands)[1], WithRate(row.secondPass, result.videoBitsPerSecond));
@@ -217,7 +221,8 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
     x265.video.encoder = "libx265";
     x265.video.passOptions = {"-x265-params pass=1:stats={passlog}.log",
                               "-x265-params pass=2:stats={passlog}.log"};
-    const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv");
+    const auto commands =
+        FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv", SourceSound::UNKNOWN);
     ASSERT_TRUE(commands);
     EXPECT_NE(
         (*commands)[0].find(" -fps_mode cfr -x265-params pass=1:stats='out.mkv'.log -an -f null /dev/null"),
@@ -244,7 +249,9 @@ TEST(FfmpegCommands, NoneWhereThePlanDoesNotFit) {
         SCOPED_TRACE(row.name);
         const FitResult result = PlanFit(row.figures, *FindContainerProfile("mp4"), 1.0);
         EXPECT_EQ(result.status, row.status);
-        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4"), std::nullopt);
+        EXPECT_EQ(
+            FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4", SourceSound::UNKNOWN),
+            std::nullopt);
         EXPECT_TRUE(RateLine(result, *FindContainerProfile("mp4")).starts_with("Does not fit: "));
     }
 }
@@ -477,9 +484,37 @@ TEST(FfmpegCommands, NoneWhereANameHoldsAControlCharacter) {
         SCOPED_TRACE(row.input + std::string(" ") + row.output);
         EXPECT_EQ(PassNameRefusal("input", row.input), row.inputRefusal);
         const bool clean = !PassNameRefusal("input", row.input) && !PassNameRefusal("output", row.output);
-        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output).has_value(),
-                  clean);
+        EXPECT_EQ(
+            FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output, SourceSound::UNKNOWN)
+                .has_value(),
+            clean);
     }
     EXPECT_EQ(PassNameRefusal("output", "out\x7F.mp4"),
               "the output name holds the control character 0x7F; each printed pass must be one line");
+}
+
+// A probe that found no sound: the fit budgets none of the dialog's audio,
+// the passes write none, and a note says why.
+TEST(MakeFitBlock, ASourceWithoutSoundIsBudgetedAndEncodedWithout) {
+    FieldTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = "0";
+    texts[FieldIndex(IDC_FRAMES).value()] = "1500";
+    texts[FieldIndex(IDC_FPS).value()] = "25";
+    texts[FieldIndex(IDC_AUDIO_KBIT).value()] = "128";
+    const auto block = [&](SourceSound sound) {
+        return MakeFitBlock(texts,
+                            {10485760.0, FindContainerProfile("mp4"), 1.0, true, "in.mkv", "out.mp4", sound});
+    };
+    const FitBlock silent = block(SourceSound::NONE);
+    const FitBlock typed = block(SourceSound::UNKNOWN);
+    EXPECT_EQ(silent.result.audioBytes, 0);
+    EXPECT_EQ(silent.budget[1], "Audio:      -0 bytes (no sound)");
+    EXPECT_GT(silent.result.videoBitsPerSecond, typed.result.videoBitsPerSecond);
+    ASSERT_TRUE(silent.commands);
+    EXPECT_NE((*silent.commands)[1].find(" -an -f mp4 "), std::string::npos) << (*silent.commands)[1];
+    EXPECT_EQ((*silent.commands)[1].find("0:a"), std::string::npos) << (*silent.commands)[1];
+    EXPECT_EQ(silent.notes.back(), "The source has no sound: the fit budgets none and the passes write none");
+    EXPECT_TRUE(typed.notes.empty() || typed.notes.back() != silent.notes.back());
+    ASSERT_TRUE(typed.commands);
+    EXPECT_NE((*typed.commands)[1].find(" -map '0:a:0?' "), std::string::npos) << (*typed.commands)[1];
 }
