@@ -221,6 +221,18 @@ void Generate(const std::string& folder, const std::string& arguments) {
                                 << "(ffmpeg is installed by scripts/install-deps.sh test)";
 }
 
+// Runs in the folder, through sh as a user would, the two passes that
+// quorvel-cli's JSON answer prints; each must succeed.
+void RunPasses(const std::string& folder, const std::string& answer) {
+    const std::vector<std::string> commands = JsonStringList(answer, "ffmpeg");
+    ASSERT_EQ(commands.size(), 2u) << answer;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const ChildResult pass = Shell(folder, command + " </dev/null");
+        ASSERT_EQ(pass.exitCode, 0) << pass.err;
+    }
+}
+
 class QuorvelCliProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -333,12 +345,7 @@ TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
                                              "--target", "12 KiB", "--ffmpeg", "in.mkv", output});
     ASSERT_EQ(plan.exitCode, 0) << plan.err;
     const std::vector<std::string> commands = JsonStringList(plan.out, "ffmpeg");
-    ASSERT_EQ(commands.size(), 2u) << plan.out;
-    for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
-        const ChildResult pass = Shell(folder.Path(), command + " </dev/null");
-        ASSERT_EQ(pass.exitCode, 0) << pass.err;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunPasses(folder.Path(), plan.out));
     const std::set<std::string> names = folder.Names();
     EXPECT_EQ(names, (std::set<std::string>{"in.mkv", output, output + "-0.log", output + "-0.log.mbtree"}));
     struct stat written {};
@@ -376,13 +383,7 @@ TEST(QuorvelCliCommands, ASourceWithoutSoundEncodes) {
         ASSERT_EQ(plan.exitCode, 0) << plan.err;
         EXPECT_EQ(plan.out.find("The source has no sound") != std::string::npos, probe) << plan.out;
         EXPECT_EQ(plan.out.find("\"audio_bytes\":0,") != std::string::npos, probe) << plan.out;
-        const std::vector<std::string> commands = JsonStringList(plan.out, "ffmpeg");
-        ASSERT_EQ(commands.size(), 2u) << plan.out;
-        for (const std::string& command : commands) {
-            SCOPED_TRACE(command);
-            const ChildResult pass = Shell(folder.Path(), command + " </dev/null");
-            ASSERT_EQ(pass.exitCode, 0) << pass.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(RunPasses(folder.Path(), plan.out));
         struct stat written {};
         ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &written), 0);
         EXPECT_GT(written.st_size, 0);
