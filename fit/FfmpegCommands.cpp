@@ -6,24 +6,52 @@ namespace quorvel::fit {
 
 namespace {
 
-// words, then a space and the options unless there are none.
-void AppendOptions(std::string& words, std::string_view options) {
-    if (options.empty()) return;
-    words += ' ';
-    words += options;
+// The row's words, which need no quotes, one argument each.
+void AppendOptions(PassWords& words, std::string_view options) {
+    while (!options.empty()) {
+        const std::size_t space = options.find(' ');
+        const std::string_view word = options.substr(0, space);
+        if (!word.empty()) words.push_back({std::string(word)});
+        if (space == std::string_view::npos) break;
+        options.remove_prefix(space + 1);
+    }
 }
 
-// words, then the row's pass options with the pass log's shell word in place.
-void AppendPassOptions(std::string& words, std::string_view options, std::string_view passLogWord) {
-    if (options.empty()) return;
-    words += ' ';
-    for (std::size_t at = options.find(kPassLogName); at != std::string_view::npos;
-         at = options.find(kPassLogName)) {
-        words += options.substr(0, at);
-        words += passLogWord;
-        options.remove_prefix(at + kPassLogName.size());
+PassWord NameWord(std::string_view name) {
+    std::string text = FfmpegFileName(name);
+    const std::size_t length = text.size();
+    return {std::move(text), 0, length};
+}
+
+// The row's pass options, each word holding kPassLogName with the pass log
+// in its place; a row names it at most once a word.
+void AppendPassOptions(PassWords& words, std::string_view options, std::string_view passLog) {
+    const std::size_t first = words.size();
+    AppendOptions(words, options);
+    for (std::size_t i = first; i < words.size(); ++i) {
+        std::string& text = words[i].text;
+        const std::size_t at = text.find(kPassLogName);
+        if (at == std::string::npos) continue;
+        const std::string name = FfmpegFileName(passLog);
+        text.replace(at, kPassLogName.size(), name);
+        words[i].nameStart = at;
+        words[i].nameLength = name.size();
     }
-    words += options;
+}
+
+// A word sh reads as itself without quotes.
+bool ShellReadsAsIs(std::string_view word) {
+    if (word.empty()) return false;
+    for (const char c : word) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::string ShellWord(std::string_view word) {
+    return ShellReadsAsIs(word) ? std::string(word) : ShellQuote(word);
 }
 
 }  // namespace
@@ -57,48 +85,68 @@ std::string FfmpegFileName(std::string_view name) {
     return std::string(name);
 }
 
+std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, const ContainerProfile& profile,
+                                                     const PassFiles& files, SourceSound sourceSound) {
+    if (result.status != FitStatus::FITS) return std::nullopt;
+    // The frame timing fixed for both passes: left to ffmpeg, it follows
+    // each pass's muxer (pass-through for the null one, constant for MP4 and
+    // AVI), so a frame duplicated in pass 2 alone leaves x264 a pass log
+    // short of it.
+    PassWords video{{"-c:v"}, {std::string(profile.video.encoder)}};
+    AppendOptions(video, profile.video.options);
+    video.insert(video.end(), {{"-b:v"}, {IntegerText(result.videoBitsPerSecond)}, {"-fps_mode"}, {"cfr"}});
+    const bool sound = result.audioBitsPerSecond > 0;
+
+    std::array<PassWords, 2> passes;
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        PassWords& words = passes[pass];
+        words = {{"ffmpeg"}, {"-i"}, NameWord(files.input), {"-map"}, {"0:v:0"}};
+        if (pass == 1 && sound)
+            words.insert(words.end(), {{"-map"}, {sourceSound == SourceSound::PRESENT ? "0:a:0" : "0:a:0?"}});
+        words.insert(words.end(), video.begin(), video.end());
+        AppendPassOptions(words, profile.video.passOptions[pass], files.passLog);
+        AppendOptions(words, profile.video.passSpeedOptions[pass]);
+    }
+    passes[0].insert(passes[0].end(), {{"-an"}, {"-f"}, {"null"}, {"/dev/null"}});
+    if (sound) {
+        passes[1].insert(passes[1].end(), {{"-c:a"}, {std::string(profile.audio.encoder)}});
+        AppendOptions(passes[1], profile.audio.options);
+        passes[1].insert(passes[1].end(), {{"-b:a"},
+                                           {IntegerText(result.audioBitsPerSecond)},
+                                           {"-ar"},
+                                           {IntegerText(profile.audio.sampleRate)}});
+    } else {
+        passes[1].push_back({"-an"});
+    }
+    passes[1].insert(passes[1].end(), {{"-f"}, {std::string(profile.muxer)}, NameWord(files.output)});
+    return passes;
+}
+
+std::string PassCommandLine(const PassWords& words) {
+    std::string line;
+    for (const PassWord& word : words) {
+        if (!line.empty()) line += ' ';
+        if (word.nameStart == std::string::npos) {
+            line += ShellWord(word.text);
+            continue;
+        }
+        const std::string_view text = word.text;
+        if (word.nameStart > 0) line += ShellWord(text.substr(0, word.nameStart));
+        line += ShellQuote(text.substr(word.nameStart, word.nameLength));
+        if (word.nameStart + word.nameLength < text.size())
+            line += ShellWord(text.substr(word.nameStart + word.nameLength));
+    }
+    return line;
+}
+
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output,
                                                          SourceSound sourceSound) {
-    if (result.status != FitStatus::FITS || PassNameRefusal("input", input) ||
-        PassNameRefusal("output", output))
-        return std::nullopt;
-    const std::string inputWord = ShellQuote(FfmpegFileName(input));
-    const std::string outputWord = ShellQuote(FfmpegFileName(output));
-    // The pass log is named after the output, so that two encodes in one
-    // folder keep apart. The frame timing fixed for both passes: left to
-    // ffmpeg, it follows each pass's muxer (pass-through for the null one,
-    // constant for MP4 and AVI), so a frame duplicated in pass 2 alone
-    // leaves x264 a pass log short of it.
-    std::string video = "-c:v " + std::string(profile.video.encoder);
-    AppendOptions(video, profile.video.options);
-    video += " -b:v " + IntegerText(result.videoBitsPerSecond) + " -fps_mode cfr";
-    const bool sound = result.audioBitsPerSecond > 0;
-
-    std::array<std::string, 2> commands;
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        std::string& command = commands[pass];
-        command = "ffmpeg -i " + inputWord + " -map 0:v:0";
-        if (pass == 1 && sound)
-            // '?' quoted: the shell would take it for a pattern that a file
-            // of that name matches.
-            command += sourceSound == SourceSound::PRESENT ? " -map 0:a:0" : " -map '0:a:0?'";
-        command += ' ' + video;
-        AppendPassOptions(command, profile.video.passOptions[pass], outputWord);
-        AppendOptions(command, profile.video.passSpeedOptions[pass]);
-    }
-    commands[0] += " -an -f null /dev/null";
-    if (sound) {
-        commands[1] += " -c:a " + std::string(profile.audio.encoder);
-        AppendOptions(commands[1], profile.audio.options);
-        commands[1] += " -b:a " + IntegerText(result.audioBitsPerSecond) + " -ar " +
-                       IntegerText(profile.audio.sampleRate);
-    } else {
-        commands[1] += " -an";
-    }
-    commands[1] += " -f " + std::string(profile.muxer) + " " + outputWord;
-    return commands;
+    if (PassNameRefusal("input", input) || PassNameRefusal("output", output)) return std::nullopt;
+    const auto passes = FfmpegPasses(result, profile, {input, output, output}, sourceSound);
+    if (!passes) return std::nullopt;
+    return std::array<std::string, 2>{PassCommandLine((*passes)[0]), PassCommandLine((*passes)[1])};
 }
 
 std::string OutputContainerNote(const ContainerProfile& profile, std::string_view output) {

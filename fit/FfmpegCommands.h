@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
@@ -35,6 +36,35 @@ std::optional<std::string> PassNameRefusal(std::string_view role, std::string_vi
 // audio stream only if there is one, so that a source without sound still
 // encodes.
 enum class SourceSound { UNKNOWN, NONE, PRESENT };
+
+// One word of a pass. The part of it that is a name (the input, the output,
+// the pass log) is always quoted where the pass is printed, so that the user
+// sees one word whatever the name holds; the rest only where the shell would
+// read it otherwise.
+struct PassWord {
+    std::string text;
+    std::size_t nameStart = std::string::npos;  // npos: no name in it
+    std::size_t nameLength = 0;
+};
+using PassWords = std::vector<PassWord>;
+
+// The files a pass names: where the commands are printed, the pass log is
+// named after the output, so that two encodes in one folder keep apart; an
+// encode that runs them keeps it in a folder of its own.
+struct PassFiles {
+    std::string_view input;
+    std::string_view output;
+    std::string_view passLog;
+};
+
+// The two passes as argument vectors, "ffmpeg" first: what FfmpegCommands
+// prints and what an encode runs. The names as given; FfmpegFileName is
+// applied here. None unless the plan FITS.
+std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, const ContainerProfile& profile,
+                                                     const PassFiles& files, SourceSound sourceSound);
+
+// The pass as one line for sh.
+std::string PassCommandLine(const PassWords& words);
 
 // Pass 1 analyses the video into the pass log and writes nothing (the null
 // muxer opens no file, so ffmpeg 5.1 asks nothing even without -y); pass 2

@@ -1,5 +1,6 @@
 // The fit's texts: the notes on the figures, the names as the shell and
 // ffmpeg get them, and the two commands.
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -232,6 +233,26 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
               std::string::npos)
         << (*commands)[1];
     EXPECT_EQ((*commands)[0].find("-pass "), std::string::npos) << (*commands)[0];
+}
+
+TEST(FfmpegPasses, EachNameIsOneArgumentAsGivenAndThePassLogGoesWhereItIsToldTo) {
+    // What an encode runs: no shell, so no quotes; the names only made
+    // unmistakable for ffmpeg, and the pass log apart from the output.
+    const auto passes = FfmpegPasses(FittingPlan(128, "mp4"), *FindContainerProfile("mp4"),
+                                     {"-my clip's.mkv", "out: final.mp4", "/tmp/private/log"},
+                                     SourceSound::UNKNOWN);
+    ASSERT_TRUE(passes);
+    std::vector<std::string> pass2;
+    for (const PassWord& word : (*passes)[1]) pass2.push_back(word.text);
+    EXPECT_EQ(pass2.front(), "ffmpeg");
+    EXPECT_EQ(pass2[2], "./-my clip's.mkv");
+    EXPECT_EQ(pass2.back(), "./out: final.mp4");
+    EXPECT_NE(std::find(pass2.begin(), pass2.end(), "/tmp/private/log"), pass2.end());
+    EXPECT_NE(std::find(pass2.begin(), pass2.end(), "0:a:0?"), pass2.end());
+    const std::string printed = PassCommandLine((*passes)[1]);
+    EXPECT_NE(printed.find(" -i './-my clip'\\''s.mkv' "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" -map '0:a:0?' "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" -passlogfile '/tmp/private/log' "), std::string::npos) << printed;
 }
 
 TEST(FfmpegCommands, NoneWhereThePlanDoesNotFit) {
