@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Words = std::vector<std::string>;
 
-// ffmpeg says little with -v error, but the ssim filter's summary needs its
+// ffmpeg says little with -v error, but the ssim filters' summaries need its
 // info messages, which name the inputs and list their tags: ample for both.
 constexpr std::size_t kMessagesLimit = 1 << 20;
 // Beyond these a request is no picture ffmpeg encodes; the bounds keep every
@@ -81,21 +81,19 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
     return IntegerText(width) + "x" + IntegerText(height);
 }
 
+std::string IndexText(std::size_t index) {
+    return IntegerText(static_cast<std::int64_t>(index));
+}
+
 // The scale filter's width and height.
 std::string ScaleSize(std::int64_t width, std::int64_t height) {
     return IntegerText(width) + ":" + IntegerText(height);
 }
 
-// The sample read from the source: the whole clip, or its stretch, found by
-// decoding from the key frame before it, so that every run reads the same
-// frames.
-Words SampleInput(const ClipSample& sample, const std::string& source) {
-    Words words;
-    if (!sample.wholeClip)
-        words = {"-ss", ShortestFixedDecimalText(sample.startSeconds), "-t",
-                 ShortestFixedDecimalText(sample.seconds)};
-    words.insert(words.end(), {"-i", fit::FfmpegFileName(source)});
-    return words;
+// The name of the ssim filter that scores the candidate of that index, as
+// its summary line starts with it.
+std::string ScoreFilterName(std::size_t candidate) {
+    return "ssim@candidate" + IndexText(candidate);
 }
 
 struct Step {
@@ -104,79 +102,123 @@ struct Step {
     std::string messages;
 };
 
+// Each sample is cut from the source once, losslessly, at the planned frame
+// rate: the source is read from the key frame before the sample, so that
+// every later run reading it again would decode up to a group of pictures
+// for nothing (over half the time on a clip with 10 s between key frames).
+// Then every candidate is encoded at once in each pass, one encoder an
+// output, and all are scored in one run: the sample is decoded three times
+// however many heights there are.
 class Measuring {
 public:
     Measuring(const HeightChoiceRequest& request, const std::string& folder)
         : m_request(request),
           m_deadline(Clock::now() + request.timeLimit),
-          m_passLog(folder + "/passlog"),
+          m_folder(folder),
           m_sampleFile(folder + "/sample.mkv"),
           m_rate(ShortestFixedDecimalText(request.framesPerSecond)) {}
 
-    // The sample at that size in the profile's two passes, then scored.
-    std::optional<double> Score(const ClipSample& sample, std::int64_t width, std::int64_t height,
-                                Step& step) {
-        const std::string size = SizeText(width, height);
-        for (std::size_t pass = 0; pass < 2; ++pass) {
-            step = Run(EncodeWords(sample, width, height, pass));
-            if (!step.error.empty() || step.interruptedBy != 0) {
-                Explain(step, "encoding the sample at " + size);
+    // Each candidate's score on the sample, in their order; none where a
+    // run failed, and step says why.
+    std::optional<std::vector<double>> Score(const ClipSample& sample,
+                                             const std::vector<HeightScore>& candidates, Step& step) {
+        if (!Ran(CutWords(sample), "cutting the sample", step)) return std::nullopt;
+        if (!Ran(EncodeWords(candidates, 0), "encoding the sample (pass 1)", step)) return std::nullopt;
+        if (!Ran(EncodeWords(candidates, 1), "encoding the sample (pass 2)", step)) return std::nullopt;
+        if (!Ran(CompareWords(candidates.size()), "scoring the sample", step)) return std::nullopt;
+        std::vector<double> scores;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const std::optional<double> score = ReadSsimSummary(step.messages, ScoreFilterName(i));
+            if (!score) {
+                step.error = "ffmpeg's ssim filter gave no score for the sample at " +
+                             SizeText(candidates[i].width, candidates[i].height);
                 return std::nullopt;
             }
+            scores.push_back(*score);
         }
-        step = Run(CompareWords(sample));
-        if (!step.error.empty() || step.interruptedBy != 0) {
-            Explain(step, "scoring the sample at " + size);
-            return std::nullopt;
-        }
-        const std::optional<double> score = ReadSsimSummary(step.messages);
-        if (!score) step.error = "ffmpeg's ssim filter gave no score for the sample at " + size;
-        return score;
+        return scores;
     }
 
 private:
-    Words EncodeWords(const ClipSample& sample, std::int64_t width, std::int64_t height,
-                      std::size_t pass) const {
+    static Words Quiet() { return {"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-y"}; }
+
+    std::string EncodedFile(std::size_t candidate) const {
+        return m_folder + "/candidate" + IndexText(candidate) + ".mkv";
+    }
+
+    // The source's stretch, from the key frame before it to the frame
+    // exactly at its start, or the whole clip; FFV1, which every ffmpeg has.
+    Words CutWords(const ClipSample& sample) const {
+        Words words = Quiet();
+        if (!sample.wholeClip)
+            words.insert(words.end(), {"-ss", ShortestFixedDecimalText(sample.startSeconds), "-t",
+                                       ShortestFixedDecimalText(sample.seconds)});
+        words.insert(words.end(),
+                     {"-i", fit::FfmpegFileName(m_request.source), "-map", "0:v:0", "-vf", "fps=" + m_rate,
+                      "-c:v", "ffv1", "-an", "-f", "matroska", fit::FfmpegFileName(m_sampleFile)});
+        return words;
+    }
+
+    // The profile's pass for every candidate: the sample split, each copy
+    // scaled to a candidate's size and encoded at the planned rate with a
+    // pass log of its own.
+    Words EncodeWords(const std::vector<HeightScore>& candidates, std::size_t pass) const {
         const fit::VideoEncoderSettings& video = m_request.profile->video;
-        Words words{"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-y"};
-        const Words input = SampleInput(sample, m_request.source);
-        words.insert(words.end(), input.begin(), input.end());
-        words.insert(words.end(),
-                     {"-map", "0:v:0", "-vf", "fps=" + m_rate + ",scale=" + ScaleSize(width, height), "-c:v",
-                      std::string(video.encoder)});
-        AppendOptions(words, video.options);
-        words.insert(words.end(), {"-b:v", IntegerText(m_request.videoBitsPerSecond)});
-        AppendOptions(words, video.passOptions[pass], m_passLog);
-        AppendOptions(words, video.passSpeedOptions[pass]);
-        words.push_back("-an");
-        if (pass == 0)
-            words.insert(words.end(), {"-f", "null", "/dev/null"});
-        else
-            words.insert(words.end(), {"-f", "matroska", fit::FfmpegFileName(m_sampleFile)});
+        std::string graph = "[0:v:0]split=" + IndexText(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) graph += "[copy" + IndexText(i) + "]";
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            graph += ";[copy" + IndexText(i) +
+                     "]scale=" + ScaleSize(candidates[i].width, candidates[i].height) + "[scaled" +
+                     IndexText(i) + "]";
+        Words words = Quiet();
+        words.insert(words.end(), {"-i", fit::FfmpegFileName(m_sampleFile), "-filter_complex", graph});
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            words.insert(words.end(),
+                         {"-map", "[scaled" + IndexText(i) + "]", "-c:v", std::string(video.encoder)});
+            AppendOptions(words, video.options);
+            words.insert(words.end(), {"-b:v", IntegerText(m_request.videoBitsPerSecond)});
+            AppendOptions(words, video.passOptions[pass], m_folder + "/passlog" + IndexText(i));
+            AppendOptions(words, video.passSpeedOptions[pass]);
+            words.push_back("-an");
+            if (pass == 0)
+                words.insert(words.end(), {"-f", "null", "/dev/null"});
+            else
+                words.insert(words.end(), {"-f", "matroska", fit::FfmpegFileName(EncodedFile(i))});
+        }
         return words;
     }
 
-    // Both pictures at the source's size in one pixel format, their time
-    // stamps from zero, frame by frame.
-    Words CompareWords(const ClipSample& sample) const {
-        Words words{"-nostdin", "-hide_banner", "-nostats", "-i", fit::FfmpegFileName(m_sampleFile)};
-        const Words input = SampleInput(sample, m_request.source);
-        words.insert(words.end(), input.begin(), input.end());
-        words.insert(words.end(),
-                     {"-lavfi",
-                      "[0:v:0]scale=" + ScaleSize(m_request.width, m_request.height) +
-                          ",format=yuv420p,setpts=PTS-STARTPTS[encoded];" + "[1:v:0]fps=" + m_rate +
-                          ",format=yuv420p,setpts=PTS-STARTPTS[source];" + "[encoded][source]ssim=shortest=1",
-                      "-an", "-f", "null", "-"});
+    // Each encoded candidate back at the source's size against the sample,
+    // both in one pixel format and their time stamps from zero, frame by
+    // frame; the ssim filters' summaries need ffmpeg's info messages.
+    Words CompareWords(std::size_t count) const {
+        Words words{"-nostdin", "-hide_banner", "-nostats", "-y"};
+        for (std::size_t i = 0; i < count; ++i)
+            words.insert(words.end(), {"-i", fit::FfmpegFileName(EncodedFile(i))});
+        words.insert(words.end(), {"-i", fit::FfmpegFileName(m_sampleFile)});
+        const std::string sample = IndexText(count);
+        std::string graph = "[" + sample + ":v:0]split=" + sample;
+        for (std::size_t i = 0; i < count; ++i) graph += "[source" + IndexText(i) + "]";
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string n = IndexText(i);
+            graph += ";[" + n + ":v:0]scale=" + ScaleSize(m_request.width, m_request.height) +
+                     ",format=yuv420p,setpts=PTS-STARTPTS[encoded" + n + "];[source" + n +
+                     "]format=yuv420p,setpts=PTS-STARTPTS[reference" + n + "];[encoded" + n + "][reference" +
+                     n + "]" + ScoreFilterName(i) + "=shortest=1[score" + n + "]";
+        }
+        words.insert(words.end(), {"-filter_complex", graph});
+        for (std::size_t i = 0; i < count; ++i)
+            words.insert(words.end(), {"-map", "[score" + IndexText(i) + "]", "-f", "null", "-"});
         return words;
     }
 
-    Step Run(const Words& words) {
-        Step step;
+    // Runs ffmpeg; false, with step saying why, where it did not end well.
+    bool Ran(const Words& words, const std::string& doing, Step& step) {
+        step = Step();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
         if (left.count() <= 0) {
             step.error = TimeLimitText();
-            return step;
+            return false;
         }
         ChildOptions options;
         options.timeLimit = left;
@@ -197,24 +239,19 @@ private:
             step.error = "ffmpeg wrote more than " + IntegerText(static_cast<std::int64_t>(kMessagesLimit)) +
                          " bytes; stopped";
         } else if (!child.exited || child.exitCode != 0) {
-            step.error = "failed";  // Explain says what ffmpeg did
-            m_failed = true;
+            const std::string said = PrintableText(LastLine(child.err));
+            step.error = "ffmpeg failed " + doing + (said.empty() ? std::string() : ": " + said);
         }
-        return step;
+        return step.error.empty();
     }
 
-    // A failed ffmpeg gets its last words and what it was doing.
-    void Explain(Step& step, const std::string& doing) {
-        if (!m_failed) return;
-        m_failed = false;
-        std::string_view messages = step.messages;
+    // A failed ffmpeg's last words say why.
+    static std::string_view LastLine(std::string_view messages) {
         while (!messages.empty() &&
                (messages.back() == '\n' || messages.back() == '\r' || messages.back() == ' '))
             messages.remove_suffix(1);
         const std::size_t lineStart = messages.find_last_of("\r\n");
-        const std::string said =
-            PrintableText(lineStart == std::string_view::npos ? messages : messages.substr(lineStart + 1));
-        step.error = "ffmpeg failed " + doing + (said.empty() ? std::string() : ": " + said);
+        return lineStart == std::string_view::npos ? messages : messages.substr(lineStart + 1);
     }
 
     std::string TimeLimitText() const {
@@ -226,10 +263,9 @@ private:
     const HeightChoiceRequest& m_request;
     const TerminationSignals m_termination;
     const Clock::time_point m_deadline;
-    const std::string m_passLog;
+    const std::string m_folder;
     const std::string m_sampleFile;
     const std::string m_rate;
-    bool m_failed = false;
 };
 
 std::string RequestRefusal(const HeightChoiceRequest& request) {
@@ -280,18 +316,17 @@ HeightChoice ChooseHeight(const HeightChoiceRequest& request) {
         return finish(std::string("cannot make a private temporary folder: ") +
                       std::strerror(folder.Error()));
     Measuring measuring(request, folder.Path());
-    for (const std::int64_t height : CandidateHeights(request.height)) {
-        HeightScore candidate{height, WidthForHeight(height, aspect), 0};
-        for (const ClipSample& sample : choice.samples) {
-            Step step;
-            const std::optional<double> score = measuring.Score(sample, candidate.width, height, step);
-            if (!score) {
-                choice.interruptedBy = step.interruptedBy;
-                return finish(step.error);
-            }
-            candidate.ssim += *score / static_cast<double>(choice.samples.size());
+    for (const std::int64_t height : CandidateHeights(request.height))
+        choice.candidates.push_back({height, WidthForHeight(height, aspect), 0});
+    for (const ClipSample& sample : choice.samples) {
+        Step step;
+        const std::optional<std::vector<double>> scores = measuring.Score(sample, choice.candidates, step);
+        if (!scores) {
+            choice.interruptedBy = step.interruptedBy;
+            return finish(step.error);
         }
-        choice.candidates.push_back(candidate);
+        for (std::size_t i = 0; i < scores->size(); ++i)
+            choice.candidates[i].ssim += (*scores)[i] / static_cast<double>(choice.samples.size());
     }
     choice.best = *BestScore(choice.candidates);
     return finish({});

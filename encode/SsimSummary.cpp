@@ -1,6 +1,7 @@
 #include "encode/SsimSummary.h"
 
 #include <charconv>
+#include <string>
 #include <system_error>
 
 namespace quorvel::encode {
@@ -12,12 +13,14 @@ constexpr std::string_view kScoreMark = " All:";
 
 }  // namespace
 
-std::optional<double> ReadSsimSummary(std::string_view ffmpegMessages) {
+std::optional<double> ReadSsimSummary(std::string_view ffmpegMessages, std::string_view filterName) {
+    const std::string start = "[" + std::string(filterName) + " @ ";
     std::string_view line;
     for (std::string_view rest = ffmpegMessages; !rest.empty();) {
         const std::size_t end = rest.find_first_of("\r\n");
         const std::string_view candidate = rest.substr(0, end);
-        if (candidate.find(kSummaryMark) != std::string_view::npos) line = candidate;
+        if (candidate.starts_with(start) && candidate.find(kSummaryMark) != std::string_view::npos)
+            line = candidate;
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }

@@ -102,21 +102,27 @@ HeightChoiceRequest Request() {
     return request;
 }
 
-// The fake's score for a comparison: by the size the last encode scaled to
-// and the sample's start, so that the mean over the samples shows.
-constexpr const char* kScoresBySize =
-    "for word; do case $word in fps=*) echo \"$word\" > \"$state/scaled\";; esac; done\n"
-    "case \"$*\" in *ssim*) ;; *) exit 0;; esac\n"
-    "case \"$(cat \"$state/scaled\") $7\" in\n"
-    "  *640:360\\ 36.75) s=0.90;; *640:360\\ 111.75) s=0.94;;\n"  // mean 0.92
-    "  *512:288*) s=0.95;;\n"
-    "  *426:240\\ 36.75) s=0.96;; *426:240*) s=0.94;;\n"  // 0.95 too: the tie goes to 288
-    "  *256:144*) s=0.80;;\n"
-    "esac\n"
-    "echo \"[Parsed_ssim_6 @ 0x1] SSIM Y:$s (10.0) All:$s (10.0)\" >&2\n";
+// The fake's scores for a comparison, as ffmpeg's named ssim filters write
+// them: by the candidate and the sample's start, which the cut noted, so
+// that the mean over the samples shows.
+constexpr const char* kScoresBySample =
+    "score() { echo \"[ssim@candidate$1 @ 0x1] SSIM Y:$2 (10.0) All:$2 (10.0)\" >&2; }\n"
+    "case \"$*\" in\n"
+    "  *ffv1*) for word; do [ \"$previous\" = -ss ] && echo \"$word\" > \"$state/start\"; previous=$word; "
+    "done;;\n"
+    "  *ssim@*) case $(cat \"$state/start\") in\n"
+    "    36.75) score 0 0.90; score 1 0.95; score 2 0.96; score 3 0.80;;\n"
+    "    *) score 3 0.80; score 2 0.94; score 1 0.95; score 0 0.94;;\n"  // in any order
+    "  esac;;\n"
+    "esac\n";
+
+// Any comparison scores all its candidates alike.
+constexpr const char* kAnyScores =
+    "case \"$*\" in *ssim@*) for i in 0 1 2 3 4 5 6 7 8 9; do\n"
+    "  echo \"[ssim@candidate$i @ 0x1] SSIM Y:0.9 (10.0) All:0.9 (10.0)\" >&2; done;; esac\n";
 
 TEST(ChooseHeight, ScoresEachHeightOverTheSamplesAndKeepsTheBest) {
-    const FakeFfmpeg fake(kScoresBySize);
+    const FakeFfmpeg fake(kScoresBySample);
     const HeightChoice choice = ChooseHeight(Request());
     ASSERT_TRUE(choice.ok) << choice.error;
     const struct {
@@ -131,18 +137,18 @@ TEST(ChooseHeight, ScoresEachHeightOverTheSamplesAndKeepsTheBest) {
         EXPECT_EQ(choice.candidates[i].width, expected[i].width);
         EXPECT_NEAR(choice.candidates[i].ssim, expected[i].ssim, 1e-12);
     }
-    EXPECT_EQ(choice.best.height, 288);
+    EXPECT_EQ(choice.best.height, 288);  // 240 ties with it: the larger
     EXPECT_EQ(choice.best.width, 512);
     ASSERT_EQ(choice.samples.size(), 2u);
     EXPECT_GE(choice.seconds, 0);
-    // Each height, each sample: two passes and a comparison, nothing else.
-    EXPECT_EQ(fake.Runs().size(), 4u * 2u * 3u);
+    // Each sample: a cut, two passes and a comparison, however many heights.
+    EXPECT_EQ(fake.Runs().size(), 2u * 4u);
     EXPECT_EQ(fake.LeftBehind(), 0u);
     ASSERT_FALSE(fake.Modes().empty());
     for (const std::string& mode : fake.Modes()) EXPECT_EQ(mode, "700");
 }
 
-// Where a word may hold the private folder, which differs at every run.
+// Where a word holds the private folder, which differs at every run.
 std::string WithoutFolder(std::string words) {
     for (std::size_t at; (at = words.find("/quorvel-height-")) != std::string::npos;) {
         const std::size_t start = words.rfind('|', at) + 1;
@@ -152,39 +158,55 @@ std::string WithoutFolder(std::string words) {
 }
 
 TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
-    const FakeFfmpeg fake(kScoresBySize);
+    const FakeFfmpeg fake(kScoresBySample);
     HeightChoiceRequest request = Request();
     request.profile = quorvel::fit::FindContainerProfile("webm");
     request.framesPerSecond = 30000.0 / 1001;
     ASSERT_TRUE(ChooseHeight(request).ok);
     const std::vector<std::string> runs = fake.Runs();
-    ASSERT_EQ(runs.size(), 24u);
-    const std::string rate = "29.97002997002997";
-    const std::string input = "-ss|36.75|-t|1.5|-i|./-clip:1.mkv|";
-    // The second sample at 144 lines: the last three runs.
-    EXPECT_EQ(
-        WithoutFolder(runs[21]),
-        "-nostdin|-hide_banner|-nostats|-v|error|-y|-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=" +
-            rate +
-            ",scale=256:144|-c:v|libvpx-vp9|-deadline|good|-row-mt|1|-b:v|250000|-passlogfile|TMP/passlog|"
-            "-pass|1|-cpu-used|4|-an|-f|null|/dev/null|");
-    EXPECT_EQ(
-        WithoutFolder(runs[22]),
-        "-nostdin|-hide_banner|-nostats|-v|error|-y|-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=" +
-            rate +
-            ",scale=256:144|-c:v|libvpx-vp9|-deadline|good|-row-mt|1|-b:v|250000|-passlogfile|TMP/passlog|"
-            "-pass|2|-cpu-used|2|-an|-f|matroska|TMP/sample.mkv|");
-    EXPECT_EQ(WithoutFolder(runs[23]),
-              "-nostdin|-hide_banner|-nostats|-i|TMP/sample.mkv|-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-lavfi|"
-              "[0:v:0]scale=640:360,format=yuv420p,setpts=PTS-STARTPTS[encoded];[1:v:0]fps=" +
-                  rate +
-                  ",format=yuv420p,setpts=PTS-STARTPTS[source];[encoded][source]ssim=shortest=1|-an|-f|"
-                  "null|-|");
-    EXPECT_NE(runs[0].find(input), std::string::npos) << runs[0];
+    ASSERT_EQ(runs.size(), 8u);
+    const std::string quiet = "-nostdin|-hide_banner|-nostats|-v|error|-y|";
+    EXPECT_EQ(WithoutFolder(runs[0]),
+              quiet +
+                  "-ss|36.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    // The second sample's runs.
+    EXPECT_EQ(WithoutFolder(runs[4]),
+              quiet +
+                  "-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    const std::string sizes[] = {"640:360", "512:288", "426:240", "256:144"};
+    std::string split = "[0:v:0]split=4[copy0][copy1][copy2][copy3]";
+    for (std::size_t i = 0; i < 4; ++i)
+        split += ";[copy" + std::to_string(i) + "]scale=" + sizes[i] + "[scaled" + std::to_string(i) + "]";
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass + 1);
+        std::string words = quiet + "-i|TMP/sample.mkv|-filter_complex|" + split + "|";
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            words += "-map|[scaled" + n + "]|-c:v|libvpx-vp9|-deadline|good|-row-mt|1|-b:v|250000|" +
+                     "-passlogfile|TMP/passlog" + n + "|-pass|" + std::to_string(pass + 1) + "|-cpu-used|" +
+                     (pass == 0 ? "4" : "2") + "|-an|-f|" +
+                     (pass == 0 ? "null|/dev/null|" : "matroska|TMP/candidate" + n + ".mkv|");
+        }
+        EXPECT_EQ(WithoutFolder(runs[5 + pass]), words);
+    }
+    std::string compare = "-nostdin|-hide_banner|-nostats|-y|";
+    for (std::size_t i = 0; i < 4; ++i) compare += "-i|TMP/candidate" + std::to_string(i) + ".mkv|";
+    compare += "-i|TMP/sample.mkv|-filter_complex|[4:v:0]split=4[source0][source1][source2][source3]";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        compare += ";[" + n + ":v:0]scale=640:360,format=yuv420p,setpts=PTS-STARTPTS[encoded" + n +
+                   "];[source" + n + "]format=yuv420p,setpts=PTS-STARTPTS[reference" + n + "];[encoded" + n +
+                   "][reference" + n + "]ssim@candidate" + n + "=shortest=1[score" + n + "]";
+    }
+    compare +=
+        "|-map|[score0]|-f|null|-|-map|[score1]|-f|null|-|-map|[score2]|-f|null|-|-map|[score3]|-f|null|-|";
+    EXPECT_EQ(WithoutFolder(runs[7]), compare);
 }
 
 TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddHeightALineLess) {
-    const FakeFfmpeg fake("case \"$*\" in *ssim*) echo '[p] SSIM Y:1 All:0.9 (1)' >&2;; esac");
+    const FakeFfmpeg fake(kAnyScores);
     HeightChoiceRequest request = Request();
     request.durationSeconds = 1.5;
     request.width = 720;
@@ -205,7 +227,7 @@ TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddHeightALineLess) {
 }
 
 TEST(ChooseHeight, RefusesARequestItCannotMeasureWithoutRunningAnything) {
-    const FakeFfmpeg fake(kScoresBySize);
+    const FakeFfmpeg fake(kAnyScores);
     const struct {
         const char* name;
         void (*change)(HeightChoiceRequest&);
@@ -252,16 +274,21 @@ TEST(ChooseHeight, AFailureSaysWhatFfmpegSaidAndLeavesNothing) {
         const char* script;
         const char* error;
     } rows[] = {
-        {"the first encode fails",
-         "echo 'first line' >&2; printf 'Error opening input file\\n\\n' >&2; exit 1",
-         "ffmpeg failed encoding the sample at 640x360: Error opening input file"},
-        {"a comparison fails", "case \"$*\" in *ssim*) echo 'Invalid argument' >&2; exit 1;; esac",
-         "ffmpeg failed scoring the sample at 640x360: Invalid argument"},
-        {"silently, by a signal", "kill -KILL $$", "ffmpeg failed encoding the sample at 640x360"},
+        {"the cut fails", "echo 'first line' >&2; printf 'Error opening input file\\n\\n' >&2; exit 1",
+         "ffmpeg failed cutting the sample: Error opening input file"},
+        {"a pass fails", "case \"$*\" in *'-pass 2'*) echo 'Error while opening encoder' >&2; exit 1;; esac",
+         "ffmpeg failed encoding the sample (pass 2): Error while opening encoder"},
+        {"a comparison fails", "case \"$*\" in *ssim@*) echo 'Invalid argument' >&2; exit 1;; esac",
+         "ffmpeg failed scoring the sample: Invalid argument"},
+        {"silently, by a signal", "kill -KILL $$", "ffmpeg failed cutting the sample"},
         {"a control character in its words", "printf 'bad \\033[2J\\n' >&2; exit 1",
-         "ffmpeg failed encoding the sample at 640x360: bad \\x1b[2J"},
+         "ffmpeg failed cutting the sample: bad \\x1b[2J"},
         {"a comparison without a score", "exit 0",
          "ffmpeg's ssim filter gave no score for the sample at 640x360"},
+        {"a candidate without a score",
+         "case \"$*\" in *ssim@*) for i in 0 1 3; do\n"
+         "  echo \"[ssim@candidate$i @ 0x1] SSIM Y:0.9 (10.0) All:0.9 (10.0)\" >&2; done;; esac",
+         "ffmpeg's ssim filter gave no score for the sample at 426x240"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -287,7 +314,7 @@ TEST(ChooseHeight, WithoutFfmpegSaysWhereToGetIt) {
 
 TEST(ChooseHeight, StopsAtItsTimeLimitAndLeavesNothing) {
     // Each run well within the limit, all of them together not.
-    const FakeFfmpeg fake("sleep 0.1\ncase \"$*\" in *ssim*) echo '[p] SSIM Y:1 All:0.9 (1)' >&2;; esac");
+    const FakeFfmpeg fake(std::string("sleep 0.2\n") + kAnyScores);
     HeightChoiceRequest request = Request();
     request.timeLimit = std::chrono::milliseconds(700);
     const auto start = std::chrono::steady_clock::now();
@@ -296,7 +323,7 @@ TEST(ChooseHeight, StopsAtItsTimeLimitAndLeavesNothing) {
     EXPECT_FALSE(choice.ok);
     EXPECT_EQ(choice.error, "measuring the heights took longer than 0.7 s; stopped");
     EXPECT_GE(choice.seconds, 0.7);
-    EXPECT_LT(fake.Runs().size(), 24u);
+    EXPECT_LT(fake.Runs().size(), 8u);
     EXPECT_EQ(fake.LeftBehind(), 0u);
 }
 
@@ -313,7 +340,7 @@ TEST(ChooseHeight, AnInterruptStopsFfmpegAndSaysWhichSignal) {
         EXPECT_FALSE(choice.ok);
         EXPECT_EQ(choice.interruptedBy, signal);
         EXPECT_EQ(choice.error, "stopped");
-        EXPECT_EQ(fake.Runs().size(), 2u);  // nothing after it
+        EXPECT_EQ(fake.Runs().size(), 3u);  // the cut, pass 1 and pass 2; nothing after it
         EXPECT_EQ(fake.LeftBehind(), 0u);
     }
 }
