@@ -7,11 +7,13 @@
 
 namespace quorvel::encode {
 
-// Every sample is encoded at every candidate height, in two passes, and
-// compared with the source: over a clip at 640x360 that costs about twelve
-// times the sample's length in a plain two-pass encode. A share of 2 % keeps
-// the measuring near a quarter of the encode's time once a clip is long
-// enough for the share to pass the shortest sample.
+// Each sample is cut from the source once, encoded at every candidate
+// height in two passes and compared with the source. Measured with ffmpeg
+// 5.1 on two cores, at a share of 2 %, that took 16 % of the processor time
+// of the two-pass encode of the whole clip (libx264: 640x360, 120 s at
+// 300 kbit/s, 4 heights, 8.8 s against 56.5 s; 1280x720, 60 s at
+// 800 kbit/s, 7 heights, 13.9 s against 87.8 s). Below 50 s the shortest
+// sample is more than the share, but its time is small however it compares.
 inline constexpr double kSampledShareOfClip = 0.02;
 inline constexpr int kMostSamples = 3;
 // The rate control of an encoder needs a few dozen frames to settle: below a

@@ -18,8 +18,10 @@
 
 namespace quorvel::encode {
 
-// The whole measuring, past which it stops and fails: about a minute at
-// 1080p on two cores, so that a slow machine still gets its answer.
+// The whole measuring, past which it stops and fails. A 720p clip takes
+// about 14 s of processor time (30 s on two busy cores); the limit leaves a
+// slow machine room, and stops a large picture's long clip (at 2160 lines,
+// three 2 s samples at ten heights) from taking more than a few minutes.
 inline constexpr std::chrono::milliseconds kHeightChoiceTimeLimit{300000};
 
 struct HeightChoiceRequest {
