@@ -1,11 +1,12 @@
 // --height auto's measuring against the installed ffmpeg, on two generated
 // sources whose best height is known: fine detail that any smaller height
 // loses, at a generous rate, and a smooth picture that a smaller height
-// keeps, at a rate that starves the full one. Small frames, so that both run
-// in well under a minute on two cores.
+// keeps, at a rate that starves the full one; and a file that is no video.
+// Small frames, so that all run in well under a minute on two cores.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ TEST_F(HeightChoiceWithFfmpeg, ASmoothPictureAtAStarvedRateIsBestSmaller) {
     EXPECT_FALSE(choice.samples[0].wholeClip);
     EXPECT_LT(choice.best.height, 360);
     EXPECT_GT(choice.best.ssim, ScoreAt(choice, 360) + 0.02);
+}
+
+TEST_F(HeightChoiceWithFfmpeg, ASourceFfmpegCannotReadFailsAndLeavesNothing) {
+    const std::string source = m_sources.Path() + "/not-a-video.mkv";
+    std::ofstream(source) << "not a video\n";
+    const HeightChoice choice = ChooseHeight(Request(source, 4, 20000));
+    EXPECT_FALSE(choice.ok);
+    EXPECT_TRUE(choice.error.starts_with("ffmpeg failed cutting the sample: ")) << choice.error;
+    EXPECT_TRUE(choice.candidates.empty());
+    EXPECT_TRUE(m_temporary.Names().empty());
 }
 
 }  // namespace
