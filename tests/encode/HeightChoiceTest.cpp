@@ -1,0 +1,371 @@
+// The measuring of the best height, run against a fake ffmpeg first on PATH:
+// what it is asked to run, how the scores make the choice, and that every
+// ending (a failure, the time limit, an interrupt) leaves nothing behind.
+// The real ffmpeg's choices are tested in tests/ffmpeg.
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "encode/HeightChoice.h"
+
+#include "tests/encode/ChildTestSupport.h"
+
+using quorvel::encode::BestScore;
+using quorvel::encode::ChooseHeight;
+using quorvel::encode::HeightChoice;
+using quorvel::encode::HeightChoiceRequest;
+using quorvel::encode::HeightScore;
+using quorvel::test_support::ScratchFolder;
+
+namespace {
+
+// A fake ffmpeg first on PATH and TMPDIR a folder of the test's own, while it
+// lives. The fake notes each run's words, one run a line, and the mode of the
+// private folder it was given, then runs the script.
+class FakeFfmpeg {
+public:
+    explicit FakeFfmpeg(const std::string& script) : m_root("fake-ffmpeg") {
+        std::filesystem::create_directory(Bin());
+        std::filesystem::create_directory(Temporary());
+        std::ofstream(Bin() + "/ffmpeg")
+            << "#!/bin/sh\n"
+            << "printf '%s|' \"$@\" >> '" << RunsFile() << "'; echo >> '" << RunsFile() << "'\n"
+            << "for word; do case $word in *quorvel-height-*) "
+            << "stat -c %a \"${word%/*}\" >> '" << ModesFile() << "';; esac; done\n"
+            << "state='" << m_root.Path() << "'\n"
+            << script << "\n";
+        std::filesystem::permissions(Bin() + "/ffmpeg", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        m_path = path ? path : "/usr/bin:/bin";
+        const char* temporary = std::getenv("TMPDIR");
+        m_hadTemporary = temporary != nullptr;
+        if (temporary) m_temporary = temporary;
+        setenv("PATH", (Bin() + ":" + m_path).c_str(), 1);
+        setenv("TMPDIR", Temporary().c_str(), 1);
+    }
+    ~FakeFfmpeg() {
+        setenv("PATH", m_path.c_str(), 1);
+        if (m_hadTemporary)
+            setenv("TMPDIR", m_temporary.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    FakeFfmpeg(const FakeFfmpeg&) = delete;
+    FakeFfmpeg& operator=(const FakeFfmpeg&) = delete;
+
+    std::vector<std::string> Runs() const { return Lines(RunsFile()); }
+    std::vector<std::string> Modes() const { return Lines(ModesFile()); }
+    // What is left in TMPDIR.
+    std::size_t LeftBehind() const {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Temporary())) ++count;
+        return count;
+    }
+
+private:
+    std::string Bin() const { return m_root.Path() + "/bin"; }
+    std::string Temporary() const { return m_root.Path() + "/tmp"; }
+    std::string RunsFile() const { return m_root.Path() + "/runs"; }
+    std::string ModesFile() const { return m_root.Path() + "/modes"; }
+    static std::vector<std::string> Lines(const std::string& file) {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    ScratchFolder m_root;
+    std::string m_path;
+    std::string m_temporary;
+    bool m_hadTemporary = false;
+};
+
+// A 640x360 clip of 150 s at 25 fps: two samples of 1.5 s, four heights.
+HeightChoiceRequest Request() {
+    HeightChoiceRequest request;
+    request.source = "-clip:1.mkv";
+    request.durationSeconds = 150;
+    request.width = 640;
+    request.height = 360;
+    request.displayAspect = 16.0 / 9;
+    request.videoBitsPerSecond = 250000;
+    request.framesPerSecond = 25;
+    return request;
+}
+
+// The fake's scores for a comparison, as ffmpeg's named ssim filters write
+// them: by the candidate and the sample's start, which the cut noted, so
+// that the mean over the samples shows.
+constexpr const char* kScoresBySample =
+    "score() { echo \"[ssim@candidate$1 @ 0x1] SSIM Y:$2 (10.0) All:$2 (10.0)\" >&2; }\n"
+    "case \"$*\" in\n"
+    "  *ffv1*) for word; do [ \"$previous\" = -ss ] && echo \"$word\" > \"$state/start\"; previous=$word; "
+    "done;;\n"
+    "  *ssim@*) case $(cat \"$state/start\") in\n"
+    "    36.75) score 0 0.90; score 1 0.95; score 2 0.96; score 3 0.80;;\n"
+    "    *) score 3 0.80; score 2 0.94; score 1 0.95; score 0 0.94;;\n"  // in any order
+    "  esac;;\n"
+    "esac\n";
+
+// Any comparison scores all its candidates alike.
+constexpr const char* kAnyScores =
+    "case \"$*\" in *ssim@*) for i in 0 1 2 3 4 5 6 7 8 9; do\n"
+    "  echo \"[ssim@candidate$i @ 0x1] SSIM Y:0.9 (10.0) All:0.9 (10.0)\" >&2; done;; esac\n";
+
+TEST(ChooseHeight, ScoresEachHeightOverTheSamplesAndKeepsTheBest) {
+    const FakeFfmpeg fake(kScoresBySample);
+    const HeightChoice choice = ChooseHeight(Request());
+    ASSERT_TRUE(choice.ok) << choice.error;
+    const struct {
+        std::int64_t height;
+        std::int64_t width;
+        double ssim;
+    } expected[] = {{360, 640, 0.92}, {288, 512, 0.95}, {240, 426, 0.95}, {144, 256, 0.80}};
+    ASSERT_EQ(choice.candidates.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].height);
+        EXPECT_EQ(choice.candidates[i].height, expected[i].height);
+        EXPECT_EQ(choice.candidates[i].width, expected[i].width);
+        EXPECT_NEAR(choice.candidates[i].ssim, expected[i].ssim, 1e-12);
+    }
+    EXPECT_EQ(choice.best.height, 288);  // 240 ties with it: the larger
+    EXPECT_EQ(choice.best.width, 512);
+    ASSERT_EQ(choice.samples.size(), 2u);
+    EXPECT_GE(choice.seconds, 0);
+    // Each sample: a cut, two passes and a comparison, however many heights.
+    EXPECT_EQ(fake.Runs().size(), 2u * 4u);
+    EXPECT_EQ(fake.LeftBehind(), 0u);
+    ASSERT_FALSE(fake.Modes().empty());
+    for (const std::string& mode : fake.Modes()) EXPECT_EQ(mode, "700");
+}
+
+// Where a word holds the private folder, which differs at every run.
+std::string WithoutFolder(std::string words) {
+    for (std::size_t at; (at = words.find("/quorvel-height-")) != std::string::npos;) {
+        const std::size_t start = words.rfind('|', at) + 1;
+        words.replace(start, words.find('/', at + 1) - start, "TMP");
+    }
+    return words;
+}
+
+TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
+    const FakeFfmpeg fake(kScoresBySample);
+    HeightChoiceRequest request = Request();
+    request.profile = quorvel::fit::FindContainerProfile("webm");
+    request.framesPerSecond = 30000.0 / 1001;
+    ASSERT_TRUE(ChooseHeight(request).ok);
+    const std::vector<std::string> runs = fake.Runs();
+    ASSERT_EQ(runs.size(), 8u);
+    const std::string quiet = "-nostdin|-hide_banner|-nostats|-v|error|-y|";
+    EXPECT_EQ(WithoutFolder(runs[0]),
+              quiet +
+                  "-ss|36.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    // The second sample's runs.
+    EXPECT_EQ(WithoutFolder(runs[4]),
+              quiet +
+                  "-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    const std::string sizes[] = {"640:360", "512:288", "426:240", "256:144"};
+    std::string split = "[0:v:0]split=4[copy0][copy1][copy2][copy3]";
+    for (std::size_t i = 0; i < 4; ++i)
+        split += ";[copy" + std::to_string(i) + "]scale=" + sizes[i] + "[scaled" + std::to_string(i) + "]";
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass + 1);
+        std::string words = quiet + "-i|TMP/sample.mkv|-filter_complex|" + split + "|";
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            words += "-map|[scaled" + n + "]|-c:v|libvpx-vp9|-deadline|good|-row-mt|1|-b:v|250000|" +
+                     "-passlogfile|TMP/passlog" + n + "|-pass|" + std::to_string(pass + 1) + "|-cpu-used|" +
+                     (pass == 0 ? "4" : "2") + "|-an|-f|" +
+                     (pass == 0 ? "null|/dev/null|" : "matroska|TMP/candidate" + n + ".mkv|");
+        }
+        EXPECT_EQ(WithoutFolder(runs[5 + pass]), words);
+    }
+    std::string compare = "-nostdin|-hide_banner|-nostats|-y|";
+    for (std::size_t i = 0; i < 4; ++i) compare += "-i|TMP/candidate" + std::to_string(i) + ".mkv|";
+    compare += "-i|TMP/sample.mkv|-filter_complex|[4:v:0]split=4[source0][source1][source2][source3]";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        compare += ";[" + n + ":v:0]scale=640:360,format=yuv420p,setpts=PTS-STARTPTS[encoded" + n +
+                   "];[source" + n + "]format=yuv420p,setpts=PTS-STARTPTS[reference" + n + "];[encoded" + n +
+                   "][reference" + n + "]ssim@candidate" + n + "=shortest=1[score" + n + "]";
+    }
+    compare +=
+        "|-map|[score0]|-f|null|-|-map|[score1]|-f|null|-|-map|[score2]|-f|null|-|-map|[score3]|-f|null|-|";
+    EXPECT_EQ(WithoutFolder(runs[7]), compare);
+}
+
+TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddHeightALineLess) {
+    const FakeFfmpeg fake(kAnyScores);
+    HeightChoiceRequest request = Request();
+    request.durationSeconds = 1.5;
+    request.width = 720;
+    request.height = 529;
+    request.displayAspect = 0;  // unknown: square samples
+    const HeightChoice choice = ChooseHeight(request);
+    ASSERT_TRUE(choice.ok) << choice.error;
+    ASSERT_EQ(choice.samples.size(), 1u);
+    EXPECT_TRUE(choice.samples[0].wholeClip);
+    ASSERT_FALSE(choice.candidates.empty());
+    EXPECT_EQ(choice.candidates[0].height, 528);
+    EXPECT_EQ(choice.candidates[0].width, 718);  // 528 x 720 / 529 = 718.6, even
+    for (const std::string& run : fake.Runs()) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(run.find("-ss|"), std::string::npos);
+        EXPECT_EQ(run.find("-t|"), std::string::npos);
+    }
+}
+
+TEST(ChooseHeight, RefusesARequestItCannotMeasureWithoutRunningAnything) {
+    const FakeFfmpeg fake(kAnyScores);
+    const struct {
+        const char* name;
+        void (*change)(HeightChoiceRequest&);
+        const char* error;
+    } rows[] = {
+        {"no profile", [](HeightChoiceRequest& r) { r.profile = nullptr; }, "no container profile"},
+        {"no duration", [](HeightChoiceRequest& r) { r.durationSeconds = 0; },
+         "the clip's duration is unknown or out of range"},
+        {"a duration that is no number", [](HeightChoiceRequest& r) { r.durationSeconds = std::nan(""); },
+         "the clip's duration is unknown or out of range"},
+        {"an endless duration",
+         [](HeightChoiceRequest& r) { r.durationSeconds = std::numeric_limits<double>::infinity(); },
+         "the clip's duration is unknown or out of range"},
+        {"no height", [](HeightChoiceRequest& r) { r.height = 0; },
+         "the picture's size 640x0 is out of range (2 to 65536 a side)"},
+        {"one line", [](HeightChoiceRequest& r) { r.height = 1; },
+         "the picture's size 640x1 is out of range (2 to 65536 a side)"},
+        {"a width beyond any encoder", [](HeightChoiceRequest& r) { r.width = 65537; },
+         "the picture's size 65537x360 is out of range (2 to 65536 a side)"},
+        {"no rate", [](HeightChoiceRequest& r) { r.videoBitsPerSecond = 0; },
+         "the video rate is not positive"},
+        {"no frame rate", [](HeightChoiceRequest& r) { r.framesPerSecond = -25; },
+         "the frame rate is unknown or out of range"},
+        {"a frame rate that is no number", [](HeightChoiceRequest& r) { r.framesPerSecond = std::nan(""); },
+         "the frame rate is unknown or out of range"},
+        {"no time", [](HeightChoiceRequest& r) { r.timeLimit = std::chrono::milliseconds(0); },
+         "the time limit is not positive"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HeightChoiceRequest request = Request();
+        row.change(request);
+        const HeightChoice choice = ChooseHeight(request);
+        EXPECT_FALSE(choice.ok);
+        EXPECT_EQ(choice.error, row.error);
+        EXPECT_TRUE(choice.candidates.empty());
+    }
+    EXPECT_TRUE(fake.Runs().empty());
+}
+
+TEST(ChooseHeight, AFailureSaysWhatFfmpegSaidAndLeavesNothing) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* error;
+    } rows[] = {
+        {"the cut fails", "echo 'first line' >&2; printf 'Error opening input file\\n\\n' >&2; exit 1",
+         "ffmpeg failed cutting the sample: Error opening input file"},
+        {"a pass fails", "case \"$*\" in *'-pass 2'*) echo 'Error while opening encoder' >&2; exit 1;; esac",
+         "ffmpeg failed encoding the sample (pass 2): Error while opening encoder"},
+        {"a comparison fails", "case \"$*\" in *ssim@*) echo 'Invalid argument' >&2; exit 1;; esac",
+         "ffmpeg failed scoring the sample: Invalid argument"},
+        {"silently, by a signal", "kill -KILL $$", "ffmpeg failed cutting the sample"},
+        {"a control character in its words", "printf 'bad \\033[2J\\n' >&2; exit 1",
+         "ffmpeg failed cutting the sample: bad \\x1b[2J"},
+        {"a comparison without a score", "exit 0",
+         "ffmpeg's ssim filter gave no score for the sample at 640x360"},
+        {"a candidate without a score",
+         "case \"$*\" in *ssim@*) for i in 0 1 3; do\n"
+         "  echo \"[ssim@candidate$i @ 0x1] SSIM Y:0.9 (10.0) All:0.9 (10.0)\" >&2; done;; esac",
+         "ffmpeg's ssim filter gave no score for the sample at 426x240"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfmpeg fake(row.script);
+        const HeightChoice choice = ChooseHeight(Request());
+        EXPECT_FALSE(choice.ok);
+        EXPECT_EQ(choice.error, row.error);
+        EXPECT_EQ(choice.interruptedBy, 0);
+        EXPECT_TRUE(choice.candidates.empty());
+        EXPECT_EQ(fake.LeftBehind(), 0u);
+    }
+}
+
+TEST(ChooseHeight, WithoutFfmpegSaysWhereToGetIt) {
+    const ScratchFolder empty("no-ffmpeg");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", empty.Path().c_str(), 1);
+    const HeightChoice choice = ChooseHeight(Request());
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(choice.ok);
+    EXPECT_EQ(choice.error, "cannot run ffmpeg: not found in PATH (Debian package ffmpeg)");
+}
+
+TEST(ChooseHeight, StopsAtItsTimeLimitAndLeavesNothing) {
+    // Each run well within the limit, all of them together not.
+    const FakeFfmpeg fake(std::string("sleep 0.2\n") + kAnyScores);
+    HeightChoiceRequest request = Request();
+    request.timeLimit = std::chrono::milliseconds(700);
+    const auto start = std::chrono::steady_clock::now();
+    const HeightChoice choice = ChooseHeight(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(choice.ok);
+    EXPECT_EQ(choice.error, "measuring the heights took longer than 0.7 s; stopped");
+    EXPECT_GE(choice.seconds, 0.7);
+    EXPECT_LT(fake.Runs().size(), 8u);
+    EXPECT_EQ(fake.LeftBehind(), 0u);
+}
+
+TEST(ChooseHeight, AnInterruptStopsFfmpegAndSaysWhichSignal) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const FakeFfmpeg fake(
+            "case \"$*\" in *'-pass 2'*) ;; *) exit 0;; esac\n"  // the first pass 2
+            "kill -" +
+            std::to_string(signal) + " $PPID; exec sleep 30");
+        const auto start = std::chrono::steady_clock::now();
+        const HeightChoice choice = ChooseHeight(Request());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_FALSE(choice.ok);
+        EXPECT_EQ(choice.interruptedBy, signal);
+        EXPECT_EQ(choice.error, "stopped");
+        EXPECT_EQ(fake.Runs().size(), 3u);  // the cut, pass 1 and pass 2; nothing after it
+        EXPECT_EQ(fake.LeftBehind(), 0u);
+    }
+}
+
+TEST(BestScore, TheHighestScoreAndOfATieTheLargerHeight) {
+    const struct {
+        const char* name;
+        std::vector<HeightScore> candidates;
+        std::int64_t best;
+    } rows[] = {
+        {"the full height", {{360, 640, 0.99}, {288, 512, 0.98}, {144, 256, 0.90}}, 360},
+        {"a smaller height", {{360, 640, 0.90}, {288, 512, 0.93}, {144, 256, 0.92}}, 288},
+        {"the smallest", {{360, 640, 0.5}, {144, 256, 0.6}}, 144},
+        {"a tie", {{360, 640, 0.9}, {288, 512, 0.95}, {240, 426, 0.95}}, 288},
+        {"a tie, listed smallest first", {{240, 426, 0.95}, {288, 512, 0.95}, {360, 640, 0.9}}, 288},
+        {"negative scores", {{360, 640, -0.2}, {288, 512, -0.1}}, 288},
+        {"one", {{144, 256, 0.1}}, 144},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HeightScore* best = BestScore(row.candidates);
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->height, row.best);
+    }
+    EXPECT_EQ(BestScore({}), nullptr);
+}
+
+}  // namespace
