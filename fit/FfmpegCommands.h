@@ -44,8 +44,11 @@ struct PassSettings {
     SourceSound sourceSound = SourceSound::UNKNOWN;
     AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
     // Where the source's rate varies: both passes encode the same frames at
-    // this constant rate, its average, so that none is duplicated and x264's
-    // pass log matches the frames of pass 2.
+    // this constant rate, its average, so that few are duplicated and x264's
+    // pass log matches the frames of pass 2. Measured with ffmpeg 5.1 on
+    // frames dropped at random from 60 fps (642 in 20 s, into 1 MiB of MP4):
+    // 644 frames and 99.2 % of the target; -fps_mode passthrough kept the
+    // 642 but came out at 100.1 %, and cfr at the stamps' rate doubles them.
     std::optional<double> constantFramesPerSecond = {};
     // The picture scaled to scaleHeight lines (0: as it is), scaleWidth wide
     // with square samples (0: the width ffmpeg keeps the stored shape with,

@@ -149,7 +149,7 @@ std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings
     std::vector<std::string> notes;
     if (passes.constantFramesPerSecond)
         notes.push_back("The source's frame rate varies: both passes encode its frames at their average, " +
-                        ShortestFixedDecimalText(*passes.constantFramesPerSecond) +
+                        Fixed(*passes.constantFramesPerSecond, 3) +
                         " fps, so that the frames encoded are the frames budgeted");
     if (result.status == FitStatus::FITS && result.videoCappedBySource)
         notes.push_back("The source's video is " + GroupedDigits(result.sourceVideoBitsPerSecond) +
