@@ -64,8 +64,7 @@ std::optional<std::string> AudioCopyRefusal(const FitRequest& request) {
             const std::string codec = stream.codec.empty() ? "of a codec not known" : stream.codec;
             return "the source's " + StreamName(stream) + " is " + codec + ", which " +
                    std::string(profile.key) + " cannot hold as it is; " +
-                   (can.empty() ? "no profile can (--audio encode re-encodes it)"
-                                : "profiles that can: " + can);
+                   (can.empty() ? "no profile can; encode it instead" : "profiles that can: " + can);
         }
         if (!stream.packetBytes && !stream.bitRate)
             return "the source's " + StreamName(stream) + " (" + stream.codec +
