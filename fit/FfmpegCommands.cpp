@@ -105,6 +105,8 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     if (settings.constantFramesPerSecond)
         video.insert(video.end(), {{"-r"}, {ShortestDecimalText(*settings.constantFramesPerSecond)}});
     video.insert(video.end(), {{"-fps_mode"}, {"cfr"}});
+    if (settings.constantFramesPerSecond && settings.constantRateFrames > 0)
+        video.insert(video.end(), {{"-frames:v"}, {IntegerText(settings.constantRateFrames)}});
     const bool sound = result.audioMode != AudioMode::NONE;
     const bool present = settings.sourceSound == SourceSound::PRESENT;
     const char* audioMap = settings.audioStreams == AudioStreamChoice::ALL ? (present ? "0:a" : "0:a?")

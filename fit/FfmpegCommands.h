@@ -44,12 +44,17 @@ struct PassSettings {
     SourceSound sourceSound = SourceSound::UNKNOWN;
     AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
     // Where the source's rate varies: both passes encode the same frames at
-    // this constant rate, its average, so that few are duplicated and x264's
-    // pass log matches the frames of pass 2. Measured with ffmpeg 5.1 on
-    // frames dropped at random from 60 fps (642 in 20 s, into 1 MiB of MP4):
-    // 644 frames and 99.2 % of the target; -fps_mode passthrough kept the
-    // 642 but came out at 100.1 %, and cfr at the stamps' rate doubles them.
+    // this constant rate, its average, and no more than the frames budgeted,
+    // so that x264's pass log matches the frames of pass 2 and the length
+    // encoded is the length budgeted. Measured with ffmpeg 5.1 on noisy
+    // frames dropped at random from 60 fps (241 in 8 s at 128x72, into 300
+    // and 150 KiB of MP4): at the average alone cfr made 243 frames, 100.33
+    // and 101.27 % of the target; -fps_mode passthrough kept the 241, at 99.66
+    // and 101.05 % (and AVI cannot hold varying times); with -frames:v, 241
+    // at 99.70 and 100.71 %. x264 overshoots such clips; an encode's retry
+    // covers what the margin does not.
     std::optional<double> constantFramesPerSecond = {};
+    std::int64_t constantRateFrames = 0;
     // The picture scaled to scaleHeight lines (0: as it is), scaleWidth wide
     // with square samples (0: the width ffmpeg keeps the stored shape with,
     // rounded to even).

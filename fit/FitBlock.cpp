@@ -92,8 +92,10 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     PassSettings passes{.sourceSound = sound, .audioStreams = request.audioStreams};
     if (source != nullptr) {
         fitSource.videoBitsPerSecond = source->videoBitRate;
-        if (source->frameRate == FrameRateKind::VARIABLE)
+        if (source->frameRate == FrameRateKind::VARIABLE) {
             passes.constantFramesPerSecond = figures.framesPerSecond;
+            passes.constantRateFrames = figures.frames;
+        }
         if (source->width && source->height) {
             fitSource.width = *source->width;
             fitSource.height = *source->height;

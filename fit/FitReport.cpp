@@ -149,8 +149,8 @@ std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings
     std::vector<std::string> notes;
     if (passes.constantFramesPerSecond)
         notes.push_back("The source's frame rate varies: both passes encode its frames at their average, " +
-                        Fixed(*passes.constantFramesPerSecond, 3) +
-                        " fps, so that the frames encoded are the frames budgeted");
+                        Fixed(*passes.constantFramesPerSecond, 3) + " fps, " +
+                        IntegerText(passes.constantRateFrames) + " frames as budgeted");
     if (result.status == FitStatus::FITS && result.videoCappedBySource)
         notes.push_back("The source's video is " + GroupedDigits(result.sourceVideoBitsPerSecond) +
                         " bit/s: the file will be about " + GroupedDigits(result.cappedFileBytes) +

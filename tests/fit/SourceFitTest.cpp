@@ -233,6 +233,12 @@ TEST(FfmpegPasses, TheSoundAndThePictureGoIntoBothPassesAsPlanned) {
          {.constantFramesPerSecond = 31.18},
          head + " " + video + " -r 31.18" + pass1,
          head + " " + video + " -r 31.18" + pass2 + " -an -f mp4 'out.mp4'"},
+        {"a varying rate: no more than the frames budgeted",
+         {.audio = AudioMode::NONE},
+         {.constantFramesPerSecond = 31.18, .constantRateFrames = 1500},
+         head + " " + video + " -r 31.18 -fps_mode cfr -frames:v 1500" + pass1.substr(14),
+         head + " " + video + " -r 31.18 -fps_mode cfr -frames:v 1500" + pass2.substr(14) +
+             " -an -f mp4 'out.mp4'"},
         {"scaled to the display aspect",
          {.audio = AudioMode::NONE},
          {.scaleHeight = 360, .scaleWidth = 640},
@@ -311,10 +317,11 @@ TEST(MakeFitBlock, WhatAProbeLearnedShapesTheBudgetTheNotesAndThePasses) {
     const FitBlock silentVarying = block(varying);
     EXPECT_TRUE(HasNote(silentVarying,
                         "The source's frame rate varies: both passes encode its frames at their "
-                        "average, 25.000 fps"));
+                        "average, 25.000 fps, 1500 frames as budgeted"));
     EXPECT_TRUE(HasNote(silentVarying, "The source has no sound"));
     ASSERT_TRUE(silentVarying.commands);
-    EXPECT_NE((*silentVarying.commands)[0].find(" -r 25 -fps_mode cfr "), std::string::npos);
+    EXPECT_NE((*silentVarying.commands)[0].find(" -r 25 -fps_mode cfr -frames:v 1500 "), std::string::npos);
+    EXPECT_NE((*silentVarying.commands)[1].find(" -r 25 -fps_mode cfr -frames:v 1500 "), std::string::npos);
     EXPECT_EQ(silentVarying.passSettings.constantFramesPerSecond, 25.0);
 
     const SourceFacts withSound = Probed({Stream(1, "aac", 48000, 128000, std::nullopt, std::nullopt)});
