@@ -19,7 +19,7 @@ inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 // Every stream, so that the audio comes too; each stream's answer is a few
 // hundred bytes. And every packet's size, for the exact bytes of each stream
 // and the frames a file stores: ffprobe reads the whole file for them,
-// without decoding (a 10-minute file of 46,000 packets in about 2 s), and
+// without decoding (a 10-minute file of 46,000 packets in about 1 s here), and
 // writes some 65 bytes a packet, which are summed as they come.
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"

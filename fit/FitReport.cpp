@@ -160,8 +160,8 @@ std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings
             "The copied sound is budgeted at the source's bit rate times the length: its packets were not "
             "counted");
     if (passes.scaleHeight > 0 && passes.scaleWidth <= 0)
-        notes.push_back("The picture's shape is not known: ffmpeg picks the width of " +
-                        IntegerText(passes.scaleHeight) + " lines, from the stored size");
+        notes.push_back("The picture's shape is not known: ffmpeg picks the width for " +
+                        IntegerText(passes.scaleHeight) + " lines from the stored shape");
     return notes;
 }
 

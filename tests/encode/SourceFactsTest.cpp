@@ -387,11 +387,23 @@ constexpr auto CONSTANT = FrameRateKind::CONSTANT;
 constexpr auto VARIABLE = FrameRateKind::VARIABLE;
 constexpr auto UNKNOWN_RATE = FrameRateKind::UNKNOWN;
 
+// The facts that the headers tell, as a row gives them; these answers list
+// no packets, so the packets' figures stay unknown.
+struct HeaderFacts {
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+    std::optional<double> aspect;
+    std::optional<std::int64_t> videoBitRate;
+    VideoBitRateOrigin origin;
+    FrameRateKind frameRate;
+    std::vector<AudioStreamFacts> audio;
+};
+
 TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
     const struct {
         const char* name;
         std::string answer;
-        SourceFacts facts;
+        HeaderFacts facts;
     } rows[] = {
         {"aac.mp4", kAacMp4, {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)}}},
         // Opus in Matroska gives no rate, so nothing says which share of the file's is the video's.
@@ -443,7 +455,10 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ExpectFacts(ReadSourceFacts(row.answer), row.facts);
+        const HeaderFacts& facts = row.facts;
+        ExpectFacts(ReadSourceFacts(row.answer),
+                    Facts(facts.width, facts.height, facts.aspect, facts.videoBitRate, facts.origin,
+                          facts.frameRate, facts.audio));
     }
 }
 
