@@ -8,9 +8,20 @@ namespace quorvel::cli {
 
 namespace {
 
-// The word bash offers for a value: nothing, names in the folder, or the profiles.
-std::string CompletionCommand(ValueCompletion completion, const std::string& profiles) {
+// The words of an option's own list, for compgen -W.
+std::string WordList(const CommandLineOption& option) {
+    std::string words;
+    for (const std::string& word : option.words) words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
+// The word bash offers for a value: nothing, names in the folder, the
+// profiles, or the option's own words.
+std::string CompletionCommand(ValueCompletion completion, const std::string& profiles,
+                              const std::string& words = {}) {
     switch (completion) {
+        case ValueCompletion::WORDS:
+            return "mapfile -t COMPREPLY < <(compgen -W '" + words + "' -- \"$cur\"); return";
         case ValueCompletion::NOTHING:
             return "return";
         case ValueCompletion::FILE_NAMES:
@@ -33,6 +44,7 @@ std::string BashCompletionScript() {
     // The options whose first value each way completes, as one case pattern
     // a way; the words after the first of several values; every spelling.
     std::string patterns[3];
+    std::string ownWords;  // a case line each
     std::string laterValues;
     std::string allOptions;
     for (const CommandLineOption& option : CommandLineOptions()) {
@@ -40,6 +52,11 @@ std::string BashCompletionScript() {
         allOptions += option.name;
         if (option.shortName) allOptions += " " + *option.shortName;
         if (option.valueNames.empty()) continue;
+        if (option.completion == ValueCompletion::WORDS) {
+            ownWords += "        " + option.name + ") " +
+                        CompletionCommand(option.completion, profiles, WordList(option)) + " ;;\n";
+            continue;
+        }
         std::string& pattern = patterns[static_cast<int>(option.completion)];
         if (!pattern.empty()) pattern += '|';
         pattern += option.name;
@@ -68,6 +85,7 @@ std::string BashCompletionScript() {
         if (!pattern.empty())
             out += "        " + pattern + ") " + CompletionCommand(completion, profiles) + " ;;\n";
     }
+    out += ownWords;
     out +=
         "        =) return ;;\n"
         "    esac\n"

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -8,6 +9,7 @@
 
 #include "fit/FfmpegCommands.h"
 #include "fit/FitSettings.h"
+#include "fit/SourceSettings.h"
 
 namespace quorvel::cli {
 
@@ -57,6 +59,13 @@ std::optional<std::string> JsonRefusal(std::string_view role, std::string_view n
         rest.remove_prefix(length);
     }
     return std::nullopt;
+}
+
+// "--audio: 'mp3' is not one of encode, copy, none".
+std::string WordRefusal(const CommandLineOption& option, std::string_view text) {
+    std::string words;
+    for (const std::string& word : option.words) words += (words.empty() ? "" : ", ") + word;
+    return option.name + ": '" + std::string(text) + "' is not one of " + words;
 }
 
 }  // namespace
@@ -129,6 +138,33 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 if (auto refusal = fit::PassNameRefusal("output", fit.output))
                     return UsageError("--ffmpeg: " + *refusal);
                 break;
+            case OptionAction::AUDIO: {
+                fit.requested = true;
+                const std::optional<fit::AudioMode> mode = fit::ParseAudioMode(values[0]);
+                if (!mode) return UsageError(WordRefusal(*option, values[0]));
+                fit.audio = *mode;
+                break;
+            }
+            case OptionAction::AUDIO_STREAMS: {
+                fit.requested = true;
+                const std::optional<fit::AudioStreamChoice> choice = fit::ParseAudioStreamChoice(values[0]);
+                if (!choice) return UsageError(WordRefusal(*option, values[0]));
+                fit.audioStreams = *choice;
+                break;
+            }
+            case OptionAction::HEIGHT: {
+                fit.requested = true;
+                const std::optional<fit::HeightChoice> height = fit::ParseHeight(values[0]);
+                if (!height)
+                    return UsageError("--height: '" + values[0] + "' is not an even number of lines from " +
+                                      std::to_string(fit::kLeastHeightLines) + " to " +
+                                      std::to_string(fit::kMostHeightLines));
+                // The measuring of the best height is wired here once it is built.
+                if (height->automatic)
+                    return UsageError("--height: 'auto' is not available yet; give the lines");
+                fit.height = height->lines;
+                break;
+            }
             case OptionAction::JSON:
                 result.json = true;
                 break;
@@ -138,6 +174,14 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 return Stop(Action::VERSION);
         }
     }
+    // Only a probe tells what the source's sound is.
+    const bool probed = std::any_of(result.edits.begin(), result.edits.end(),
+                                    [](const FieldEdit& edit) { return edit.probe; });
+    if (fit.audio == fit::AudioMode::COPY && !probed)
+        return UsageError("--audio copy: without --probe there is no sound to budget; give --probe FILE");
+    if (fit.audioStreams == fit::AudioStreamChoice::ALL && !probed)
+        return UsageError(
+            "--audio-streams all: without --probe the streams are not known; give --probe FILE");
     if (fit.commands && result.json) {
         if (auto refusal = JsonRefusal("input", fit.input)) return UsageError(std::move(*refusal));
         if (auto refusal = JsonRefusal("output", fit.output)) return UsageError(std::move(*refusal));

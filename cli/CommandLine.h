@@ -3,6 +3,7 @@
 // like, so any text at all can be passed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ struct FitOptions {
     bool commands = false;  // --ffmpeg
     std::string input;
     std::string output;
+    fit::AudioMode audio = fit::AudioMode::ENCODE;
+    fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
+    std::int64_t height = 0;  // --height's lines; 0: as the source is
 };
 
 enum class Action { RUN, HELP, VERSION, USAGE_ERROR };

@@ -7,6 +7,7 @@
 
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
+#include "fit/SourceSettings.h"
 #include "fit/TargetSize.h"
 
 #include "dialog/DialogControls.h"
@@ -45,6 +46,18 @@ std::string Shortest(double value) {
     char digits[32];
     const auto written = std::to_chars(digits, digits + sizeof digits, value);
     return std::string(digits, written.ptr);
+}
+
+std::vector<std::string> AudioModeWords() {
+    std::vector<std::string> words;
+    for (const fit::AudioModeWord& word : fit::kAudioModeWords) words.emplace_back(word.word);
+    return words;
+}
+
+std::vector<std::string> AudioStreamWords() {
+    std::vector<std::string> words;
+    for (const fit::AudioStreamWord& word : fit::kAudioStreamWords) words.emplace_back(word.word);
+    return words;
 }
 
 std::vector<CommandLineOption> MakeOptions() {
@@ -93,6 +106,28 @@ std::vector<CommandLineOption> MakeOptions() {
          .valueNames = {"FILE"},
          .help = "FILE's frame rate and frame count, read by ffprobe, as two edits, the frame rate first",
          .completion = ValueCompletion::FILE_NAMES},
+        {.action = OptionAction::AUDIO,
+         .group = OptionGroup::FIT,
+         .name = "--audio",
+         .valueNames = {"MODE"},
+         .help =
+             "encode (the dialog's audio rate; default), copy (the source's sound as it is, budgeted at its "
+             "bytes; needs --probe) or none",
+         .completion = ValueCompletion::WORDS,
+         .words = AudioModeWords()},
+        {.action = OptionAction::AUDIO_STREAMS,
+         .group = OptionGroup::FIT,
+         .name = "--audio-streams",
+         .valueNames = {"WHICH"},
+         .help = "first (default) or all of the source's audio streams, each budgeted; all needs --probe",
+         .completion = ValueCompletion::WORDS,
+         .words = AudioStreamWords()},
+        {.action = OptionAction::HEIGHT,
+         .group = OptionGroup::FIT,
+         .name = "--height",
+         .valueNames = {"LINES"},
+         .help = "scale the picture to LINES lines (even, " + std::to_string(fit::kLeastHeightLines) +
+                 " to " + std::to_string(fit::kMostHeightLines) + "), the width from the source's shape"},
         {.action = OptionAction::JSON,
          .group = OptionGroup::OTHER,
          .name = "--json",

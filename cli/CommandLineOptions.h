@@ -10,10 +10,23 @@
 namespace quorvel::cli {
 
 // What the argument reading does with an option and its values.
-enum class OptionAction { FIELD_EDIT, PROBE, TARGET, CONTAINER, MARGIN, FFMPEG, JSON, HELP, VERSION };
+enum class OptionAction {
+    FIELD_EDIT,
+    PROBE,
+    TARGET,
+    CONTAINER,
+    MARGIN,
+    FFMPEG,
+    JSON,
+    HELP,
+    VERSION,
+    AUDIO,
+    AUDIO_STREAMS,
+    HEIGHT,
+};
 
 // What bash offers for the option's values.
-enum class ValueCompletion { NOTHING, FILE_NAMES, PROFILE_KEYS };
+enum class ValueCompletion { NOTHING, FILE_NAMES, PROFILE_KEYS, WORDS };
 
 // The paragraph of --help the option stands in.
 enum class OptionGroup { FIELD, FIT, OTHER };
@@ -28,6 +41,7 @@ struct CommandLineOption {
     ValueCompletion completion = ValueCompletion::NOTHING;
     std::string missingValues = "a text";  // "option '--margin' needs a text"
     std::optional<int> fieldId = {};       // FIELD_EDIT: the field it edits
+    std::vector<std::string> words = {};   // WORDS: the values it takes, each one word
 };
 
 // "--" and the field's key with '_' as '-': "--audio-kbit". Edit fields only.

@@ -10,6 +10,7 @@ std::string FormatFitText(const fit::FitBlock& block) {
     std::string out = "\n" + block.heading + "\n";
     for (const std::string& line : block.budget) out += "  " + line + "\n";
     out += "  " + block.rate + "\n";
+    if (!block.picture.empty()) out += "  " + block.picture + "\n";
     out += "  " + block.plan + "\n";
     if (!block.notes.empty()) {
         out += "Notes on the figures:\n";

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +61,10 @@ int WriteOutput(std::string_view output) {
 }
 
 // The edits in order; a probe is two of them, the frame rate first, and
-// what the last probe found of the source's sound goes to the fit. Returns
-// the exit status of a failed probe, with the cause complained about, or 0.
+// what the last probe found of the source goes to the fit. Returns the exit
+// status of a failed probe, with the cause complained about, or 0.
 int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts,
-             quorvel::fit::SourceSound& sourceSound) {
+             std::optional<quorvel::fit::SourceFacts>& source) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) {
@@ -79,8 +80,7 @@ int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTe
         }
         calculator.Edit(IDC_FPS, probe.framesPerSecond);
         calculator.Edit(IDC_FRAMES, probe.frames);
-        sourceSound =
-            probe.source.audio.empty() ? quorvel::fit::SourceSound::NONE : quorvel::fit::SourceSound::PRESENT;
+        source = probe.source;
     }
     texts = calculator.Texts();
     return kExitSuccess;
@@ -109,17 +109,30 @@ int main(int argc, char** argv) {
             break;
     }
     quorvel::FieldTexts texts;
-    quorvel::fit::SourceSound sourceSound = quorvel::fit::SourceSound::UNKNOWN;
-    if (const int status = RunEdits(commandLine.edits, texts, sourceSound); status != kExitSuccess)
-        return status;
+    std::optional<quorvel::fit::SourceFacts> source;
+    if (const int status = RunEdits(commandLine.edits, texts, source); status != kExitSuccess) return status;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));
     // The parser sets the profile whenever the fit is asked for.
     const quorvel::cli::FitOptions& options = commandLine.fit;
-    const quorvel::fit::FitBlock fit =
-        quorvel::fit::MakeFitBlock(texts, {options.targetBytes, options.profile, options.marginPercent,
-                                           options.commands, options.input, options.output, sourceSound});
+    const quorvel::fit::FitRequest request{.targetBytes = options.targetBytes,
+                                           .profile = options.profile,
+                                           .marginPercent = options.marginPercent,
+                                           .commands = options.commands,
+                                           .input = options.input,
+                                           .output = options.output,
+                                           .source = source ? &*source : nullptr,
+                                           .audio = options.audio,
+                                           .audioStreams = options.audioStreams,
+                                           .height = options.height};
+    // What the probe found decides whether its sound can be copied.
+    if (const std::optional<std::string> refusal = quorvel::fit::AudioCopyRefusal(request)) {
+        Complain("--audio copy: " + *refusal);
+        (void)WriteAll(STDERR_FILENO, "Try 'quorvel-cli --help'.\n");
+        return kExitUsage;
+    }
+    const quorvel::fit::FitBlock fit = quorvel::fit::MakeFitBlock(texts, request);
     const int written =
         WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                                      : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));

@@ -2,12 +2,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "core/Conversions.h"
 
 namespace quorvel::encode {
 
 namespace {
+
+// Far longer than any line of an answer.
+constexpr std::size_t kLongestLine = 1 << 16;
 
 std::string_view Unquoted(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -17,11 +21,76 @@ std::string_view Unquoted(std::string_view value) {
 
 }  // namespace
 
-FlatAnswer ReadFlatAnswer(std::string_view output) {
+void FlatAnswerReader::Read(std::string_view piece) {
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        if (end == std::string_view::npos) {
+            // A line longer than any answer's is noise; it is dropped, not kept.
+            if (m_partialLine.size() < kLongestLine) m_partialLine.append(piece);
+            return;
+        }
+        if (m_partialLine.empty()) {
+            ReadLine(piece.substr(0, end));
+        } else {
+            m_partialLine.append(piece.substr(0, end));
+            ReadLine(m_partialLine);
+            m_partialLine.clear();
+        }
+        piece.remove_prefix(end + 1);
+    }
+}
+
+void FlatAnswerReader::ReadLine(std::string_view line) {
+    constexpr std::string_view kPacket = "packets.packet.";
+    if (!line.starts_with(kPacket)) {
+        m_kept.append(line);
+        m_kept += '\n';
+        return;
+    }
+    line.remove_prefix(kPacket.size());
+    const std::size_t dot = line.find('.');
+    const std::size_t equals = line.find('=');
+    if (dot == std::string_view::npos || equals == std::string_view::npos || equals < dot) return;
+    const std::optional<std::int64_t> packet = ReadWholeNumber(line.substr(0, dot));
+    if (!packet) return;
+    if (packet != m_packet) {
+        SumPendingPacket();
+        m_packet = packet;
+    }
+    const std::string_view key = line.substr(dot + 1, equals - dot - 1);
+    const std::optional<std::int64_t> value = ReadWholeNumber(Unquoted(line.substr(equals + 1)));
+    if (key == "stream_index") m_packetStream = value;
+    if (key == "size") m_packetBytes = value;
+}
+
+void FlatAnswerReader::SumPendingPacket() {
+    // Sizes far beyond any packet would only overflow the sums.
+    constexpr std::int64_t kMostPacketBytes = std::int64_t{1} << 40;
+    if (m_packetStream && *m_packetStream >= 0 && m_packetBytes && *m_packetBytes >= 0 &&
+        *m_packetBytes <= kMostPacketBytes) {
+        PacketSum& sum = m_answer.packets[*m_packetStream];
+        if (sum.bytes <= std::numeric_limits<std::int64_t>::max() - kMostPacketBytes) {
+            ++sum.packets;
+            sum.bytes += *m_packetBytes;
+        }
+    }
+    m_packet.reset();
+    m_packetStream.reset();
+    m_packetBytes.reset();
+}
+
+FlatAnswer FlatAnswerReader::Finish() {
+    if (!m_partialLine.empty()) {
+        ReadLine(m_partialLine);
+        m_partialLine.clear();
+    }
+    SumPendingPacket();
+    FlatAnswer answer = std::move(m_answer);
+    m_answer = {};
+    const std::string_view output = m_kept;
+    std::size_t at = 0;
     constexpr std::string_view kStream = "streams.stream.";
     constexpr std::string_view kFormat = "format.";
-    FlatAnswer answer;
-    std::size_t at = 0;
     while (at < output.size()) {
         std::size_t end = output.find('\n', at);
         if (end == std::string_view::npos) end = output.size();
@@ -43,7 +112,14 @@ FlatAnswer ReadFlatAnswer(std::string_view output) {
             answer.streams[*place].emplace(key.substr(dot + 1), value);
         }
     }
+    m_kept.clear();
     return answer;
+}
+
+FlatAnswer ReadFlatAnswer(std::string_view output) {
+    FlatAnswerReader reader;
+    reader.Read(output);
+    return reader.Finish();
 }
 
 std::string_view FieldOf(const FlatFields& fields, std::string_view name) {

@@ -3,6 +3,7 @@
 // through here, so that all agree on which stream is the video.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,11 +15,43 @@ namespace quorvel::encode {
 // A section's fields by name, their quotes taken off; the first of a name wins.
 using FlatFields = std::map<std::string, std::string, std::less<>>;
 
+// A stream's packets as listed: their count and the sum of their sizes.
+struct PacketSum {
+    std::int64_t packets = 0;
+    std::int64_t bytes = 0;
+};
+
 struct FlatAnswer {
     // By the stream's place in the answer, which is its index in the file when
     // no stream was selected.
     std::map<std::int64_t, FlatFields> streams;
     FlatFields format;
+    // By the packets' stream_index (the stream's index in the file); empty
+    // where the answer lists no packets.
+    std::map<std::int64_t, PacketSum> packets;
+};
+
+// Reads an answer as it comes, in pieces cut anywhere: each packet's lines
+// are summed at once and dropped, so that a long file's hundreds of
+// thousands of packets cost no memory; the other lines are kept.
+class FlatAnswerReader {
+public:
+    void Read(std::string_view piece);
+    // The lines kept so far, in bytes: what a limit on the answer counts.
+    std::size_t KeptBytes() const { return m_kept.size(); }
+    FlatAnswer Finish();
+
+private:
+    void ReadLine(std::string_view line);
+    void SumPendingPacket();
+
+    std::string m_partialLine;
+    std::string m_kept;
+    FlatAnswer m_answer;
+    // The packet whose lines are being read: ffprobe writes each one's fields together.
+    std::optional<std::int64_t> m_packet;
+    std::optional<std::int64_t> m_packetStream;
+    std::optional<std::int64_t> m_packetBytes;
 };
 
 FlatAnswer ReadFlatAnswer(std::string_view output);

@@ -58,6 +58,38 @@ std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::
     return aspect;
 }
 
+const PacketSum* PacketsOf(const FlatAnswer& answer, const FlatFields& stream) {
+    const std::optional<std::int64_t> index = ReadWholeNumber(FieldOf(stream, "index"));
+    if (!index) return nullptr;
+    const auto found = answer.packets.find(*index);
+    return found == answer.packets.end() || found->second.packets <= 0 ? nullptr : &found->second;
+}
+
+// The frames the file stores: the stream's count, else its packets'.
+std::optional<std::int64_t> StoredFrames(const FlatAnswer& answer, const FlatFields& video) {
+    if (const std::optional<std::int64_t> count = ReadWholeNumber(FieldOf(video, "nb_frames"));
+        count && *count > 0)
+        return count;
+    if (const PacketSum* packets = PacketsOf(answer, video)) return packets->packets;
+    return std::nullopt;
+}
+
+// avg_frame_rate, which Matroska's headers give as the stamps' rate even
+// where frames were dropped; so where no stream's count tells it, the
+// packets over the video's span.
+std::optional<double> AverageRateOf(const FlatAnswer& answer, const FlatFields& video) {
+    const std::optional<std::int64_t> count = ReadWholeNumber(FieldOf(video, "nb_frames"));
+    const PacketSum* packets = PacketsOf(answer, video);
+    const std::optional<double> seconds = VideoSeconds(answer, video);
+    if (!(count && *count > 0) && packets && seconds) {
+        const double rate = static_cast<double>(packets->packets) / *seconds;
+        if (std::isfinite(rate) && rate > 0.0) return rate;
+    }
+    const std::optional<Ratio> average = ReadRatio(FieldOf(video, "avg_frame_rate"), '/');
+    if (!average) return std::nullopt;
+    return static_cast<double>(average->numerator) / static_cast<double>(average->denominator);
+}
+
 FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video) {
     const std::optional<Ratio> stamps = ReadRatio(FieldOf(video, "r_frame_rate"), '/');
     const std::optional<Ratio> average = ReadRatio(FieldOf(video, "avg_frame_rate"), '/');
@@ -65,25 +97,30 @@ FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video) {
     const double stampRate =
         static_cast<double>(stamps->numerator) / static_cast<double>(stamps->denominator);
     const double averageRate =
-        static_cast<double>(average->numerator) / static_cast<double>(average->denominator);
+        AverageRateOf(answer, video)
+            .value_or(static_cast<double>(average->numerator) / static_cast<double>(average->denominator));
     double frames = 0.0;
-    if (const std::optional<std::int64_t> count = ReadWholeNumber(FieldOf(video, "nb_frames"));
-        count && *count > 0)
+    if (const std::optional<std::int64_t> count = StoredFrames(answer, video)) {
         frames = static_cast<double>(*count);
-    else if (const std::optional<double> seconds = VideoSeconds(answer, video))
+    } else if (const std::optional<double> seconds = VideoSeconds(answer, video)) {
         frames = *seconds * averageRate;
+    }
     const double framesApart = frames * std::fabs(stampRate / averageRate - 1.0);
     if (!(frames > 0.0) || !std::isfinite(framesApart)) return FrameRateKind::UNKNOWN;
     return framesApart > kVariableRateFrames ? FrameRateKind::VARIABLE : FrameRateKind::CONSTANT;
 }
 
-AudioStreamFacts AudioStreamOf(const FlatFields& stream) {
+AudioStreamFacts AudioStreamOf(const FlatAnswer& answer, const FlatFields& stream) {
     AudioStreamFacts audio;
     audio.index = InRange(FieldOf(stream, "index"), 0, kMostInt);
     audio.codec = CodecName(FieldOf(stream, "codec_name"));
     audio.sampleRate = InRange(FieldOf(stream, "sample_rate"), 1, kMostInt);
     audio.channels = InRange(FieldOf(stream, "channels"), 1, kMostChannels);
     audio.bitRate = InRange(FieldOf(stream, "bit_rate"), 1, kMostBitRate);
+    if (const PacketSum* packets = PacketsOf(answer, stream)) {
+        audio.packets = packets->packets;
+        audio.packetBytes = packets->bytes;
+    }
     return audio;
 }
 
@@ -99,7 +136,7 @@ SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
     bool otherVideo = false;
     for (const auto& [place, stream] : answer.streams) {
         const std::string_view type = FieldOf(stream, "codec_type");
-        if (type == "audio") facts.audio.push_back(AudioStreamOf(stream));
+        if (type == "audio") facts.audio.push_back(AudioStreamOf(answer, stream));
         otherVideo = otherVideo || (type == "video" && &stream != video);
     }
     if (video == nullptr) return facts;
@@ -110,8 +147,20 @@ SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
         facts.width = facts.height = std::nullopt;
     facts.displayAspect = DisplayAspect(*video, facts.width, facts.height);
     facts.frameRate = FrameRateOf(answer, *video);
+    facts.averageFramesPerSecond = AverageRateOf(answer, *video);
+    if (const std::optional<std::int64_t> frames = StoredFrames(answer, *video);
+        frames && *frames <= kMostInt)
+        facts.storedFrames = frames;
 
-    if (const std::optional<std::int64_t> own = InRange(FieldOf(*video, "bit_rate"), 1, kMostBitRate)) {
+    const PacketSum* packets = PacketsOf(answer, *video);
+    const std::optional<double> seconds = VideoSeconds(answer, *video);
+    const double packetRate =
+        packets && seconds ? std::floor(static_cast<double>(packets->bytes) * 8.0 / *seconds) : 0.0;
+    if (packetRate >= 1.0 && packetRate <= static_cast<double>(kMostBitRate)) {
+        facts.videoBitRate = static_cast<std::int64_t>(packetRate);
+        facts.videoBitRateOrigin = VideoBitRateOrigin::PACKETS;
+    } else if (const std::optional<std::int64_t> own =
+                   InRange(FieldOf(*video, "bit_rate"), 1, kMostBitRate)) {
         facts.videoBitRate = own;
         facts.videoBitRateOrigin = VideoBitRateOrigin::STREAM;
     } else if (const std::optional<std::int64_t> file =

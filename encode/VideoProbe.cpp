@@ -6,8 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/DecimalText.h"
 
@@ -36,17 +39,26 @@ std::string FirstLine(std::string_view text) {
 }  // namespace
 
 ProbeOutcome ReadProbeOutput(std::string_view output) {
-    const FlatAnswer answer = ReadFlatAnswer(output);
+    return ReadProbeOutput(ReadFlatAnswer(output));
+}
+
+ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
     const FlatFields* video = FirstVideoStream(answer);
     if (video == nullptr) return Failure("no video stream");
 
     std::optional<Ratio> rate = ReadRatio(FieldOf(*video, "avg_frame_rate"), '/');
     if (!rate) rate = ReadRatio(FieldOf(*video, "r_frame_rate"), '/');
     if (!rate) return Failure("the video stream has no frame rate");
+    const SourceFacts source = ReadSourceFacts(answer);
+    // Where the rate varies, its frames over its span: Matroska's headers give
+    // the stamps' rate, which would make the clip shorter than it is.
     const double framesPerSecond =
-        static_cast<double>(rate->numerator) / static_cast<double>(rate->denominator);
+        source.frameRate == FrameRateKind::VARIABLE && source.averageFramesPerSecond
+            ? *source.averageFramesPerSecond
+            : static_cast<double>(rate->numerator) / static_cast<double>(rate->denominator);
 
     std::optional<std::int64_t> frames = ReadWholeNumber(FieldOf(*video, "nb_frames"));
+    if (!frames || *frames <= 0) frames = source.storedFrames;
     if (!frames || *frames <= 0) {
         const std::optional<double> seconds = VideoSeconds(answer, *video);
         if (!seconds) return Failure("the video stream has neither a frame count nor a duration");
@@ -65,7 +77,7 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
     outcome.ok = true;
     outcome.framesPerSecond = ShortestDecimalText(framesPerSecond);
     outcome.frames = IntegerText(*frames);
-    outcome.source = ReadSourceFacts(answer);
+    outcome.source = source;
     return outcome;
 }
 
@@ -73,7 +85,28 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
     struct stat status {};
     if (stat(file.c_str(), &status) != 0) return Failure(std::strerror(errno));
     const TerminationSignals termination;
+    // The answer is read as it comes, on a thread of its own, so that the
+    // packets' lines are summed and dropped rather than kept.
+    int answerPipe[2];
+    if (pipe2(answerPipe, O_CLOEXEC) != 0)
+        return Failure(std::string("cannot run ffprobe: ") + std::strerror(errno));
+    FlatAnswerReader reader;
+    bool answerOverLimit = false;
+    std::thread readingAnswer([&reader, &answerOverLimit, readEnd = answerPipe[0]] {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = read(readEnd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            reader.Read(std::string_view(buffer, static_cast<std::size_t>(got)));
+            answerOverLimit = reader.KeptBytes() > kProbeOutputLimit;
+            // Closed, the pipe stops ffprobe at its next write (SIGPIPE).
+            if (answerOverLimit) break;
+        }
+        close(readEnd);
+    });
     ChildOptions options;
+    options.standardOutput = answerPipe[1];
     options.timeLimit = timeLimit;
     options.outputLimit = kProbeOutputLimit;
     options.termination = &termination;
@@ -81,6 +114,9 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
         "ffprobe",
         {"-v", "error", "-show_entries", kProbeEntries, "-of", "flat", "-i", fit::FfmpegFileName(file)},
         options);
+    // ffprobe has ended and holds no writing end: the reading sees the end.
+    close(answerPipe[1]);
+    readingAnswer.join();
     // Caught while ffprobe ran, or just after it ended: the user asked us to stop.
     if (const int signal = termination.Caught(); signal != 0) {
         ProbeOutcome outcome = Failure("stopped");
@@ -100,14 +136,17 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
                            ShortestDecimalText(std::chrono::duration<double>(timeLimit).count()) +
                            " s; stopped");
         case ChildStop::OUTPUT_LIMIT:
-            return Failure("ffprobe wrote more than " +
-                           IntegerText(static_cast<std::int64_t>(kProbeOutputLimit)) + " bytes; stopped");
+            answerOverLimit = true;
+            break;
     }
+    if (answerOverLimit)
+        return Failure("ffprobe wrote more than " +
+                       IntegerText(static_cast<std::int64_t>(kProbeOutputLimit)) + " bytes; stopped");
     if (!child.exited || child.exitCode != 0) {
         const std::string said = PrintableText(FirstLine(child.err));
         return Failure("ffprobe failed" + (said.empty() ? std::string() : ": " + said));
     }
-    return ReadProbeOutput(child.out);
+    return ReadProbeOutput(reader.Finish());
 }
 
 }  // namespace quorvel::encode

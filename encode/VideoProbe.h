@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "encode/FlatAnswer.h"
 #include "encode/SourceFacts.h"
 
 namespace quorvel::encode {
@@ -16,11 +17,15 @@ namespace quorvel::encode {
 // network share would keep it waiting for ever.
 inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 // Every stream, so that the audio comes too; each stream's answer is a few
-// hundred bytes.
+// hundred bytes. And every packet's size, for the exact bytes of each stream
+// and the frames a file stores: ffprobe reads the whole file for them,
+// without decoding (a 10-minute file of 46,000 packets in about 1 s here), and
+// writes some 65 bytes a packet, which are summed as they come.
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
     "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
-    ":format=duration,start_time,bit_rate";
+    ":format=duration,start_time,bit_rate:packet=stream_index,size";
+// Of the answer besides its packets' lines, and of ffprobe's messages.
 inline constexpr std::size_t kProbeOutputLimit = 1 << 20;
 
 struct ProbeOutcome {
@@ -36,8 +41,11 @@ struct ProbeOutcome {
 ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeLimit = kProbeTimeLimit);
 
 // What ffprobe's "-of flat" output says of the first video stream: the rate
-// (avg_frame_rate, else r_frame_rate) and the count (nb_frames, else the stream's or the file's
-// duration times the rate, rounded), which must be one the dialog can hold.
+// (avg_frame_rate, else r_frame_rate; where the rate varies, the stored frames
+// over the video's span) and the count (nb_frames, else its packets, else
+// the stream's or the file's duration times the rate, rounded), which must be
+// one the dialog can hold.
 ProbeOutcome ReadProbeOutput(std::string_view output);
+ProbeOutcome ReadProbeOutput(const FlatAnswer& answer);
 
 }  // namespace quorvel::encode

@@ -86,29 +86,45 @@ std::string FfmpegFileName(std::string_view name) {
 }
 
 std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, const ContainerProfile& profile,
-                                                     const PassFiles& files, SourceSound sourceSound) {
+                                                     const PassFiles& files, const PassSettings& settings) {
     if (result.status != FitStatus::FITS) return std::nullopt;
     // The frame timing fixed for both passes: left to ffmpeg, it follows
     // each pass's muxer (pass-through for the null one, constant for MP4 and
     // AVI), so a frame duplicated in pass 2 alone leaves x264 a pass log
     // short of it.
-    PassWords video{{"-c:v"}, {std::string(profile.video.encoder)}};
+    PassWords video;
+    if (settings.scaleHeight > 0)
+        video.insert(video.end(),
+                     {{"-vf"},
+                      {settings.scaleWidth > 0 ? "scale=" + IntegerText(settings.scaleWidth) + ":" +
+                                                     IntegerText(settings.scaleHeight) + ",setsar=1"
+                                               : "scale=-2:" + IntegerText(settings.scaleHeight)}});
+    video.insert(video.end(), {{"-c:v"}, {std::string(profile.video.encoder)}});
     AppendOptions(video, profile.video.options);
-    video.insert(video.end(), {{"-b:v"}, {IntegerText(result.videoBitsPerSecond)}, {"-fps_mode"}, {"cfr"}});
-    const bool sound = result.audioBitsPerSecond > 0;
+    video.insert(video.end(), {{"-b:v"}, {IntegerText(result.videoBitsPerSecond)}});
+    if (settings.constantFramesPerSecond)
+        video.insert(video.end(), {{"-r"}, {ShortestDecimalText(*settings.constantFramesPerSecond)}});
+    video.insert(video.end(), {{"-fps_mode"}, {"cfr"}});
+    if (settings.constantFramesPerSecond && settings.constantRateFrames > 0)
+        video.insert(video.end(), {{"-frames:v"}, {IntegerText(settings.constantRateFrames)}});
+    const bool sound = result.audioMode != AudioMode::NONE;
+    const bool present = settings.sourceSound == SourceSound::PRESENT;
+    const char* audioMap = settings.audioStreams == AudioStreamChoice::ALL ? (present ? "0:a" : "0:a?")
+                                                                           : (present ? "0:a:0" : "0:a:0?");
 
     std::array<PassWords, 2> passes;
     for (std::size_t pass = 0; pass < 2; ++pass) {
         PassWords& words = passes[pass];
         words = {{"ffmpeg"}, {"-i"}, NameWord(files.input), {"-map"}, {"0:v:0"}};
-        if (pass == 1 && sound)
-            words.insert(words.end(), {{"-map"}, {sourceSound == SourceSound::PRESENT ? "0:a:0" : "0:a:0?"}});
+        if (pass == 1 && sound) words.insert(words.end(), {{"-map"}, {audioMap}});
         words.insert(words.end(), video.begin(), video.end());
         AppendPassOptions(words, profile.video.passOptions[pass], files.passLog);
         AppendOptions(words, profile.video.passSpeedOptions[pass]);
     }
     passes[0].insert(passes[0].end(), {{"-an"}, {"-f"}, {"null"}, {"/dev/null"}});
-    if (sound) {
+    if (result.audioMode == AudioMode::COPY) {
+        passes[1].insert(passes[1].end(), {{"-c:a"}, {"copy"}});
+    } else if (sound) {
         passes[1].insert(passes[1].end(), {{"-c:a"}, {std::string(profile.audio.encoder)}});
         AppendOptions(passes[1], profile.audio.options);
         passes[1].insert(passes[1].end(), {{"-b:a"},
@@ -142,9 +158,9 @@ std::string PassCommandLine(const PassWords& words) {
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output,
-                                                         SourceSound sourceSound) {
+                                                         const PassSettings& settings) {
     if (PassNameRefusal("input", input) || PassNameRefusal("output", output)) return std::nullopt;
-    const auto passes = FfmpegPasses(result, profile, {input, output, output}, sourceSound);
+    const auto passes = FfmpegPasses(result, profile, {input, output, output}, settings);
     if (!passes) return std::nullopt;
     return std::array<std::string, 2>{PassCommandLine((*passes)[0]), PassCommandLine((*passes)[1])};
 }

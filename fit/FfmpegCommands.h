@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,30 @@ std::optional<std::string> PassNameRefusal(std::string_view role, std::string_vi
 // encodes.
 enum class SourceSound { UNKNOWN, NONE, PRESENT };
 
+// What the passes take beside the plan: how the source's sound and picture
+// go into them. The default makes the passes of the figures alone.
+struct PassSettings {
+    SourceSound sourceSound = SourceSound::UNKNOWN;
+    AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
+    // Where the source's rate varies: both passes encode the same frames at
+    // this constant rate, its average, and no more than the frames budgeted,
+    // so that x264's pass log matches the frames of pass 2 and the length
+    // encoded is the length budgeted. Measured with ffmpeg 5.1 on noisy
+    // frames dropped at random from 60 fps (241 in 8 s at 128x72, into 300
+    // and 150 KiB of MP4): at the average alone cfr made 243 frames, 100.33
+    // and 101.27 % of the target; -fps_mode passthrough kept the 241, at 99.66
+    // and 101.05 % (and AVI cannot hold varying times); with -frames:v, 241
+    // at 99.70 and 100.71 %. x264 overshoots such clips; an encode's retry
+    // covers what the margin does not.
+    std::optional<double> constantFramesPerSecond = {};
+    std::int64_t constantRateFrames = 0;
+    // The picture scaled to scaleHeight lines (0: as it is), scaleWidth wide
+    // with square samples (0: the width ffmpeg keeps the stored shape with,
+    // rounded to even).
+    std::int64_t scaleHeight = 0;
+    std::int64_t scaleWidth = 0;
+};
+
 // One word of a pass. The part of it that is a name (the input, the output,
 // the pass log) is always quoted where the pass is printed, so that the user
 // sees one word whatever the name holds; the rest only where the shell would
@@ -61,7 +86,7 @@ struct PassFiles {
 // prints and what an encode runs. The names as given; FfmpegFileName is
 // applied here. None unless the plan FITS.
 std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, const ContainerProfile& profile,
-                                                     const PassFiles& files, SourceSound sourceSound);
+                                                     const PassFiles& files, const PassSettings& settings);
 
 // The pass as one line for sh.
 std::string PassCommandLine(const PassWords& words);
@@ -76,7 +101,7 @@ std::string PassCommandLine(const PassWords& words);
 std::optional<std::array<std::string, 2>> FfmpegCommands(const FitResult& result,
                                                          const ContainerProfile& profile,
                                                          std::string_view input, std::string_view output,
-                                                         SourceSound sourceSound);
+                                                         const PassSettings& settings);
 
 // Where the output's name does not end in one of the profile's extensions, a
 // note that the file is written as the profile's container all the same;

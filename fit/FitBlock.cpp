@@ -1,5 +1,7 @@
 #include "fit/FitBlock.h"
 
+#include <cmath>
+#include <span>
 #include <utility>
 
 #include "core/DecimalText.h"
@@ -10,34 +12,130 @@
 
 namespace quorvel::fit {
 
+namespace {
+
+SourceSound SoundOf(const SourceFacts* source) {
+    if (source == nullptr) return SourceSound::UNKNOWN;
+    return source->audio.empty() ? SourceSound::NONE : SourceSound::PRESENT;
+}
+
+// The source's streams the file keeps.
+std::span<const AudioStreamFacts> KeptAudio(const FitRequest& request) {
+    if (request.source == nullptr || request.source->audio.empty()) return {};
+    const std::span<const AudioStreamFacts> all(request.source->audio);
+    return request.audioStreams == AudioStreamChoice::ALL ? all : all.first(1);
+}
+
+bool Holds(const ContainerProfile& profile, std::string_view codec) {
+    for (const std::string_view held : profile.copyableAudioCodecs)
+        if (held == codec) return true;
+    return false;
+}
+
+std::string StreamName(const AudioStreamFacts& stream) {
+    return "audio stream" + (stream.index ? " " + IntegerText(*stream.index) : std::string());
+}
+
+}  // namespace
+
+std::int64_t ScaledWidth(const SourceFacts* source, std::int64_t height) {
+    if (source == nullptr || height <= 0) return 0;
+    double aspect = 0.0;
+    if (source->displayAspect)
+        aspect = *source->displayAspect;
+    else if (source->width && source->height)
+        aspect = static_cast<double>(*source->width) / static_cast<double>(*source->height);
+    const double width = 2.0 * std::round(static_cast<double>(height) * aspect / 2.0);
+    // The aspect is at most 100: far from any overflow, and at least 2 wide.
+    return width >= 2.0 ? static_cast<std::int64_t>(width) : (aspect > 0.0 ? 2 : 0);
+}
+
+std::optional<std::string> AudioCopyRefusal(const FitRequest& request) {
+    if (request.audio != AudioMode::COPY || request.source == nullptr) return std::nullopt;
+    const ContainerProfile& profile = *request.profile;
+    for (const AudioStreamFacts& stream : KeptAudio(request)) {
+        if (stream.codec.empty() || !Holds(profile, stream.codec)) {
+            std::string can;
+            for (const ContainerProfile& other : kContainerProfiles) {
+                if (stream.codec.empty() || !Holds(other, stream.codec)) continue;
+                if (!can.empty()) can += ", ";
+                can += other.key;
+            }
+            const std::string codec = stream.codec.empty() ? "of a codec not known" : stream.codec;
+            return "the source's " + StreamName(stream) + " is " + codec + ", which " +
+                   std::string(profile.key) + " cannot hold as it is; " +
+                   (can.empty() ? "no profile can; encode it instead" : "profiles that can: " + can);
+        }
+        if (!stream.packetBytes && !stream.bitRate)
+            return "the source's " + StreamName(stream) + " (" + stream.codec +
+                   ") has neither counted packets nor a bit rate to budget it by";
+    }
+    return std::nullopt;
+}
+
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     const FieldTextViews views = ViewsOf(texts);
     const ContainerProfile& profile = *request.profile;
     FitFigures figures = ReadFitFigures(views, request.targetBytes);
+    const SourceSound sound = SoundOf(request.source);
     // The dialog's audio rate stays the dialog's; a file without sound
     // gets none of it.
-    if (request.sourceSound == SourceSound::NONE) figures.audioKbit = 0;
+    if (sound == SourceSound::NONE) figures.audioKbit = 0;
+    const SourceFacts* source = request.source;
+
+    FitSource fitSource;
+    fitSource.audio = request.audio;
+    if (request.audioStreams == AudioStreamChoice::ALL && source != nullptr)
+        fitSource.encodedAudioStreams = static_cast<std::int64_t>(source->audio.size());
+    const std::optional<std::string> copyRefusal = AudioCopyRefusal(request);
+    if (request.audio == AudioMode::COPY) fitSource.copiedAudio = KeptAudio(request);
+    PassSettings passes{.sourceSound = sound, .audioStreams = request.audioStreams};
+    if (source != nullptr) {
+        fitSource.videoBitsPerSecond = source->videoBitRate;
+        if (source->frameRate == FrameRateKind::VARIABLE) {
+            passes.constantFramesPerSecond = figures.framesPerSecond;
+            passes.constantRateFrames = figures.frames;
+        }
+        if (source->width && source->height) {
+            fitSource.width = *source->width;
+            fitSource.height = *source->height;
+        }
+    }
+    if (request.height > 0) {
+        passes.scaleHeight = request.height;
+        passes.scaleWidth = ScaledWidth(source, request.height);
+        fitSource.width = passes.scaleWidth;
+        fitSource.height = request.height;
+    }
 
     FitBlock block{};
     block.profile = &profile;
     block.targetGiven = figures.targetGiven;
-    block.result = PlanFit(figures, profile, request.marginPercent);
+    block.result = PlanFit(figures, profile, request.marginPercent, fitSource);
     block.containerPlan = PlanInContainer(figures, profile, block.result);
     block.heading = "Fit in " + std::string(profile.key) + " (" + std::string(profile.label) + "), margin " +
                     ShortestFixedDecimalText(block.result.marginPercent) + " %:";
     block.budget = BudgetLines(block.result, profile, figures.targetGiven);
     block.rate = RateLine(block.result, profile);
+    block.picture = PictureLine(block.result, figures.framesPerSecond);
     block.plan = PlanLine(block.containerPlan, block.result, profile);
     block.notes = FigureNotes(views, figures.targetGiven);
     if (std::string note = AudioRateNote(block.result, profile); !note.empty())
         block.notes.push_back(std::move(note));
-    if (request.sourceSound == SourceSound::NONE)
+    if (sound == SourceSound::NONE)
         block.notes.push_back("The source has no sound: the fit budgets none and the passes write none");
+    else if (request.audio == AudioMode::NONE)
+        block.notes.push_back(
+            "The sound is left out, as asked: the fit budgets none and the passes write none");
+    if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
+    for (std::string& note : SourceNotes(block.result, passes)) block.notes.push_back(std::move(note));
+    if (source != nullptr) block.source = *source;
+    block.passSettings = passes;
     if (request.commands) {
         if (std::string note = OutputContainerNote(profile, request.output); !note.empty())
             block.notes.push_back(std::move(note));
-        block.commands =
-            FfmpegCommands(block.result, profile, request.input, request.output, request.sourceSound);
+        if (!copyRefusal)
+            block.commands = FfmpegCommands(block.result, profile, request.input, request.output, passes);
     }
     return block;
 }

@@ -15,6 +15,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
+#include "fit/SourceFacts.h"
 
 namespace quorvel::fit {
 
@@ -25,7 +26,10 @@ struct FitRequest {
     bool commands;  // with input and output names
     std::string_view input;
     std::string_view output;
-    SourceSound sourceSound = SourceSound::UNKNOWN;  // a probe's finding
+    const SourceFacts* source = nullptr;  // what a probe found; none: the figures were typed
+    AudioMode audio = AudioMode::ENCODE;
+    AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
+    std::int64_t height = 0;  // the lines to scale the picture to; 0: as it is
 };
 
 struct FitBlock {
@@ -36,12 +40,26 @@ struct FitBlock {
     std::string heading;
     std::array<std::string, 5> budget;
     std::string rate;
+    std::string picture;  // the output's size and bits per pixel; empty where the size is unknown
     std::string plan;
     std::vector<std::string> notes;
     std::optional<std::array<std::string, 2>>
-        commands;  // none where not asked for or where the plan does not fit
+        commands;                       // none where not asked for or where the plan does not fit
+    std::optional<SourceFacts> source;  // the request's
+    // What FfmpegPasses takes beside the plan: a host that runs the passes
+    // makes them of block.result and these, as the printed ones are.
+    PassSettings passSettings;
 };
 
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request);
+
+// Why the request's sound cannot be copied into its profile's container, or
+// none: a codec the container cannot hold (naming the profiles that can), or
+// a stream whose bytes nothing tells. Only for AudioMode::COPY with a source.
+std::optional<std::string> AudioCopyRefusal(const FitRequest& request);
+
+// The output's picture for --height: width from the display aspect (else
+// the stored shape), rounded to even; 0 where the source's shape is unknown.
+std::int64_t ScaledWidth(const SourceFacts* source, std::int64_t height);
 
 }  // namespace quorvel::fit

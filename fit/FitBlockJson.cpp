@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -19,7 +20,69 @@ std::string Number(double value) {
     return std::isfinite(value) ? ShortestDecimalText(value) : "null";
 }
 
+template <typename T>
+std::string Optional(const std::optional<T>& value) {
+    return value ? Number(*value) : "null";
+}
+
+std::string_view OriginKey(VideoBitRateOrigin origin) {
+    switch (origin) {
+        case VideoBitRateOrigin::UNKNOWN:
+            return "unknown";
+        case VideoBitRateOrigin::PACKETS:
+            return "packets";
+        case VideoBitRateOrigin::STREAM:
+            return "stream";
+        case VideoBitRateOrigin::FILE_LESS_AUDIO:
+            return "file_less_audio";
+    }
+    return {};
+}
+
+std::string_view FrameRateKey(FrameRateKind kind) {
+    switch (kind) {
+        case FrameRateKind::UNKNOWN:
+            return "unknown";
+        case FrameRateKind::CONSTANT:
+            return "constant";
+        case FrameRateKind::VARIABLE:
+            return "variable";
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string SourceJson(const SourceFacts& source, JsonEscaping escaping) {
+    std::string out = "{\"width\":" + Optional(source.width);
+    AppendJsonValueMember(out, "height", Optional(source.height));
+    AppendJsonValueMember(out, "display_aspect", Optional(source.displayAspect));
+    AppendJsonValueMember(out, "video_bps", Optional(source.videoBitRate));
+    AppendJsonMember(out, "video_bps_from", OriginKey(source.videoBitRateOrigin), escaping);
+    AppendJsonMember(out, "frame_rate", FrameRateKey(source.frameRate), escaping);
+    AppendJsonValueMember(out, "average_fps", Optional(source.averageFramesPerSecond));
+    AppendJsonValueMember(out, "frames", Optional(source.storedFrames));
+    std::string audio = "[";
+    for (const AudioStreamFacts& stream : source.audio) {
+        if (audio.size() > 1) audio += ',';
+        audio += "{\"index\":" + Optional(stream.index);
+        AppendJsonMemberName(audio, "codec");
+        if (stream.codec.empty())
+            audio += "null";
+        else
+            AppendJsonString(audio, stream.codec, escaping);
+        AppendJsonValueMember(audio, "sample_rate", Optional(stream.sampleRate));
+        AppendJsonValueMember(audio, "channels", Optional(stream.channels));
+        AppendJsonValueMember(audio, "bps", Optional(stream.bitRate));
+        AppendJsonValueMember(audio, "packet_bytes", Optional(stream.packetBytes));
+        AppendJsonValueMember(audio, "packets", Optional(stream.packets));
+        audio += '}';
+    }
+    audio += ']';
+    AppendJsonValueMember(out, "audio", audio);
+    out += '}';
+    return out;
+}
 
 std::string_view StatusKey(FitStatus status) {
     switch (status) {
@@ -67,6 +130,9 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
         out, "ffmpeg",
         block.commands ? std::span<const std::string>(*block.commands) : std::span<const std::string>(),
         escaping);
+    AppendJsonValueMember(out, "source", block.source ? SourceJson(*block.source, escaping) : "null");
+    AppendJsonValueMember(out, "height", result.height > 0 ? Number(result.height) : "null");
+    AppendJsonValueMember(out, "bits_per_pixel", Number(result.bitsPerPixel));
     out += '}';
     return out;
 }

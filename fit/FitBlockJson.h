@@ -15,9 +15,16 @@ namespace quorvel::fit {
 // {"container","status","target_bytes","target_given","seconds","audio_bps",
 // "audio_packets","audio_bytes","overhead_bytes","margin","margin_bytes",
 // "video_bytes","video_bps","missing_bytes","plan_bytes","plan_over_bytes",
-// "budget":[5],"rate","plan","notes":[...],"ffmpeg":[pass 1, pass 2] or []}.
+// "budget":[5],"rate","plan","notes":[...],"ffmpeg":[pass 1, pass 2] or [],
+// "source":{...} or null,"height","bits_per_pixel"}.
 // Figures that are not finite are null, as JSON has no infinity or NaN.
 std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping);
+
+// What a probe learned of the source: {"width","height","display_aspect",
+// "video_bps","video_bps_from","frame_rate","average_fps","frames",
+// "audio":[{"index","codec","sample_rate","channels","bps","packet_bytes",
+// "packets"}]}, null for each figure not known.
+std::string SourceJson(const SourceFacts& source, JsonEscaping escaping);
 
 // The status as its key: "fits", "no_room", "no_length", "no_target".
 std::string_view StatusKey(FitStatus status);

@@ -37,9 +37,10 @@ double AudioExcessBytes(const FitResult& budget, const ContainerProfile& profile
     return NominalAudioBytes(budget) * profile.overhead.audioExcessPercent / 100.0;
 }
 
-// Which end of the profile's ranges a fitting plan passes, if any.
+// Which end of the profile's ranges a fitting plan passes, if any: the
+// lowest against the rate the target leaves, the highest against the rate planned.
 RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profile, double framesPerSecond,
-                         std::int64_t& limit) {
+                         std::int64_t plannedVideoBitsPerSecond, std::int64_t& limit) {
     if (result.audioBitsPerSecond > 0) {
         if (result.audioBitsPerSecond < profile.audio.rates.lowestBitsPerSecond) {
             limit = profile.audio.rates.lowestBitsPerSecond;
@@ -55,14 +56,41 @@ RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profil
         limit = lowest;
         return RateLimit::VIDEO_BELOW_LOWEST;
     }
-    if (result.leftVideoBitsPerSecond > profile.video.rates.highestBitsPerSecond) {
+    if (plannedVideoBitsPerSecond > profile.video.rates.highestBitsPerSecond) {
         limit = profile.video.rates.highestBitsPerSecond;
         return RateLimit::VIDEO_ABOVE_HIGHEST;
     }
     return RateLimit::NONE;
 }
 
+// A copied stream's bytes: its packets' sum, else its rate over the clip;
+// whether they came of its rate.
+std::int64_t CopiedBytes(const AudioStreamFacts& stream, double seconds, bool& fromRate) {
+    if (stream.packetBytes) return *stream.packetBytes;
+    fromRate = true;
+    return stream.bitRate ? Up(static_cast<double>(*stream.bitRate) * seconds / 8.0) : 0;
+}
+
+std::int64_t CopiedPackets(const AudioStreamFacts& stream, double seconds) {
+    if (stream.packets) return *stream.packets;
+    const std::optional<int> samples = SamplesPerCopiedPacket(stream.codec);
+    if (samples && stream.sampleRate) return Up(seconds * static_cast<double>(*stream.sampleRate) / *samples);
+    return Up(seconds * kCopiedPacketsPerSecondUnknown);
+}
+
 }  // namespace
+
+std::optional<int> SamplesPerCopiedPacket(std::string_view codec) {
+    // Each codec's frame as its encoders write it: AC-3's six blocks of 256,
+    // Opus's 20 ms at its 48 kHz.
+    constexpr struct {
+        std::string_view codec;
+        int samples;
+    } kFrames[] = {{"aac", 1024}, {"mp3", 1152}, {"mp2", 1152}, {"ac3", 1536}, {"eac3", 1536}, {"opus", 960}};
+    for (const auto& frame : kFrames)
+        if (frame.codec == codec) return frame.samples;
+    return std::nullopt;
+}
 
 FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> targetBytes) {
     const FieldFigures read = ReadFieldFigures(texts);
@@ -82,17 +110,44 @@ std::int64_t LowestVideoBitsPerSecond(const ContainerProfile& profile, double fr
                                                               : profile.video.rates.lowestBitsPerSecond;
 }
 
-FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent) {
+FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent,
+                  const FitSource& source) {
     const ContainerOverhead& overhead = profile.overhead;
     FitResult result{};
     result.marginPercent = marginPercent;
     result.seconds = static_cast<double>(figures.frames) / figures.framesPerSecond;
+    result.bitsPerPixel = std::nan("");
+    result.width = source.width > 0 && source.height > 0 ? source.width : 0;
+    result.height = result.width > 0 ? source.height : 0;
+    result.sourceVideoBitsPerSecond =
+        source.videoBitsPerSecond && *source.videoBitsPerSecond > 0 ? *source.videoBitsPerSecond : 0;
 
     // Negative rates flow through the dialog's arithmetic; a command cannot
     // take one, so a rate of 0 or below means no sound at all.
     result.plannedAudioBitsPerSecond =
         figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * kBitsPerKilobit : 0;
     result.audioBitsPerSecond = EncoderAudioRate(profile, result.plannedAudioBitsPerSecond);
+    result.audioMode = source.audio;
+    if (result.audioMode == AudioMode::ENCODE &&
+        (result.audioBitsPerSecond <= 0 || source.encodedAudioStreams <= 0))
+        result.audioMode = AudioMode::NONE;
+    if (result.audioMode == AudioMode::COPY && source.copiedAudio.empty()) result.audioMode = AudioMode::NONE;
+    if (result.audioMode != AudioMode::ENCODE)
+        result.plannedAudioBitsPerSecond = result.audioBitsPerSecond = 0;
+    // Far more streams than a file holds would only overflow the shares.
+    constexpr std::int64_t kMostAudioStreams = 1024;
+    switch (result.audioMode) {
+        case AudioMode::ENCODE:
+            result.audioStreams = source.encodedAudioStreams < kMostAudioStreams ? source.encodedAudioStreams
+                                                                                 : kMostAudioStreams;
+            break;
+        case AudioMode::COPY:
+            result.audioStreams = static_cast<std::int64_t>(source.copiedAudio.size());
+            break;
+        case AudioMode::NONE:
+            result.audioStreams = 0;
+            break;
+    }
 
     // Two negative figures make a positive length, of no clip.
     result.hasLength = figures.frames > 0 && figures.framesPerSecond > 0.0 && result.seconds > 0.0 &&
@@ -102,12 +157,21 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
     result.targetAboveLargest = figures.targetBytes > kLargestTargetBytes;
 
     if (result.hasLength) {
-        const double nominalAudioBytes = NominalAudioBytes(result);
-        result.audioPackets =
-            result.audioBitsPerSecond > 0
-                ? Up(result.seconds * profile.audio.sampleRate / profile.audio.samplesPerFrame)
-                : 0;
-        result.audioBytes = Up(nominalAudioBytes + AudioExcessBytes(result, profile));
+        if (result.audioMode == AudioMode::COPY) {
+            for (const AudioStreamFacts& stream : source.copiedAudio) {
+                result.audioBytes += CopiedBytes(stream, result.seconds, result.audioBytesFromRate);
+                result.audioPackets += CopiedPackets(stream, result.seconds);
+            }
+        } else {
+            // Each stream encoded alike.
+            const double streams = static_cast<double>(result.audioStreams);
+            const double nominalAudioBytes = NominalAudioBytes(result);
+            result.audioPackets = result.audioBitsPerSecond > 0
+                                      ? result.audioStreams * Up(result.seconds * profile.audio.sampleRate /
+                                                                 profile.audio.samplesPerFrame)
+                                      : 0;
+            result.audioBytes = Up(streams * (nominalAudioBytes + AudioExcessBytes(result, profile)));
+        }
         result.overheadBytes = Up(overhead.fixedBytes + overhead.bytesPerVideoFrame * figures.frames +
                                   overhead.bytesPerAudioPacket * static_cast<double>(result.audioPackets) +
                                   overhead.bytesPerSecond * result.seconds);
@@ -133,16 +197,37 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
         return result;
     }
     result.leftVideoBitsPerSecond = Down(videoBitsPerSecond);
-    result.rateLimit = RateOutOfRange(result, profile, figures.framesPerSecond, result.limitBitsPerSecond);
+    // Never more than the source's own rate, nor, for it, less than the
+    // encoder's lowest.
+    std::int64_t planned = result.leftVideoBitsPerSecond;
+    if (result.sourceVideoBitsPerSecond > 0) {
+        const std::int64_t lowest = LowestVideoBitsPerSecond(profile, figures.framesPerSecond);
+        const std::int64_t cap =
+            result.sourceVideoBitsPerSecond > lowest ? result.sourceVideoBitsPerSecond : lowest;
+        if (cap < planned) {
+            planned = cap;
+            result.videoCappedBySource = true;
+        }
+    }
+    result.rateLimit =
+        RateOutOfRange(result, profile, figures.framesPerSecond, planned, result.limitBitsPerSecond);
     if (result.rateLimit != RateLimit::NONE) {
         result.status = FitStatus::RATE_OUT_OF_RANGE;
+        result.videoCappedBySource = false;
         if (result.rateLimit == RateLimit::VIDEO_BELOW_LOWEST)
             result.missingBytes = Up(static_cast<double>(result.limitBitsPerSecond) * result.seconds / 8.0 -
                                      static_cast<double>(result.videoBytes));
         return result;
     }
     result.status = FitStatus::FITS;
-    result.videoBitsPerSecond = result.leftVideoBitsPerSecond;
+    result.videoBitsPerSecond = planned;
+    if (result.videoCappedBySource)
+        result.cappedFileBytes = result.audioBytes + result.overheadBytes +
+                                 Up(static_cast<double>(planned) * result.seconds / 8.0);
+    if (result.width > 0)
+        result.bitsPerPixel =
+            static_cast<double>(planned) / (static_cast<double>(result.width) *
+                                            static_cast<double>(result.height) * figures.framesPerSecond);
     return result;
 }
 

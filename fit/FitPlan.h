@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/Fields.h"
 
 #include "fit/ContainerProfile.h"
+#include "fit/SourceFacts.h"
 
 namespace quorvel::fit {
 
@@ -30,6 +32,30 @@ struct FitFigures {
 
 // targetBytes: the fit's own target, or nothing for the dialog's disk space.
 FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> targetBytes);
+
+// What the file's sound is: the source's audio encoded at the dialog's rate,
+// copied as it is, or none.
+enum class AudioMode { ENCODE, COPY, NONE };
+// Which of the source's audio streams the file keeps.
+enum class AudioStreamChoice { FIRST, ALL };
+
+// Packets a second of a copied stream whose packets were not counted, where
+// its codec's frame is unknown: more than any common codec's (Opus's 20 ms
+// frames make 50), so that the container's cost of them is not short.
+inline constexpr double kCopiedPacketsPerSecondUnknown = 100.0;
+
+// What the fit knows of the source and what it is asked to make of it,
+// beside the dialog's figures; the default is the plan of the figures alone.
+struct FitSource {
+    AudioMode audio = AudioMode::ENCODE;
+    std::int64_t encodedAudioStreams = 1;                // ENCODE: each at the dialog's rate
+    std::span<const AudioStreamFacts> copiedAudio = {};  // COPY: the streams copied
+    // The source's own video rate: the plan never asks for more, as more
+    // would only inflate the file.
+    std::optional<std::int64_t> videoBitsPerSecond = {};
+    std::int64_t width = 0;  // the output's picture; 0: unknown
+    std::int64_t height = 0;
+};
 
 enum class FitStatus {
     FITS,
@@ -73,10 +99,27 @@ struct FitResult {
     RateLimit rateLimit;  // RATE_OUT_OF_RANGE: which rate, and the end it passes
     std::int64_t limitBitsPerSecond;      // that end of the profile's range
     std::int64_t leftVideoBitsPerSecond;  // the rate the video's share makes, fitting or not
+    AudioMode audioMode;                  // NONE wherever no sound is written
+    std::int64_t audioStreams;            // written; 0 without sound
+    bool audioBytesFromRate;  // COPY: a stream's packets were not summed: its rate times the length
+    // The source's own video rate (0: unknown), and whether the plan asks for
+    // it because the target leaves more; the file then comes to about
+    // cappedFileBytes: the shares besides the video and the video at that rate.
+    std::int64_t sourceVideoBitsPerSecond;
+    bool videoCappedBySource;
+    std::int64_t cappedFileBytes;
+    std::int64_t width;  // the output's picture; 0: unknown
+    std::int64_t height;
+    double bitsPerPixel;  // the video rate over width × height × frames per second; NaN: unknown
 };
 
 // The fit's budget of the target.
-FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent);
+FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, double marginPercent,
+                  const FitSource& source = {});
+
+// The samples in one packet of a codec copied as it is (ffprobe's codec_name),
+// or none where its frames vary or the codec is not known here.
+std::optional<int> SamplesPerCopiedPacket(std::string_view codec);
 
 // The lowest video rate the profile's encoder takes and meets at this frame
 // rate, in bit/s.

@@ -52,13 +52,21 @@ std::array<std::string, 5> BudgetLines(const FitResult& result, const ContainerP
     const ContainerOverhead& overhead = profile.overhead;
     std::array<std::string, 5> lines;
     lines[0] = TargetLine(result, targetGiven);
-    if (result.audioBitsPerSecond <= 0) {
+    const std::string streams =
+        result.audioStreams > 1 ? IntegerText(result.audioStreams) + " streams" : std::string("the stream");
+    if (result.audioMode == AudioMode::NONE) {
         lines[1] = "Audio:      -0 bytes (no sound)";
     } else if (!result.hasLength) {
         lines[1] = "Audio:      none (" + std::string(kNoLength) + ")";
+    } else if (result.audioMode == AudioMode::COPY) {
+        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + streams + " copied: " +
+                   (result.audioBytesFromRate ? "the source's rate for " + Fixed(result.seconds, 3) + " s"
+                                              : std::string("the source's packets")) +
+                   ")";
     } else {
-        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" + BitRate(result.audioBitsPerSecond) +
-                   " for " + Fixed(result.seconds, 3) + " s, and " +
+        lines[1] = "Audio:      -" + Bytes(result.audioBytes) + " (" +
+                   (result.audioStreams > 1 ? streams + " of " : std::string()) +
+                   BitRate(result.audioBitsPerSecond) + " for " + Fixed(result.seconds, 3) + " s, and " +
                    ShortestDecimalText(overhead.audioExcessPercent) + " % the encoder writes above its rate)";
     }
     if (result.hasLength) {
@@ -116,6 +124,45 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
         }
     }
     return {};
+}
+
+std::string GroupedDigits(std::int64_t value) {
+    const std::string digits = IntegerText(value);
+    const std::size_t sign = digits.starts_with('-') ? 1 : 0;
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string PictureLine(const FitResult& result, double framesPerSecond) {
+    if (result.status != FitStatus::FITS || result.width <= 0 || !std::isfinite(result.bitsPerPixel))
+        return {};
+    return "Picture:    " + IntegerText(result.width) + "x" + IntegerText(result.height) + " at " +
+           ShortestFixedDecimalText(framesPerSecond) + " fps: " + Fixed(result.bitsPerPixel, 3) +
+           " bits per pixel and frame";
+}
+
+std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes) {
+    std::vector<std::string> notes;
+    if (passes.constantFramesPerSecond)
+        notes.push_back("The source's frame rate varies: both passes encode its frames at their average, " +
+                        Fixed(*passes.constantFramesPerSecond, 3) + " fps, " +
+                        IntegerText(passes.constantRateFrames) + " frames as budgeted");
+    if (result.status == FitStatus::FITS && result.videoCappedBySource)
+        notes.push_back("The source's video is " + GroupedDigits(result.sourceVideoBitsPerSecond) +
+                        " bit/s: the file will be about " + GroupedDigits(result.cappedFileBytes) +
+                        " bytes, under the target");
+    if (result.audioMode == AudioMode::COPY && result.audioBytesFromRate)
+        notes.push_back(
+            "The copied sound is budgeted at the source's bit rate times the length: its packets were not "
+            "counted");
+    if (passes.scaleHeight > 0 && passes.scaleWidth <= 0)
+        notes.push_back("The picture's shape is not known: ffmpeg picks the width for " +
+                        IntegerText(passes.scaleHeight) + " lines from the stored shape");
+    return notes;
 }
 
 std::string AudioRateNote(const FitResult& result, const ContainerProfile& profile) {

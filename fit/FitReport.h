@@ -7,8 +7,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fit/ContainerProfile.h"
+#include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
 
 namespace quorvel::fit {
@@ -25,6 +27,17 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile);
 // is over or under the target.
 std::string PlanLine(const std::optional<ContainerPlan>& plan, const FitResult& result,
                      const ContainerProfile& profile);
+
+// The output's picture and the bits each pixel of each frame gets at the
+// planned rate; empty where the size is unknown or the plan does not fit.
+std::string PictureLine(const FitResult& result, double framesPerSecond);
+
+// Notes on what the source made of the plan: a rate that varies, the
+// video capped at the source's own rate, copied sound budgeted by its rate.
+std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes);
+
+// A whole number with its thousands apart: "1,250,000".
+std::string GroupedDigits(std::int64_t value);
 
 // Where the audio encoder writes at another rate than the dialog's, a note
 // that says so in the words of the profile's rate rule; otherwise empty.

@@ -48,6 +48,12 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
             return {"2.5"};
         case OptionAction::FFMPEG:
             return {"in.mkv", "out.webm"};
+        case OptionAction::AUDIO:
+            return {"none"};
+        case OptionAction::AUDIO_STREAMS:
+            return {"first"};
+        case OptionAction::HEIGHT:
+            return {"360"};
         default:
             return {};
     }
@@ -65,6 +71,8 @@ std::string Summary(const CommandLine& line) {
     text += fit.profile ? " in " + std::string(fit.profile->key) : "";
     text += " margin " + std::to_string(fit.marginPercent);
     text += fit.commands ? " ffmpeg " + fit.input + " " + fit.output : "";
+    text += " audio " + std::to_string(static_cast<int>(fit.audio)) + " streams " +
+            std::to_string(static_cast<int>(fit.audioStreams)) + " height " + std::to_string(fit.height);
     return text;
 }
 

@@ -77,6 +77,16 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "--ffmpeg: the output name is not valid UTF-8 (byte 0xC3), and JSON cannot carry its bytes; without "
          "--json "
          "the passes keep them"},
+        {{"--audio", "mp3"}, "--audio: 'mp3' is not one of encode, copy, none"},
+        {{"--audio-streams=2"}, "--audio-streams: '2' is not one of first, all"},
+        {{"--height", "361"}, "--height: '361' is not an even number of lines from 16 to 4320"},
+        {{"--height=4322"}, "--height: '4322' is not an even number of lines from 16 to 4320"},
+        {{"--height"}, "option '--height' needs a text"},
+        // Only a probe tells what sound there is to copy, and how many streams.
+        {{"--audio", "copy", "--target", "1"},
+         "--audio copy: without --probe there is no sound to budget; give --probe FILE"},
+        {{"--audio-streams", "all", "--fps", "25"},
+         "--audio-streams all: without --probe the streams are not known; give --probe FILE"},
         // Usage comes first: no probe runs before the whole line is read.
         {{"--probe", "/nonexistent", "--container", "x"},
          "--container: unknown profile 'x'; one of " + kProfiles},
@@ -359,6 +369,27 @@ TEST(QuorvelCliCommands, WriteTheOutputUnderExactlyItsName) {
     struct stat kept {};
     ASSERT_EQ(stat((folder.Path() + "/" + output).c_str(), &kept), 0);
     EXPECT_EQ(kept.st_size, 4);
+}
+
+// A copy of a codec the container cannot hold is refused once the probe has
+// told the codec: exit 2, naming it and the profiles that hold it.
+TEST(QuorvelCliCommands, ACopyTheContainerCannotHoldIsAUsageMistake) {
+    ScratchFolder folder("fit");
+    Generate(folder.Path(),
+             "-f lavfi -i testsrc=size=64x36:rate=25 -f lavfi -i sine=duration=1 -frames:v 25 -c:v libx264 "
+             "-c:a libopus opus.mkv");
+    const std::string source = folder.Path() + "/opus.mkv";
+    const ChildResult refused = RunChild(
+        kCli, {"--probe", source, "--audio", "copy", "--target", "1", "--ffmpeg", source, "out.avi"});
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              UsageError("--audio copy: the source's audio stream 1 is opus, which avi cannot hold "
+                         "as it is; profiles that can: mp4, mkv, webm"));
+    EXPECT_EQ(refused.exitCode, 2);
+    const ChildResult held = RunChild(
+        kCli, {"--probe", source, "--audio", "copy", "--target", "1", "--ffmpeg", source, "out.webm"});
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find(" -c:a copy -f webm "), std::string::npos) << held.out;
 }
 
 // A camera clip or a screen recording often has no sound: the typed plan's

@@ -47,7 +47,7 @@ expect() {
 }
 
 expect "--disk" quorvel-cli --di
-expect "--audio-kbit --audio-kbyte" quorvel-cli --json --au
+expect "--audio --audio-kbit --audio-kbyte --audio-streams" quorvel-cli --json --au
 expect "--ffmpeg --fps --frames" quorvel-cli --f
 expect "--version --video" quorvel-cli --gain 30 --v
 # A field option's text is left to the user, even one that looks like an option.
@@ -71,8 +71,13 @@ expect "" quorvel-cli --margin --
 expect "$completion" quorvel-cli --probe "$completion"
 expect "$completion" quorvel-cli --ffmpeg "$completion"
 expect "$completion" quorvel-cli --ffmpeg in.mkv "$completion"
+# The sound's and the picture's options: their own words, nothing for the lines.
+expect "copy encode none" quorvel-cli --audio ""
+expect "copy" quorvel-cli --probe in.mkv --audio c
+expect "all first" quorvel-cli --audio-streams ""
+expect "" quorvel-cli --height ""
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 18 ]] || { echo "completing an empty word offered $all options, not 18"; failures=$((failures + 1)); }
+[[ $all -eq 21 ]] || { echo "completing an empty word offered $all options, not 21"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

@@ -337,7 +337,7 @@ std::string VideoAnswer(const std::string& fields) {
 AudioStreamFacts Audio(std::optional<std::int64_t> index, std::string codec,
                        std::optional<std::int64_t> sampleRate, std::optional<std::int64_t> channels,
                        std::optional<std::int64_t> bitRate) {
-    return {index, std::move(codec), sampleRate, channels, bitRate};
+    return {index, std::move(codec), sampleRate, channels, bitRate, {}, {}};
 }
 
 void ExpectFacts(const SourceFacts& actual, const SourceFacts& expected) {
@@ -381,16 +381,29 @@ SourceFacts Facts(std::optional<std::int64_t> width = {}, std::optional<std::int
 constexpr double kWide = 16.0 / 9.0;
 constexpr auto STREAM = VideoBitRateOrigin::STREAM;
 constexpr auto FILE_LESS_AUDIO = VideoBitRateOrigin::FILE_LESS_AUDIO;
+constexpr auto PACKETS = VideoBitRateOrigin::PACKETS;
 constexpr auto UNKNOWN_ORIGIN = VideoBitRateOrigin::UNKNOWN;
 constexpr auto CONSTANT = FrameRateKind::CONSTANT;
 constexpr auto VARIABLE = FrameRateKind::VARIABLE;
 constexpr auto UNKNOWN_RATE = FrameRateKind::UNKNOWN;
 
+// The facts that the headers tell, as a row gives them; these answers list
+// no packets, so the packets' figures stay unknown.
+struct HeaderFacts {
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+    std::optional<double> aspect;
+    std::optional<std::int64_t> videoBitRate;
+    VideoBitRateOrigin origin;
+    FrameRateKind frameRate;
+    std::vector<AudioStreamFacts> audio;
+};
+
 TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
     const struct {
         const char* name;
         std::string answer;
-        SourceFacts facts;
+        HeaderFacts facts;
     } rows[] = {
         {"aac.mp4", kAacMp4, {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)}}},
         // Opus in Matroska gives no rate, so nothing says which share of the file's is the video's.
@@ -442,7 +455,10 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ExpectFacts(ReadSourceFacts(row.answer), row.facts);
+        const HeaderFacts& facts = row.facts;
+        ExpectFacts(ReadSourceFacts(row.answer),
+                    Facts(facts.width, facts.height, facts.aspect, facts.videoBitRate, facts.origin,
+                          facts.frameRate, facts.audio));
     }
 }
 
@@ -620,8 +636,10 @@ TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
     EXPECT_GT(frames, 30);
     EXPECT_LT(frames, 90);
     EXPECT_NEAR(frames / std::stod(probed.framesPerSecond), 2.0, 0.05);
-    EXPECT_EQ(facts.videoBitRateOrigin, STREAM);
+    // The packets' bytes over the span, which MP4's own figure also is.
+    EXPECT_EQ(facts.videoBitRateOrigin, PACKETS);
     EXPECT_GT(facts.videoBitRate.value_or(0), 0);
+    EXPECT_EQ(facts.storedFrames, static_cast<std::int64_t>(frames));
     ASSERT_EQ(facts.audio.size(), 2u);
     const struct {
         std::int64_t index;
@@ -635,7 +653,29 @@ TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
         EXPECT_EQ(facts.audio[i].sampleRate, audio[i].sampleRate);
         EXPECT_EQ(facts.audio[i].channels, audio[i].channels);
         EXPECT_GT(facts.audio[i].bitRate.value_or(0), 0);
+        EXPECT_GT(facts.audio[i].packets.value_or(0), 0);
+        // About the stream's rate over its 2 s: AAC's rate is its packets' too.
+        EXPECT_NEAR(static_cast<double>(facts.audio[i].packetBytes.value_or(0)),
+                    static_cast<double>(facts.audio[i].bitRate.value_or(0)) * 2.0 / 8.0,
+                    static_cast<double>(facts.audio[i].bitRate.value_or(0)) * 0.1 / 8.0);
     }
+
+    // Frames dropped from 60 fps into Matroska, whose headers give 60/1 as
+    // both rates: only the packets tell the frames it stores (not 2 s × 60)
+    // and their average rate.
+    const std::string varyingMkv = folder.Path() + "/varying.mkv";
+    const ChildResult madeMkv = RunChild(
+        "ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=160x90:r=60:d=2", "-vf",
+                   "select='lt(random(1),0.5)'", "-fps_mode", "vfr", "-c:v", "libx264", varyingMkv});
+    ASSERT_EQ(madeMkv.exitCode, 0) << madeMkv.err;
+    const ProbeOutcome probedMkv = quorvel::encode::ProbeVideo(varyingMkv);
+    ASSERT_TRUE(probedMkv.ok) << probedMkv.error;
+    const double framesMkv = std::stod(probedMkv.frames);
+    EXPECT_GT(framesMkv, 30);
+    EXPECT_LT(framesMkv, 90);
+    EXPECT_EQ(probedMkv.source.frameRate, VARIABLE);
+    EXPECT_NEAR(framesMkv / std::stod(probedMkv.framesPerSecond), 2.0, 0.05);
+    EXPECT_EQ(probedMkv.source.videoBitRateOrigin, PACKETS);
 
     const ProbeOutcome probedSilent = quorvel::encode::ProbeVideo(silent);
     ASSERT_TRUE(probedSilent.ok) << probedSilent.error;
@@ -643,7 +683,8 @@ TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
     EXPECT_EQ(probedSilent.frames, "50");
     EXPECT_EQ(probedSilent.source.frameRate, CONSTANT);
     EXPECT_TRUE(probedSilent.source.audio.empty());
-    EXPECT_EQ(probedSilent.source.videoBitRateOrigin, FILE_LESS_AUDIO);
+    EXPECT_EQ(probedSilent.source.videoBitRateOrigin, PACKETS);
+    EXPECT_EQ(probedSilent.source.storedFrames, 50);
     ASSERT_TRUE(probedSilent.source.displayAspect.has_value());
     EXPECT_NEAR(*probedSilent.source.displayAspect, kWide, 1e-12);
 }

@@ -70,16 +70,19 @@ std::vector<std::string> TopLevelKeys(const std::string& json) {
 TEST(FitBlockJson, WritesEveryKeyInItsOrder) {
     const std::string json = FitBlockJson(Block(Clip(), true), JsonEscaping::UTF8_CHECKED);
     const std::vector<std::string> expected = {
-        "container",     "status",        "target_bytes",   "target_given",    "seconds",      "audio_bps",
-        "audio_packets", "audio_bytes",   "overhead_bytes", "margin",          "margin_bytes", "video_bytes",
-        "video_bps",     "missing_bytes", "plan_bytes",     "plan_over_bytes", "budget",       "rate",
-        "plan",          "notes",         "ffmpeg"};
+        "container",       "status",        "target_bytes", "target_given",   "seconds",
+        "audio_bps",       "audio_packets", "audio_bytes",  "overhead_bytes", "margin",
+        "margin_bytes",    "video_bytes",   "video_bps",    "missing_bytes",  "plan_bytes",
+        "plan_over_bytes", "budget",        "rate",         "plan",           "notes",
+        "ffmpeg",          "source",        "height",       "bits_per_pixel"};
     EXPECT_EQ(TopLevelKeys(json), expected) << json;
     EXPECT_TRUE(
         json.starts_with(R"({"container":"mp4","status":"fits","target_bytes":10000000,"target_given":true,)"
                          R"("seconds":60,)"))
         << json;
-    EXPECT_TRUE(json.ends_with("'out.mp4'\"]}")) << json;
+    // Typed figures: nothing is known of the source or its picture.
+    EXPECT_TRUE(json.ends_with("'out.mp4'\"],\"source\":null,\"height\":null,\"bits_per_pixel\":null}"))
+        << json;
 }
 
 TEST(FitBlockJson, AFigureJsonCannotHoldIsNullAndNoCommandsAnEmptyList) {
@@ -89,9 +92,10 @@ TEST(FitBlockJson, AFigureJsonCannotHoldIsNullAndNoCommandsAnEmptyList) {
     ASSERT_NE(endless.result.status, FitStatus::FITS);
     const std::string json = FitBlockJson(endless, JsonEscaping::UTF8_CHECKED);
     EXPECT_NE(json.find(R"(,"seconds":null,)"), std::string::npos) << json;
-    EXPECT_TRUE(json.ends_with(R"(,"ffmpeg":[]})")) << json;
+    EXPECT_NE(json.find(R"(,"ffmpeg":[],)"), std::string::npos) << json;
 
-    EXPECT_TRUE(FitBlockJson(Block(Clip(), false), JsonEscaping::UTF8_CHECKED).ends_with(R"(,"ffmpeg":[]})"));
+    EXPECT_NE(FitBlockJson(Block(Clip(), false), JsonEscaping::UTF8_CHECKED).find(R"(,"ffmpeg":[],)"),
+              std::string::npos);
     const std::string fits = FitBlockJson(Block(Clip(), true), JsonEscaping::UTF8_CHECKED);
     EXPECT_NE(fits.find(R"(,"ffmpeg":["ffmpeg -i 'in.mkv' )"), std::string::npos) << fits;
 }

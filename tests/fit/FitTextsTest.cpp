@@ -209,7 +209,7 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
         const FitResult result = FittingPlan(row.audioKbit, row.profile);
         ASSERT_EQ(result.status, FitStatus::FITS);
         const auto commands =
-            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output, row.sound);
+            FfmpegCommands(result, *FindContainerProfile(row.profile), row.input, row.output, {row.sound});
         ASSERT_TRUE(commands);
         EXPECT_EQ((*commands)[0], WithRate(row.firstPass, result.videoBitsPerSecond));
         EXPECT_EQ((*commands)[1], WithRate(row.secondPass, result.videoBitsPerSecond));
@@ -222,8 +222,7 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
     x265.video.encoder = "libx265";
     x265.video.passOptions = {"-x265-params pass=1:stats={passlog}.log",
                               "-x265-params pass=2:stats={passlog}.log"};
-    const auto commands =
-        FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv", SourceSound::UNKNOWN);
+    const auto commands = FfmpegCommands(FittingPlan(128, "mkv"), x265, "in.mkv", "out.mkv", {});
     ASSERT_TRUE(commands);
     EXPECT_NE(
         (*commands)[0].find(" -fps_mode cfr -x265-params pass=1:stats='out.mkv'.log -an -f null /dev/null"),
@@ -238,9 +237,9 @@ TEST(FfmpegCommands, AnEncoderThatSpellsItsPassesOtherwiseIsOneRow) {
 TEST(FfmpegPasses, EachNameIsOneArgumentAsGivenAndThePassLogGoesWhereItIsToldTo) {
     // What an encode runs: no shell, so no quotes; the names only made
     // unmistakable for ffmpeg, and the pass log apart from the output.
-    const auto passes = FfmpegPasses(FittingPlan(128, "mp4"), *FindContainerProfile("mp4"),
-                                     {"-my clip's.mkv", "out: final.mp4", "/tmp/private/log"},
-                                     SourceSound::UNKNOWN);
+    const auto passes =
+        FfmpegPasses(FittingPlan(128, "mp4"), *FindContainerProfile("mp4"),
+                     {"-my clip's.mkv", "out: final.mp4", "/tmp/private/log"}, PassSettings{});
     ASSERT_TRUE(passes);
     std::vector<std::string> pass2;
     for (const PassWord& word : (*passes)[1]) pass2.push_back(word.text);
@@ -270,9 +269,8 @@ TEST(FfmpegCommands, NoneWhereThePlanDoesNotFit) {
         SCOPED_TRACE(row.name);
         const FitResult result = PlanFit(row.figures, *FindContainerProfile("mp4"), 1.0);
         EXPECT_EQ(result.status, row.status);
-        EXPECT_EQ(
-            FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4", SourceSound::UNKNOWN),
-            std::nullopt);
+        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), "in.mkv", "out.mp4", {}),
+                  std::nullopt);
         EXPECT_TRUE(RateLine(result, *FindContainerProfile("mp4")).starts_with("Does not fit: "));
     }
 }
@@ -505,10 +503,9 @@ TEST(FfmpegCommands, NoneWhereANameHoldsAControlCharacter) {
         SCOPED_TRACE(row.input + std::string(" ") + row.output);
         EXPECT_EQ(PassNameRefusal("input", row.input), row.inputRefusal);
         const bool clean = !PassNameRefusal("input", row.input) && !PassNameRefusal("output", row.output);
-        EXPECT_EQ(
-            FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output, SourceSound::UNKNOWN)
-                .has_value(),
-            clean);
+        EXPECT_EQ(FfmpegCommands(result, *FindContainerProfile("mp4"), row.input, row.output, PassSettings{})
+                      .has_value(),
+                  clean);
     }
     EXPECT_EQ(PassNameRefusal("output", "out\x7F.mp4"),
               "the output name holds the control character 0x7F; each printed pass must be one line");
@@ -522,12 +519,13 @@ TEST(MakeFitBlock, ASourceWithoutSoundIsBudgetedAndEncodedWithout) {
     texts[FieldIndex(IDC_FRAMES).value()] = "1500";
     texts[FieldIndex(IDC_FPS).value()] = "25";
     texts[FieldIndex(IDC_AUDIO_KBIT).value()] = "128";
-    const auto block = [&](SourceSound sound) {
-        return MakeFitBlock(texts,
-                            {10485760.0, FindContainerProfile("mp4"), 1.0, true, "in.mkv", "out.mp4", sound});
+    const SourceFacts withoutSound;
+    const auto block = [&](const SourceFacts* source) {
+        return MakeFitBlock(
+            texts, {10485760.0, FindContainerProfile("mp4"), 1.0, true, "in.mkv", "out.mp4", source});
     };
-    const FitBlock silent = block(SourceSound::NONE);
-    const FitBlock typed = block(SourceSound::UNKNOWN);
+    const FitBlock silent = block(&withoutSound);
+    const FitBlock typed = block(nullptr);
     EXPECT_EQ(silent.result.audioBytes, 0);
     EXPECT_EQ(silent.budget[1], "Audio:      -0 bytes (no sound)");
     EXPECT_GT(silent.result.videoBitsPerSecond, typed.result.videoBitsPerSecond);

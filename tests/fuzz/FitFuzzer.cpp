@@ -267,7 +267,7 @@ void CheckCommands(const fit::FitBlock& block, std::string_view input, std::stri
     FUZZ_CHECK(block.commands.has_value() == (block.result.status == fit::FitStatus::FITS), detail);
     if (!block.commands) return;
     const auto plain = fit::FfmpegCommands(block.result, *block.profile, kInputStandIn, kOutputStandIn,
-                                           fit::SourceSound::UNKNOWN);
+                                           block.passSettings);
     FUZZ_CHECK(plain.has_value(), detail);
     const std::string inputName = fit::FfmpegFileName(input);
     const std::string outputName = fit::FfmpegFileName(output);

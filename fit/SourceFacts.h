@@ -1,0 +1,48 @@
+// What the fit knows of a source, besides the frame rate and count the
+// dialog holds: the picture's size and shape, the video's own bit rate,
+// whether its frame rate varies, and its audio streams. Plain figures, so
+// that any host can fill them: quorvel-cli from ffprobe's answer, the page
+// from what the browser reads. A figure not known is empty, never guessed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::fit {
+
+// Where the video's bit rate came from: its packets' bytes over its span,
+// the stream's own figure, or the file's less its audio streams' (which
+// still holds the container's cost).
+enum class VideoBitRateOrigin { UNKNOWN, PACKETS, STREAM, FILE_LESS_AUDIO };
+
+enum class FrameRateKind { UNKNOWN, CONSTANT, VARIABLE };
+
+struct AudioStreamFacts {
+    std::optional<std::int64_t> index;       // in the file, as in ffmpeg's -map 0:N
+    std::string codec;                       // ffprobe's codec_name; empty when unknown
+    std::optional<std::int64_t> sampleRate;  // Hz
+    std::optional<std::int64_t> channels;
+    std::optional<std::int64_t> bitRate;      // bit/s
+    std::optional<std::int64_t> packetBytes;  // the stream's packets' sum: what a copy writes
+    std::optional<std::int64_t> packets;
+};
+
+struct SourceFacts {
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+    // The picture's width over its height as shown: display_aspect_ratio,
+    // else width × sample aspect ÷ height (square samples where unknown).
+    std::optional<double> displayAspect;
+    std::optional<std::int64_t> videoBitRate;  // bit/s
+    VideoBitRateOrigin videoBitRateOrigin = VideoBitRateOrigin::UNKNOWN;
+    // r_frame_rate (the rate of the stream's time stamps) against the
+    // average (its frames over its span).
+    FrameRateKind frameRate = FrameRateKind::UNKNOWN;
+    std::vector<AudioStreamFacts> audio;  // in the file's order; empty without sound
+    std::optional<double> averageFramesPerSecond;
+    std::optional<std::int64_t> storedFrames;  // the stream's count, else its packets'
+};
+
+}  // namespace quorvel::fit

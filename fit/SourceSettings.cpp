@@ -1,0 +1,31 @@
+#include "fit/SourceSettings.h"
+
+#include "core/Conversions.h"
+
+namespace quorvel::fit {
+
+std::optional<AudioMode> ParseAudioMode(std::string_view text) {
+    for (const AudioModeWord& word : kAudioModeWords)
+        if (word.word == text) return word.mode;
+    return std::nullopt;
+}
+
+std::optional<AudioStreamChoice> ParseAudioStreamChoice(std::string_view text) {
+    for (const AudioStreamWord& word : kAudioStreamWords)
+        if (word.word == text) return word.choice;
+    return std::nullopt;
+}
+
+std::optional<HeightChoice> ParseHeight(std::string_view text) {
+    if (text == kAutomaticHeightWord) return HeightChoice{.automatic = true};
+    // Digits only: a sign, a point or a leading blank is no count of lines.
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 6 || !IsBlank(text.substr(digits))) return std::nullopt;
+    std::int64_t lines = 0;
+    for (std::size_t i = 0; i < digits; ++i) lines = lines * 10 + (text[i] - '0');
+    if (lines < kLeastHeightLines || lines > kMostHeightLines || lines % 2 != 0) return std::nullopt;
+    return HeightChoice{.lines = lines};
+}
+
+}  // namespace quorvel::fit
