@@ -19,38 +19,45 @@ before(async () => {
 });
 after(() => browser.close());
 
-test('the one file holds its style, script, data and module and names nothing outside itself', () => {
+test('the one file holds its style, script, data, module and media worker and names nothing outside itself', () => {
   const html = readFileSync(pagePath, 'utf8');
   assert.doesNotMatch(html, /\b(?:src|href)\s*=\s*["']?(?!data:)[a-z]+:/i, 'a reference to another resource');
   assert.doesNotMatch(html, /\sstyle\s*=/i, 'a style attribute, which the policy blocks');
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
-  assert.equal(scripts.length, 3);
+  assert.equal(scripts.length, 4);
   assert.match(scripts[0][1], /type="application\/octet-stream"/);
   const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'base64'));
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
     ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
-      'quorvel_fit_section', 'quorvel_frames_for_length'],
+      'quorvel_fit_section', 'quorvel_source_rate'],
   );
   // The fit section's texts come with its call, their five lengths as its
-  // arguments, not through field ids of their own.
+  // arguments, not through field ids of their own, and after them what a
+  // chosen video holds of sound.
   const stubs = {};
   for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
-  assert.equal(exports.quorvel_fit_section.length, 5);
+  assert.equal(exports.quorvel_fit_section.length, 6);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
-  scripts.splice(0, 2);  // neither runs, so the policy names neither
+  // The media worker's script, which the page starts only once a video is
+  // chosen, from its text, and which says whose code it holds.
+  assert.match(scripts[3][1], /type="text\/plain"/);
+  assert.match(scripts[3][2], /^\/\* mediabunny \d+\.\d+\.\d+, MPL-2\.0; source: https:\/\/github\.com\/Vanilagy\/mediabunny \*\/\n/);
+  assert.match(html, /<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny \d+\.\d+\.\d+ \(licence MPL-2\.0; /);
+  scripts.splice(3, 1);
+  scripts.splice(0, 2);  // none of the three runs as it stands, so the policy names none
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
   assert.equal(styles.length, 1);
   const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
   assert.equal(
     policy,
-    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; media-src blob:`,
+    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; worker-src blob:`,
   );
   assert.match(html, /<html lang="en">/);
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/);
@@ -368,16 +375,19 @@ function moduleImporting(imports) {
   ]);
 }
 
-test('the build writes a page only for a module that imports what the page gives, and names any other import', () => {
+test('the build writes a page only for a module that imports what the page gives and a worker that cannot end its element, and names what it refuses', () => {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-page-'));
   try {
-    const makePage = (imports) => {
+    const makePage = (imports, worker = 'self.onmessage = () => {};') => {
       const module = join(scratch, 'module.wasm');
       writeFileSync(module, moduleImporting(imports));
       writeFileSync(join(scratch, 'data.json'), '{"caption":"c"}');
       writeFileSync(join(scratch, 'icon.png'), 'icon');
+      writeFileSync(join(scratch, 'worker.js'), worker);
+      writeFileSync(join(scratch, 'notice.json'), '{"name":"n","version":"1","license":"l","source":"s"}');
       const source = fileURLToPath(new URL('../../web/', import.meta.url));
-      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'), '--out', join(scratch, 'page.html')];
+      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'),
+        '--worker', join(scratch, 'worker.js'), '--worker-notice', join(scratch, 'notice.json'), '--out', join(scratch, 'page.html')];
       rmSync(join(scratch, 'page.html'), { force: true });
       const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
       return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };
@@ -388,6 +398,12 @@ test('the build writes a page only for a module that imports what the page gives
     assert.equal(refused.status, 1);
     assert.equal(refused.written, false);
     assert.match(refused.stderr, /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/);
+    // Either would end the worker's element early or change where it ends.
+    for (const tag of ['</script', '<!--']) {
+      const worker = makePage(given, `const s = "${tag.toUpperCase()}>";`);
+      assert.equal(worker.written, false, tag);
+      assert.match(worker.stderr, new RegExp(`^make-page: .*worker\\.js must not hold ${tag}\n$`));
+    }
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
