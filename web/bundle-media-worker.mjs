@@ -60,7 +60,7 @@ try {
     format: 'iife',
     platform: 'browser',
     target: 'es2022',
-    legalComments: 'none',
+    legalComments: 'eof',  // the library's copyright and licence header, once
     banner: { js: `/* ${notice.name} ${notice.version}, ${notice.license}; source: ${notice.source} */` },
     logLevel: 'warning',
   });

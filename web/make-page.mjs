@@ -1,6 +1,7 @@
 // Writes the one self-contained page: the markup of quorvel.html with its
 // style, its script, its data block, the icon, the module and the media
-// worker's script inlined, and a policy that lets the page run only its own
+// worker's script (gzipped, which the page undoes only once a video is
+// chosen, so that the first paint parses a third of it) inlined, and a policy that lets the page run only its own
 // style and script, by their hashes, and a worker that it starts itself.
 // Refuses a module that imports anything the page does not provide.
 //   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png
@@ -9,6 +10,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
 // What quorvel.js gives the module to import: the field operations, and the
 // WASI functions a module built with its assertions imports for their
@@ -46,13 +48,14 @@ const escapeHtml = (text) =>
 const style = read('quorvel.css').trim();
 const script = read('quorvel.js').trim();
 const data = readFileSync(options.data, 'utf8').trim();
-const worker = readFileSync(options.worker, 'utf8').trim();
 // Inside a script element, "<!--" would let a later "<script" change where
 // the element ends.
 for (const [name, text, tags] of [['quorvel.css', style, ['</style']], ['quorvel.js', script, ['</script', '<!--']],
-  [options.data, data, ['</script', '<!--']], [options.worker, worker, ['</script', '<!--']]]) {
+  [options.data, data, ['</script', '<!--']]]) {
   for (const tag of tags) if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
+// gzip's header holds no time stamp here, so the page is the same at every build.
+const worker = gzipSync(readFileSync(options.worker), { level: 9 }).toString('base64');
 const notice = JSON.parse(readFileSync(options['worker-notice'], 'utf8'));
 
 const moduleBytes = readFileSync(options.module);

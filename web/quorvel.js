@@ -43,6 +43,12 @@
   function writeField(id, text) {
     if (setText(id, text)) fields.get(id).element.dispatchEvent(new Event('input', { bubbles: true }));
   }
+  function bytesOfBase64(text) {
+    const binary = atob(text.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
   const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, pointer >>> 0, length >>> 0);
 
   // What a module built with its assertions imports from WASI for their
@@ -324,36 +330,49 @@
   // the fit. A file the browser cannot read or decode changes nothing.
   const kSound = { unknown: 0, none: 1, present: 2 };  // fit::SourceSound
   let source = null;  // { name, sound } of the video read last
-  let mediaWorker = null;
+  let mediaWorker = null;  // the worker, once it is asked for: a promise of it
   let readings = 0;  // the read asked for last; an answer to an earlier one is dropped
   const reading = new Map();  // read id -> the file
+  // The worker's script is gzipped in the page; undone, it runs from an
+  // object URL, which the policy allows a worker to start from.
   function startMediaWorker() {
-    if (mediaWorker) return mediaWorker;
-    const code = document.getElementById('media-worker').textContent;
-    const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
-    mediaWorker = new Worker(url);
-    mediaWorker.addEventListener('message', ({ data: answer }) => {
-      URL.revokeObjectURL(url);
-      const file = reading.get(answer.id);
-      reading.delete(answer.id);
-      if (file && answer.id === readings) useSource(file, answer);
-    });
-    mediaWorker.addEventListener('error', (event) => {
-      event.preventDefault();
-      URL.revokeObjectURL(url);
-      mediaWorker = null;
-      for (const file of reading.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
-      reading.clear();
-    });
+    mediaWorker ||= (async () => {
+      const packed = new Blob([bytesOfBase64(document.getElementById('media-worker').textContent)]);
+      const code = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).blob();
+      const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      worker.addEventListener('message', ({ data: answer }) => {
+        URL.revokeObjectURL(url);
+        const file = reading.get(answer.id);
+        reading.delete(answer.id);
+        if (file && answer.id === readings) useSource(file, answer);
+      });
+      worker.addEventListener('error', (event) => {
+        event.preventDefault();
+        URL.revokeObjectURL(url);
+        cannotStart();
+      });
+      return worker;
+    })();
     return mediaWorker;
   }
-  function readVideo() {
+  function cannotStart() {
+    mediaWorker = null;
+    for (const file of reading.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
+    reading.clear();
+  }
+  async function readVideo() {
     const file = section.video.files[0];
     if (!file) return;
     readings += 1;
     reading.set(readings, file);
     show(section.videoMessage, `Reading "${file.name}"…`);
-    startMediaWorker().postMessage({ id: readings, read: file });
+    const id = readings;
+    try {
+      (await startMediaWorker()).postMessage({ id, read: file });
+    } catch {
+      cannotStart();
+    }
   }
   function cannotMessage(name, { what, name: codec, reads, detail }) {
     switch (what) {
@@ -649,10 +668,7 @@
     document.body.append(main);
 
     try {
-      const source = atob(document.getElementById('module').textContent.trim());
-      const bytes = new Uint8Array(source.length);
-      for (let i = 0; i < source.length; ++i) bytes[i] = source.charCodeAt(i);
-      compiled = new WebAssembly.Module(bytes);
+      compiled = new WebAssembly.Module(bytesOfBase64(document.getElementById('module').textContent));
       instantiate();
     } catch {
       message.textContent = 'This calculator needs WebAssembly, which this browser does not run here.';

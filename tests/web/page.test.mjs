@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
 import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
@@ -45,10 +46,18 @@ test('the one file holds its style, script, data, module and media worker and na
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
   // The media worker's script, which the page starts only once a video is
-  // chosen, from its text, and which says whose code it holds.
-  assert.match(scripts[3][1], /type="text\/plain"/);
-  assert.match(scripts[3][2], /^\/\* mediabunny \d+\.\d+\.\d+, MPL-2\.0; source: https:\/\/github\.com\/Vanilagy\/mediabunny \*\/\n/);
-  assert.match(html, /<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny \d+\.\d+\.\d+ \(licence MPL-2\.0; /);
+  // chosen, from its text, and which says whose code it holds, of the
+  // version the package lock pins, as the page's small print and the
+  // notices do.
+  const library = JSON.parse(readFileSync(new URL('../../package-lock.json', import.meta.url), 'utf8')).packages['node_modules/mediabunny'];
+  assert.equal(library.license, 'MPL-2.0');
+  assert.match(scripts[3][1], /type="application\/gzip" id="media-worker"/);
+  const worker = gunzipSync(Buffer.from(scripts[3][2], 'base64')).toString('utf8');
+  assert.ok(worker.startsWith(`/* mediabunny ${library.version}, MPL-2.0; source: https://github.com/Vanilagy/mediabunny */\n`));
+  assert.match(worker, /Copyright \(c\) 2026-present, Vanilagy and contributors/);
+  assert.ok(html.includes(`<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny ${library.version} (licence MPL-2.0; its source: https://github.com/Vanilagy/mediabunny).`));
+  const notices = readFileSync(new URL('../../THIRD-PARTY-NOTICES', import.meta.url), 'utf8');
+  assert.ok(notices.includes(`uses of mediabunny ${library.version}, a media library`) && notices.includes(`the npm package mediabunny ${library.version} `), 'THIRD-PARTY-NOTICES names another version');
   scripts.splice(3, 1);
   scripts.splice(0, 2);  // none of the three runs as it stands, so the policy names none
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
@@ -375,15 +384,15 @@ function moduleImporting(imports) {
   ]);
 }
 
-test('the build writes a page only for a module that imports what the page gives and a worker that cannot end its element, and names what it refuses', () => {
+test('the build writes a page only for a module that imports what the page gives, and names any other import', () => {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-page-'));
   try {
-    const makePage = (imports, worker = 'self.onmessage = () => {};') => {
+    const makePage = (imports) => {
       const module = join(scratch, 'module.wasm');
       writeFileSync(module, moduleImporting(imports));
       writeFileSync(join(scratch, 'data.json'), '{"caption":"c"}');
       writeFileSync(join(scratch, 'icon.png'), 'icon');
-      writeFileSync(join(scratch, 'worker.js'), worker);
+      writeFileSync(join(scratch, 'worker.js'), 'self.onmessage = () => {};');
       writeFileSync(join(scratch, 'notice.json'), '{"name":"n","version":"1","license":"l","source":"s"}');
       const source = fileURLToPath(new URL('../../web/', import.meta.url));
       const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'),
@@ -398,12 +407,6 @@ test('the build writes a page only for a module that imports what the page gives
     assert.equal(refused.status, 1);
     assert.equal(refused.written, false);
     assert.match(refused.stderr, /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/);
-    // Either would end the worker's element early or change where it ends.
-    for (const tag of ['</script', '<!--']) {
-      const worker = makePage(given, `const s = "${tag.toUpperCase()}>";`);
-      assert.equal(worker.written, false, tag);
-      assert.match(worker.stderr, new RegExp(`^make-page: .*worker\\.js must not hold ${tag}\n$`));
-    }
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
