@@ -34,7 +34,7 @@ const gzipped = (text) => gzipSync(Buffer.from(text, 'utf8'), { level: 9 }).leng
 const raw = (text) => Buffer.byteLength(text, 'utf8');
 const workerBlock = /<script type="application\/gzip" id="media-worker">([\s\S]*?)<\/script>/.exec(html);
 const block = workerBlock ? workerBlock[1] : '';
-const worker = gunzipSync(Buffer.from(block, 'base64')).toString('utf8');
+const worker = workerBlock ? gunzipSync(Buffer.from(block, 'base64')).toString('utf8') : '';
 const calculator = workerBlock ? html.replace(workerBlock[0], '') : html;
 console.log(`page                  ${page}`);
 console.log(`size                  ${kib(raw(html))} raw, ${kib(gzipped(html))} gzipped in all`);
