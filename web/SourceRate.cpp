@@ -32,19 +32,23 @@ double AverageRate(const PacketTiming& timing) {
     return timing.frames / (timing.spanTicks / ticksPerSecond);
 }
 
+// The television rates, slowed by 1000/1001 from these whole ones; no other
+// whole rate is slowed so in use, and a short clip's span could not tell
+// 25 from 25000/1001.
+constexpr double kTelevisionRates[] = {24, 30, 48, 60, 120, 240};
+
 double UsualRateWithin(double average, double least, double most) {
     double best = average;
     double bestDistance = std::numeric_limits<double>::infinity();
-    const double whole = std::round(average);
-    const double television = std::round(average * 1.001) * 1000.0 / 1001.0;
-    for (const double candidate : {whole, television}) {
-        if (candidate <= 0 || candidate < least || candidate > most) continue;
+    const auto consider = [&](double candidate) {
         const double distance = std::fabs(candidate - average);
-        if (distance < bestDistance) {
+        if (candidate >= least && candidate <= most && distance < bestDistance) {
             best = candidate;
             bestDistance = distance;
         }
-    }
+    };
+    if (const double whole = std::round(average); whole >= 1) consider(whole);
+    for (const double television : kTelevisionRates) consider(television * 1000 / 1001);
     return best;
 }
 

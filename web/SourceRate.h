@@ -32,8 +32,9 @@ struct SourceRate {
 
 // The average rate is the frames over the span. Where the stamps are
 // rounded, the span is only known to two ticks, and the usual rate (a whole
-// number, or one times 1000/1001) nearest the average within that stands for
-// it, as the container's rounding hid it.
+// number, or a television rate: 24, 30, 48, 60, 120 or 240 times 1000/1001)
+// nearest the average within that stands for it, as the container's
+// rounding hid it.
 SourceRate ReadSourceRate(const PacketTiming& timing);
 
 // {"ok":true,"fps":"...","frames":"...","variable":false}, or

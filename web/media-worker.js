@@ -1,7 +1,8 @@
 // The page's media worker: what runs on a chosen video, off the page's own
-// thread, with the media library (mediabunny) that the build bundles into
-// the page as text and the page starts only when a video is chosen. It reads
-// the file in pieces, never whole, and sends nothing anywhere.
+// thread, with the media library (mediabunny). The build bundles both into
+// one script that the page keeps gzipped and starts only when a video is
+// chosen. It reads the file in pieces, never whole, and sends nothing
+// anywhere.
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).

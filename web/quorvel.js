@@ -323,7 +323,7 @@
   }
 
   // A video on this device, read by the media worker (web/media-worker.js,
-  // kept in the page as text and started at the first video chosen, so
+  // kept gzipped in the page and started at the first video chosen, so
   // that the calculator opens without it): as quorvel-cli's --probe, its
   // frame rate and then its frame count go into the dialog as two edits,
   // its name becomes the commands' input and what it holds of sound goes to
@@ -331,8 +331,8 @@
   const kSound = { unknown: 0, none: 1, present: 2 };  // fit::SourceSound
   let source = null;  // { name, sound } of the video read last
   let mediaWorker = null;  // the worker, once it is asked for: a promise of it
-  let readings = 0;  // the read asked for last; an answer to an earlier one is dropped
-  const reading = new Map();  // read id -> the file
+  let lastRead = 0;  // the id of the read asked for last; an answer to an earlier one is dropped
+  const pendingReads = new Map();  // read id -> the file
   // The worker's script is gzipped in the page; undone, it runs from an
   // object URL, which the policy allows a worker to start from.
   function startMediaWorker() {
@@ -343,9 +343,9 @@
       const worker = new Worker(url);
       worker.addEventListener('message', ({ data: answer }) => {
         URL.revokeObjectURL(url);
-        const file = reading.get(answer.id);
-        reading.delete(answer.id);
-        if (file && answer.id === readings) useSource(file, answer);
+        const file = pendingReads.get(answer.id);
+        pendingReads.delete(answer.id);
+        if (file && answer.id === lastRead) useSource(file, answer);
       });
       worker.addEventListener('error', (event) => {
         event.preventDefault();
@@ -358,16 +358,15 @@
   }
   function cannotStart() {
     mediaWorker = null;
-    for (const file of reading.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
-    reading.clear();
+    for (const file of pendingReads.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
+    pendingReads.clear();
   }
   async function readVideo() {
     const file = section.video.files[0];
     if (!file) return;
-    readings += 1;
-    reading.set(readings, file);
+    const id = ++lastRead;
+    pendingReads.set(id, file);
     show(section.videoMessage, `Reading "${file.name}"…`);
-    const id = readings;
     try {
       (await startMediaWorker()).postMessage({ id, read: file });
     } catch {
