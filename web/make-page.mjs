@@ -1,8 +1,9 @@
 // Writes the one self-contained page: the markup of quorvel.html with its
 // style, its script, its data block, the icon, the module and the media
-// worker's script (gzipped, which the page undoes only once a video is
-// chosen, so that the first paint parses a third of it) inlined, and a policy that lets the page run only its own
+// worker's script inlined, and a policy that lets the page run only its own
 // style and script, by their hashes, and a worker that it starts itself.
+// The worker's script goes in gzipped, which the page undoes only once a
+// video is chosen, so that the first paint reads a third of its bytes.
 // Refuses a module that imports anything the page does not provide.
 //   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png
 //                      --worker media-worker.min.js --worker-notice notice.json --out quorvel.html
