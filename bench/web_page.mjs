@@ -1,7 +1,11 @@
 // The web page's figures, in headless Chromium; it passes or fails nothing.
 //   node bench/web_page.mjs [PAGE] [LOADS]     (defaults: build/web/quorvel.html, 41)
 //
-// - its size, raw and gzipped;
+// - its size, raw and gzipped, whole and in its two parts: the calculator
+//   with its section (everything but the media worker's script), and the
+//   media worker's script, which the page keeps gzipped and starts only
+//   once a video is chosen (its code gzipped, and its block as the page
+//   holds it, base64, gzipped once more as a server would send it);
 // - the first contentful paint (which already holds the opening texts),
 //   median over LOADS loads, beside a bare page with the same controls as
 //   static HTML with their opening texts and no script, in the same run and
@@ -14,7 +18,7 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { gunzipSync, gzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../scripts/browser.mjs';
 
 const page = resolve(process.argv[2] || pagePath);
@@ -25,9 +29,17 @@ const median = (values) => {
 };
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-const html = readFileSync(page);
+const html = readFileSync(page, 'utf8');
+const gzipped = (text) => gzipSync(Buffer.from(text, 'utf8'), { level: 9 }).length;
+const raw = (text) => Buffer.byteLength(text, 'utf8');
+const workerBlock = /<script type="application\/gzip" id="media-worker">([\s\S]*?)<\/script>/.exec(html);
+const block = workerBlock ? workerBlock[1] : '';
+const worker = workerBlock ? gunzipSync(Buffer.from(block, 'base64')).toString('utf8') : '';
+const calculator = workerBlock ? html.replace(workerBlock[0], '') : html;
 console.log(`page                  ${page}`);
-console.log(`size                  ${kib(html.length)} raw, ${kib(gzipSync(html, { level: 9 }).length)} gzipped (aim: at most 48 KiB gzipped, never above 64 KB)`);
+console.log(`size                  ${kib(raw(html))} raw, ${kib(gzipped(html))} gzipped in all`);
+console.log(`  calculator          ${kib(raw(calculator))} raw, ${kib(gzipped(calculator))} gzipped: the page less the media worker's script (aim: at most 48 KiB gzipped)`);
+console.log(`  media worker        ${kib(raw(worker))} raw, ${kib(gzipped(worker))} gzipped: its script (aim: at most 140 KiB gzipped); in the page ${kib(raw(block))} of base64, ${kib(gzipped(block))} gzipped`);
 
 const browser = await launchBrowser();
 const scratch = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));

@@ -1,6 +1,5 @@
 #include "web/FitSection.h"
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -65,7 +64,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     const bool commands = !section.input.empty() && !section.output.empty();
     const fit::FitBlock block = fit::MakeFitBlock(
         ReadFieldTexts(window), {settings.targetBytes, settings.profile, settings.marginPercent, commands,
-                                 section.input, section.output});
+                                 section.input, section.output, section.sourceSound});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     if (!block.commands) {
@@ -80,11 +79,6 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     }
     out += '}';
     return out;
-}
-
-double FramesForLength(CFieldWindow& window, double seconds) {
-    return std::round(seconds *
-                      fit::ReadFitFigures(ViewsOf(ReadFieldTexts(window)), std::nullopt).framesPerSecond);
 }
 
 }  // namespace quorvel::web

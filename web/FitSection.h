@@ -10,6 +10,8 @@
 
 #include "core/FieldWindow.h"
 
+#include "fit/FfmpegCommands.h"
+
 namespace quorvel::web {
 
 // The section's texts, as the page hands them to the module with the call.
@@ -19,15 +21,14 @@ struct SectionTexts {
     std::string_view margin;     // percent
     std::string_view input;      // the names for the commands; either empty: no commands
     std::string_view output;
+    // What a video read in the page says of its sound, as --probe's finding
+    // for quorvel-cli's fit.
+    fit::SourceSound sourceSound = fit::SourceSound::UNKNOWN;
 };
 
 // {"ok":false,"errors":[...]} where the target, container or margin cannot
 // be taken, else {"ok":true,"fit":{quorvel-cli's fit member},"heading"} and,
 // where there are no commands, "commandsNote" saying why.
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);
-
-// The frame count of a clip of that many seconds at the frame rate as the
-// dialog reads its field, rounded to the nearest frame.
-double FramesForLength(CFieldWindow& window, double seconds);
 
 }  // namespace quorvel::web

@@ -1,6 +1,7 @@
 // What the page calls: the start-up fill and the change dispatch of one
 // calculator over the page's fields, the conversion of dialog units to
-// pixels by which it places the controls, and the fit section's block. The
+// pixels by which it places the controls, the fit section's block, and what
+// a chosen video's time stamps say of its frame rate and count. The
 // dialog's table reaches the page at build time, in its data block, not
 // through the module.
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "web/FitSection.h"
 #include "web/PageFieldWindow.h"
+#include "web/SourceRate.h"
 
 #define QUORVEL_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -21,6 +23,7 @@ namespace {
 quorvel::web::CPageFieldWindow g_window;
 quorvel::CCalculator g_calculator{g_window};
 std::string g_fitSection;
+std::string g_sourceRate;
 
 }  // namespace
 
@@ -43,19 +46,30 @@ int QuorvelDialogUnitsToPixels(int units, int axis, int letterRunWidth, int font
 
 // The fit section's block as JSON, from the fields and the section's five
 // texts: the page stages them one after the other, as it stages a field's
-// text, and gives their lengths in bytes. Ends at a NUL, which the JSON
-// escapes everywhere else.
+// text, and gives their lengths in bytes, then what a chosen video holds of
+// sound (fit::SourceSound: 0 unknown, 1 none, 2 some). Ends at a NUL, which
+// the JSON escapes everywhere else.
 QUORVEL_EXPORT("quorvel_fit_section")
 const char* QuorvelFitSection(std::size_t targetLength, std::size_t containerLength, std::size_t marginLength,
-                              std::size_t inputLength, std::size_t outputLength) {
+                              std::size_t inputLength, std::size_t outputLength, int sourceSound) {
     // Copied before the fields are read, which stage texts of their own.
     const std::size_t lengths[] = {targetLength, containerLength, marginLength, inputLength, outputLength};
     const std::vector<std::string> texts = quorvel::web::CopyStagedTexts(lengths);
-    g_fitSection = quorvel::web::FitSectionJson(g_window, {texts[0], texts[1], texts[2], texts[3], texts[4]});
+    using quorvel::fit::SourceSound;
+    const SourceSound sound = sourceSound == static_cast<int>(SourceSound::NONE)      ? SourceSound::NONE
+                              : sourceSound == static_cast<int>(SourceSound::PRESENT) ? SourceSound::PRESENT
+                                                                                      : SourceSound::UNKNOWN;
+    g_fitSection =
+        quorvel::web::FitSectionJson(g_window, {texts[0], texts[1], texts[2], texts[3], texts[4], sound});
     return g_fitSection.c_str();
 }
 
-// The frames of a clip that many seconds long at the dialog's frame rate.
-QUORVEL_EXPORT("quorvel_frames_for_length") double QuorvelFramesForLength(double seconds) {
-    return quorvel::web::FramesForLength(g_window, seconds);
+// A chosen video's frame rate and count as JSON (web::SourceRateJson), from
+// its packets' timing as the media worker read it. Ends at a NUL.
+QUORVEL_EXPORT("quorvel_source_rate")
+const char* QuorvelSourceRate(double frames, double spanTicks, double ticksPerSecond, double shortestTicks,
+                              double roundingTicks) {
+    g_sourceRate = quorvel::web::SourceRateJson(
+        quorvel::web::ReadSourceRate({frames, spanTicks, ticksPerSecond, shortestTicks, roundingTicks}));
+    return g_sourceRate.c_str();
 }

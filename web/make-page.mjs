@@ -1,12 +1,17 @@
 // Writes the one self-contained page: the markup of quorvel.html with its
-// style, its script, its data block, the icon and the module inlined, and a
-// policy that lets the page run only its own style and script, by their
-// hashes. Refuses a module that imports anything the page does not provide.
-//   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png --out quorvel.html
+// style, its script, its data block, the icon, the module and the media
+// worker's script inlined, and a policy that lets the page run only its own
+// style and script, by their hashes, and a worker that it starts itself.
+// The worker's script goes in gzipped, which the page undoes only once a
+// video is chosen, so that the first paint reads a third of its bytes.
+// Refuses a module that imports anything the page does not provide.
+//   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png
+//                      --worker media-worker.min.js --worker-notice notice.json --out quorvel.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
 // What quorvel.js gives the module to import: the field operations, and the
 // WASI functions a module built with its assertions imports for their
@@ -27,10 +32,12 @@ const { values: options } = parseArgs({
     module: { type: 'string' },
     data: { type: 'string' },
     icon: { type: 'string' },
+    worker: { type: 'string' },
+    'worker-notice': { type: 'string' },
     out: { type: 'string' },
   },
 });
-for (const name of ['source', 'module', 'data', 'icon', 'out']) {
+for (const name of ['source', 'module', 'data', 'icon', 'worker', 'worker-notice', 'out']) {
   if (!options[name]) fail(`--${name} is missing`);
 }
 
@@ -42,9 +49,15 @@ const escapeHtml = (text) =>
 const style = read('quorvel.css').trim();
 const script = read('quorvel.js').trim();
 const data = readFileSync(options.data, 'utf8').trim();
-for (const [name, text, tag] of [['quorvel.css', style, '</style'], ['quorvel.js', script, '</script'], [options.data, data, '</script']]) {
-  if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
+// Inside a script element, "<!--" would let a later "<script" change where
+// the element ends.
+for (const [name, text, tags] of [['quorvel.css', style, ['</style']], ['quorvel.js', script, ['</script', '<!--']],
+  [options.data, data, ['</script', '<!--']]]) {
+  for (const tag of tags) if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
+// gzip's header holds no time stamp here, so the page is the same at every build.
+const worker = gzipSync(readFileSync(options.worker), { level: 9 }).toString('base64');
+const notice = JSON.parse(readFileSync(options['worker-notice'], 'utf8'));
 
 const moduleBytes = readFileSync(options.module);
 let module;
@@ -65,9 +78,9 @@ const policy = [
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   'img-src data:',
-  // A video chosen on this device, whose length the page reads from its
-  // metadata through an object URL.
-  'media-src blob:',
+  // The media worker, started from the page's own block of its script
+  // through an object URL, only once a video is chosen.
+  'worker-src blob:',
 ].join('; ');
 
 const fill = {
@@ -78,8 +91,12 @@ const fill = {
   MODULE: moduleBytes.toString('base64'),
   DATA: data,
   SCRIPT: script,
+  WORKER: worker,
+  LIBRARY: escapeHtml(`${notice.name} ${notice.version}`),
+  LICENSE: escapeHtml(notice.license),
+  LIBRARY_SOURCE: escapeHtml(notice.source),
 };
-const page = read('quorvel.html').replace(/@([A-Z]+)@/g, (whole, name) => {
+const page = read('quorvel.html').replace(/@([A-Z_]+)@/g, (whole, name) => {
   if (!(name in fill)) fail(`unknown placeholder ${whole}`);
   return fill[name];
 });

@@ -3,7 +3,8 @@
 // table in the page's data block, moves the fields' texts in and out of the
 // module and raises their change events; below it the section "Will it
 // fit?", whose block the module writes from the fields and the section's
-// texts. It holds no figure and computes nothing.
+// texts, and which reads a chosen video in the page's media worker. It holds
+// no figure and computes nothing.
 (() => {
   const kMaxTextLength = 32767;  // an edit field's default limit on the desktop
   const kFragmentInterval = 250;  // ms between two writes of the address
@@ -41,6 +42,12 @@
   // itself, even for an equal text, and it is handled before the write returns.
   function writeField(id, text) {
     if (setText(id, text)) fields.get(id).element.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+  function bytesOfBase64(text) {
+    const binary = atob(text.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
   const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, pointer >>> 0, length >>> 0);
 
@@ -179,9 +186,11 @@
     section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
     section.input = row('fit-input', 'Input file', textInput('input.mkv'));
     section.output = row('fit-output', 'Output file', textInput(`output.${fit.defaultContainer}`));
-    section.video = row('fit-video', 'Read the length from a video', create('input', { type: 'file', accept: 'video/*' }));
+    section.video = row('fit-video', 'Video', create('input', { type: 'file', accept: 'video/*' }));
     section.videoMessage = create('p', { className: 'message', id: 'fit-video-message' });
     section.videoMessage.setAttribute('role', 'status');
+    section.sourceTitle = create('h3', { id: 'fit-source-title', hidden: true });
+    section.source = create('ul', { id: 'fit-source', hidden: true });
 
     section.heading = create('p', { className: 'fit-heading' });
     section.errors = create('ul', { className: 'message fit-errors' });
@@ -205,7 +214,7 @@
     section.spokenBytes = create('p', { className: 'spoken', id: 'bytes-spoken' });
     section.spokenRate = create('p', { className: 'spoken', id: 'fit-rate-spoken' });
     for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
-    root.append(controls, section.videoMessage, result, section.spokenBytes, section.spokenRate);
+    root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, section.spokenBytes, section.spokenRate);
     main.append(root);
 
     section.target.addEventListener('input', () => {
@@ -221,7 +230,7 @@
       afterChange();
     });
     for (const element of [section.margin, section.input, section.output]) element.addEventListener('input', afterChange);
-    section.video.addEventListener('change', readVideoLength);
+    section.video.addEventListener('change', readVideo);
   }
 
   function syncMedium() {
@@ -259,7 +268,7 @@
         staged.set(text, offset);
         offset += text.length;
       }
-      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length)) >>> 0;
+      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length), sourceSound()) >>> 0;
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
       json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
@@ -313,35 +322,115 @@
     navigator.clipboard.writeText(text).then(() => done('Copied'), () => done('Copy failed: select the command'));
   }
 
-  // The length of a video on this device, from its metadata, which the
-  // browser reads itself; the file goes nowhere. It sets the frames as one
-  // change of that field, at the frame rate the module reads in its field.
-  function readVideoLength() {
+  // A video on this device, read by the media worker (web/media-worker.js,
+  // kept gzipped in the page and started at the first video chosen, so
+  // that the calculator opens without it): as quorvel-cli's --probe, its
+  // frame rate and then its frame count go into the dialog as two edits,
+  // its name becomes the commands' input and what it holds of sound goes to
+  // the fit. A file the browser cannot read or decode changes nothing.
+  const kSound = { unknown: 0, none: 1, present: 2 };  // fit::SourceSound
+  let source = null;  // { name, sound } of the video read last
+  let mediaWorker = null;  // the worker, once it is asked for: a promise of it
+  let lastRead = 0;  // the id of the read asked for last; an answer to an earlier one is dropped
+  const pendingReads = new Map();  // read id -> the file
+  // The worker's script is gzipped in the page; undone, it runs from an
+  // object URL, which the policy allows a worker to start from.
+  function startMediaWorker() {
+    mediaWorker ||= (async () => {
+      const packed = new Blob([bytesOfBase64(document.getElementById('media-worker').textContent)]);
+      const code = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).blob();
+      const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      worker.addEventListener('message', ({ data: answer }) => {
+        URL.revokeObjectURL(url);
+        const file = pendingReads.get(answer.id);
+        pendingReads.delete(answer.id);
+        if (file && answer.id === lastRead) useSource(file, answer);
+      });
+      worker.addEventListener('error', (event) => {
+        event.preventDefault();
+        URL.revokeObjectURL(url);
+        cannotStart();
+      });
+      return worker;
+    })();
+    return mediaWorker;
+  }
+  function cannotStart() {
+    mediaWorker = null;
+    for (const file of pendingReads.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
+    pendingReads.clear();
+  }
+  async function readVideo() {
     const file = section.video.files[0];
     if (!file) return;
-    const url = URL.createObjectURL(file);
-    const video = document.createElement('video');
-    video.preload = 'metadata';
-    video.muted = true;
-    const finish = (seconds) => {
-      video.removeAttribute('src');
-      URL.revokeObjectURL(url);
-      if (!(seconds > 0 && Number.isFinite(seconds))) {
-        show(section.videoMessage, `This browser cannot read the length of "${file.name}"; nothing changed.`);
-        return;
-      }
-      let frames = NaN;
-      callModule(() => {
-        frames = exports.quorvel_frames_for_length(seconds);
-      });
-      if (!Number.isFinite(frames)) return;
-      show(section.videoMessage, '');
-      writeField(idOfKey('frames'), BigInt(frames).toString());
-    };
-    video.addEventListener('loadedmetadata', () => finish(video.duration), { once: true });
-    video.addEventListener('error', () => finish(NaN), { once: true });
-    video.src = url;
+    const id = ++lastRead;
+    pendingReads.set(id, file);
+    show(section.videoMessage, `Reading "${file.name}"…`);
+    try {
+      (await startMediaWorker()).postMessage({ id, read: file });
+    } catch {
+      cannotStart();
+    }
   }
+  function cannotMessage(name, { what, name: codec, reads, detail }) {
+    switch (what) {
+      case 'container': {
+        const list = (last) => `${reads.slice(0, -1).join(', ')} ${last} ${reads.at(-1)}`;
+        return codec
+          ? `This page cannot read "${name}": it reads ${list('and')} files, not ${codec}. quorvel-cli --encode can. Nothing changed.`
+          : `This page cannot read "${name}": it is no ${list('or')} file. quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
+      }
+      case 'no video':
+        return `"${name}" holds no video. Nothing changed.`;
+      case 'video':
+      case 'sound':
+        return `This browser cannot decode the ${what} of "${name}" (${codec}). ` +
+          'quorvel-cli --encode can. Nothing changed.';
+      default:
+        return `This page cannot read "${name}" (${detail}). quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
+    }
+  }
+  function useSource(file, answer) {
+    if (answer.cannot) {
+      show(section.videoMessage, cannotMessage(file.name, answer.cannot));
+      return;
+    }
+    const { video, audio } = answer.source;
+    const timing = video.timing;
+    let rate = null;
+    callModule(() => {
+      const pointer = exports.quorvel_source_rate(timing.frames, timing.spanTicks, timing.ticksPerSecond, timing.shortestTicks, timing.roundingTicks) >>> 0;
+      const bytes = new Uint8Array(exports.memory.buffer, pointer);
+      rate = JSON.parse(decoder.decode(bytes.subarray(0, bytes.indexOf(0))));
+    });
+    if (rate === null) {
+      show(section.videoMessage, '');
+      return;
+    }
+    if (!rate.ok) {
+      show(section.videoMessage, `This page cannot use "${file.name}": ${rate.error}. Nothing changed.`);
+      return;
+    }
+    show(section.videoMessage, '');
+    source = { name: file.name, sound: audio.length > 0 ? kSound.present : kSound.none };
+    writeField(idOfKey('fps'), rate.fps);
+    writeField(idOfKey('frames'), rate.frames);
+    section.input.value = file.name;
+    showList(section.source, [
+      `Picture: ${video.width} × ${video.height}, ${video.codec}`,
+      `Frames: ${rate.frames} at ${rate.fps} fps, ${rate.variable ? 'a variable' : 'a constant'} rate`,
+      `Length: ${video.seconds.toFixed(3)} s`,
+      ...(audio.length === 0 ? ['Sound: none'] : audio.map((track, i) =>
+        `Sound ${i + 1}: ${track.codec}, ${track.sampleRate} Hz, ${track.channels} ${track.channels === 1 ? 'channel' : 'channels'}` +
+        `${track.bitRate === null ? '' : `, ${track.bitRate} bit/s`}, ${track.bytes} bytes`)),
+    ]);
+    section.sourceTitle.textContent = `In "${file.name}"`;
+    section.sourceTitle.hidden = section.source.hidden = false;
+    afterChange();
+  }
+  // The sound a read video holds counts while the commands' input names it.
+  const sourceSound = () => (source && section.input.value === source.name ? source.sound : kSound.unknown);
 
   const sectionKeys = ['target', 'container', 'margin'];
   function sectionState() {
@@ -578,10 +667,7 @@
     document.body.append(main);
 
     try {
-      const source = atob(document.getElementById('module').textContent.trim());
-      const bytes = new Uint8Array(source.length);
-      for (let i = 0; i < source.length; ++i) bytes[i] = source.charCodeAt(i);
-      compiled = new WebAssembly.Module(bytes);
+      compiled = new WebAssembly.Module(bytesOfBase64(document.getElementById('module').textContent));
       instantiate();
     } catch {
       message.textContent = 'This calculator needs WebAssembly, which this browser does not run here.';

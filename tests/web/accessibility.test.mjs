@@ -1,10 +1,14 @@
 // axe-core's WCAG 2 A and AA rules and its best practices, on the desktop
-// and on a phone, in the light and the dark colour scheme: no violation.
+// and on a phone, in the light and the dark colour scheme, and with a video
+// read: no violation.
 // The page's policy blocks added script elements, so axe is evaluated
 // through the browser's debugging protocol instead.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl, phoneScreen } from '../../scripts/browser.mjs';
 import { assertNoProblems, openPage, setValue, smallMemoryPagePath, withPage } from './fixture.mjs';
@@ -63,6 +67,33 @@ test('no violation with the failure message shown', async () => {
     await assertNoViolation(page);
   });
   await context.close();
+});
+
+test('no violation with a video read, nor with one that cannot be, on a phone in the dark scheme, which does not scroll sideways', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'quorvel-accessibility-'));
+  const context = await browser.newContext({ ...phoneScreen, colorScheme: 'dark' });
+  try {
+    const video = join(scratch, 'a clip with a rather long name, as phones give them, 20261217_093412.mp4');
+    const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=96x54:rate=25', '-f', 'lavfi', '-i', 'sine=sample_rate=48000',
+      '-frames:v', '10', '-c:v', 'libx264', '-c:a', 'aac', '-shortest', '-y', video], { encoding: 'utf8' });
+    assert.equal(made.status, 0, made.stderr);
+    const broken = join(scratch, 'not a video.mp4');
+    writeFileSync(broken, 'this is no video at all\n');
+    await withPage(context, async (page) => {
+      const fitsTheScreen = () => page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
+      await page.setInputFiles('#fit-video', video);
+      await page.waitForFunction(() => document.querySelectorAll('#fit-source li').length > 0);
+      assert.ok(await fitsTheScreen(), 'the source\'s figures scroll sideways');
+      await assertNoViolation(page);
+      await page.setInputFiles('#fit-video', broken);
+      await page.waitForFunction(() => /Nothing changed/.test(document.getElementById('fit-video-message').textContent));
+      assert.ok(await fitsTheScreen(), 'the message scrolls sideways');
+      await assertNoViolation(page);
+    });
+  } finally {
+    await context.close();
+    rmSync(scratch, { recursive: true, force: true });
+  }
 });
 
 // The names the browser's accessibility tree gives the nine fields and the

@@ -1,29 +1,19 @@
 // The section "Will it fit?" in Chromium: its figures, notes and commands
 // are quorvel-cli's for the same figures (the native build's quorvel-cli,
 // run here), a preset's target stays put under the dialog's edits, the
-// length of a generated WebM file read through the file input, the
 // section's state in the fragment, and its live regions speaking once typing
-// pauses.
+// pauses. A video read through its chooser: video_source.test.mjs.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { fieldTexts, kEditKeys, kFieldKeys, openPage, assertNoProblems, setValue, typeInto, withPage } from './fixture.mjs';
+import { cliPath, fieldTexts, kEditKeys, kFieldKeys, openPage, assertNoProblems, sectionShown, setValue, typeInto, withPage } from './fixture.mjs';
 
-const cliPath = resolve(process.env.QUORVEL_NATIVE_CLI || new URL('../../build/native/cli/quorvel-cli', import.meta.url).pathname);
 let browser;
-let scratch;
 before(async () => {
   browser = await launchBrowser();
-  scratch = mkdtempSync(join(tmpdir(), 'quorvel-fit-section-'));
 });
-after(async () => {
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => browser.close());
 
 // quorvel-cli's JSON for those field edits and the section's state.
 function cli(edits, { target, container, margin, input, output }) {
@@ -37,29 +27,8 @@ function cli(edits, { target, container, margin, input, output }) {
   return answer;
 }
 
-// What the section shows, in quorvel-cli's terms.
-function section(page) {
-  return page.evaluate(() => {
-    const texts = (selector) => [...document.querySelectorAll(selector)].filter((e) => !e.closest('[hidden]')).map((e) => e.textContent);
-    return {
-      state: {
-        target: document.getElementById('fit-target').value,
-        container: document.getElementById('fit-container').value,
-        margin: document.getElementById('fit-margin').value,
-        input: document.getElementById('fit-input').value,
-        output: document.getElementById('fit-output').value,
-      },
-      budget: texts('.fit-budget li'),
-      rate: document.getElementById('fit-rate').textContent,
-      plan: document.getElementById('fit-plan').textContent,
-      notes: texts('#fit-notes li'),
-      ffmpeg: texts('.fit-command code'),
-    };
-  });
-}
-
 async function assertSameAsCli(page, edits) {
-  const shown = await section(page);
+  const shown = await sectionShown(page);
   const printed = cli(edits, shown.state);
   const { fit } = printed;
   assert.deepEqual(await fieldTexts(page), Object.fromEntries(kFieldKeys.map((key) => [key, printed[key]])));
@@ -157,32 +126,6 @@ test('a medium from the list sets the target, which a later edit of the dialog l
   });
 });
 
-test('the length of a generated WebM file sets the frames at the dialog\'s frame rate, as one change; an unreadable file changes nothing', async () => {
-  const video = join(scratch, 'two seconds.webm');
-  const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=size=64x36:rate=25:duration=2', '-c:v', 'libvpx', '-b:v', '100k', '-y', video]);
-  assert.equal(made.status, 0, String(made.stderr));
-  const broken = join(scratch, 'not a video.webm');
-  writeFileSync(broken, 'this is no video at all\n');
-  await withPage(browser.context, async (page) => {
-    await typeInto(page, 'fps', '30');
-    await page.evaluate(() => {
-      window.frameChanges = 0;
-      document.getElementById('frames').addEventListener('input', () => ++window.frameChanges);
-    });
-    await page.setInputFiles('#fit-video', video);
-    await page.waitForFunction(() => document.getElementById('frames').value === '60');
-    const texts = await fieldTexts(page);
-    assert.deepEqual([texts.minutes, texts.seconds], ['0', '2']);
-    assert.equal(await page.evaluate(() => window.frameChanges), 1);
-    assert.equal(await page.textContent('#fit-video-message'), '');
-
-    await page.setInputFiles('#fit-video', broken);
-    await page.waitForFunction(() => document.getElementById('fit-video-message').textContent !== '');
-    assert.match(await page.textContent('#fit-video-message'), /cannot read the length of "not a video\.webm"/);
-    assert.deepEqual(await fieldTexts(page), texts);
-  });
-});
-
 test('the fragment keeps the container, margin and target beside the field texts, and a page opened with it shows them', async () => {
   await withPage(browser.context, async (page) => {
     await page.selectOption('#fit-container', 'mkv');
@@ -195,10 +138,10 @@ test('the fragment keeps the container, margin and target beside the field texts
     // Still a full fragment: all nine field keys, shown without recalculating.
     for (const key of kEditKeys) assert.match(hash, new RegExp(`[#&]${key}=`));
     const texts = await fieldTexts(page);
-    const shown = await section(page);
+    const shown = await sectionShown(page);
     const opened = await openPage(browser.context, `${pageUrl()}${hash}`);
     assert.deepEqual(await fieldTexts(opened.page), texts);
-    assert.deepEqual(await section(opened.page), shown);
+    assert.deepEqual(await sectionShown(opened.page), shown);
     // A container that is no profile is ignored; missing keys are the opening state.
     await opened.page.evaluate(() => {
       location.hash = 'container=ogg&frames=1000';

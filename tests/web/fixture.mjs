@@ -1,7 +1,8 @@
 // What the page's tests share: a page opened with a watch on everything it
 // must not do (console errors and warnings, uncaught errors, requests beyond
-// the page itself), its ten texts, and the shared table of edit sequences
-// with the field keys.
+// the page itself), its ten texts and what its fit section shows, the shared
+// table of edit sequences with the field keys, and the native quorvel-cli
+// that the section is held to.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -13,6 +14,10 @@ import { pageUrl } from '../../scripts/browser.mjs';
 const testPage = (variable, name) => resolve(process.env[variable] || new URL(`../../build/web/test-pages/${name}`, import.meta.url).pathname);
 export const smallMemoryPagePath = testPage('QUORVEL_SMALL_MEMORY_PAGE', 'quorvel-small-memory.html');
 export const assertionsPagePath = testPage('QUORVEL_ASSERTIONS_PAGE', 'quorvel-with-assertions.html');
+
+// The native build's quorvel-cli (the web build is a cross build; the
+// fixture web.native_cli builds it).
+export const cliPath = resolve(process.env.QUORVEL_NATIVE_CLI || new URL('../../build/native/cli/quorvel-cli', import.meta.url).pathname);
 
 // tests/data/edit_sequences as the C++ reader reads it, written as JSON by the
 // web build (tests/web/EditSequencesJson.cpp): the fields of kFields, the
@@ -109,4 +114,26 @@ export function setValue(page, key, text) {
     },
     [key, text],
   );
+}
+
+// What the fit section shows, in quorvel-cli's terms: its state, and the
+// lines of its block that are not hidden.
+export function sectionShown(page) {
+  return page.evaluate(() => {
+    const texts = (selector) => [...document.querySelectorAll(selector)].filter((e) => !e.closest('[hidden]')).map((e) => e.textContent);
+    return {
+      state: {
+        target: document.getElementById('fit-target').value,
+        container: document.getElementById('fit-container').value,
+        margin: document.getElementById('fit-margin').value,
+        input: document.getElementById('fit-input').value,
+        output: document.getElementById('fit-output').value,
+      },
+      budget: texts('.fit-budget li'),
+      rate: document.getElementById('fit-rate').textContent,
+      plan: document.getElementById('fit-plan').textContent,
+      notes: texts('#fit-notes li'),
+      ffmpeg: texts('.fit-command code'),
+    };
+  });
 }

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
 import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
 
@@ -19,38 +20,53 @@ before(async () => {
 });
 after(() => browser.close());
 
-test('the one file holds its style, script, data and module and names nothing outside itself', () => {
+test('the one file holds its style, script, data, module and media worker and names nothing outside itself', () => {
   const html = readFileSync(pagePath, 'utf8');
   assert.doesNotMatch(html, /\b(?:src|href)\s*=\s*["']?(?!data:)[a-z]+:/i, 'a reference to another resource');
   assert.doesNotMatch(html, /\sstyle\s*=/i, 'a style attribute, which the policy blocks');
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
-  assert.equal(scripts.length, 3);
+  assert.equal(scripts.length, 4);
   assert.match(scripts[0][1], /type="application\/octet-stream"/);
   const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'base64'));
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
     ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
-      'quorvel_fit_section', 'quorvel_frames_for_length'],
+      'quorvel_fit_section', 'quorvel_source_rate'],
   );
   // The fit section's texts come with its call, their five lengths as its
-  // arguments, not through field ids of their own.
+  // arguments, not through field ids of their own, and after them what a
+  // chosen video holds of sound.
   const stubs = {};
   for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
-  assert.equal(exports.quorvel_fit_section.length, 5);
+  assert.equal(exports.quorvel_fit_section.length, 6);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
-  scripts.splice(0, 2);  // neither runs, so the policy names neither
+  // The media worker's script, which the page starts only once a video is
+  // chosen, from its text, and which says whose code it holds, of the
+  // version the package lock pins, as the page's small print and the
+  // notices do.
+  const library = JSON.parse(readFileSync(new URL('../../package-lock.json', import.meta.url), 'utf8')).packages['node_modules/mediabunny'];
+  assert.equal(library.license, 'MPL-2.0');
+  assert.match(scripts[3][1], /type="application\/gzip" id="media-worker"/);
+  const worker = gunzipSync(Buffer.from(scripts[3][2], 'base64')).toString('utf8');
+  assert.ok(worker.startsWith(`/* mediabunny ${library.version}, MPL-2.0; source: https://github.com/Vanilagy/mediabunny */\n`));
+  assert.match(worker, /Copyright \(c\) 2026-present, Vanilagy and contributors/);
+  assert.ok(html.includes(`<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny ${library.version} (licence MPL-2.0; its source: https://github.com/Vanilagy/mediabunny).`));
+  const notices = readFileSync(new URL('../../THIRD-PARTY-NOTICES', import.meta.url), 'utf8');
+  assert.ok(notices.includes(`uses of mediabunny ${library.version}, a media library`) && notices.includes(`the npm package mediabunny ${library.version} `), 'THIRD-PARTY-NOTICES names another version');
+  scripts.splice(3, 1);
+  scripts.splice(0, 2);  // none of the three runs as it stands, so the policy names none
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
   assert.equal(styles.length, 1);
   const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
   assert.equal(
     policy,
-    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; media-src blob:`,
+    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; worker-src blob:`,
   );
   assert.match(html, /<html lang="en">/);
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/);
@@ -376,8 +392,11 @@ test('the build writes a page only for a module that imports what the page gives
       writeFileSync(module, moduleImporting(imports));
       writeFileSync(join(scratch, 'data.json'), '{"caption":"c"}');
       writeFileSync(join(scratch, 'icon.png'), 'icon');
+      writeFileSync(join(scratch, 'worker.js'), 'self.onmessage = () => {};');
+      writeFileSync(join(scratch, 'notice.json'), '{"name":"n","version":"1","license":"l","source":"s"}');
       const source = fileURLToPath(new URL('../../web/', import.meta.url));
-      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'), '--out', join(scratch, 'page.html')];
+      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'),
+        '--worker', join(scratch, 'worker.js'), '--worker-notice', join(scratch, 'notice.json'), '--out', join(scratch, 'page.html')];
       rmSync(join(scratch, 'page.html'), { force: true });
       const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
       return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };

@@ -1,0 +1,133 @@
+// The page's media worker: what runs on a chosen video, off the page's own
+// thread, with the media library (mediabunny). The build bundles both into
+// one script that the page keeps gzipped and starts only when a video is
+// chosen. It reads the file in pieces, never whole, and sends nothing
+// anywhere.
+//
+// A message { id, read: File } is answered with { id, source } (what the
+// file holds, below) or { id, cannot } (what this browser cannot read).
+import { BlobSource, EncodedPacketSink, Input, MATROSKA, MatroskaInputFormat, MP4, QTFF, WEBM } from 'mediabunny';
+
+// The containers the page reads; Matroska's time stamps are rounded to its
+// ticks (milliseconds, as muxers write it), MP4's and MOV's sample tables
+// keep them exact.
+const kFormats = [MP4, QTFF, MATROSKA, WEBM];
+const kReadFormats = ['MP4', 'MOV', 'Matroska', 'WebM'];
+
+// Containers the page does not read, by the bytes they start with, so that
+// the message can name them.
+const kOtherContainers = [
+  { name: 'AVI', test: (b) => ascii(b, 0, 4) === 'RIFF' && ascii(b, 8, 4) === 'AVI ' },
+  { name: 'Ogg', test: (b) => ascii(b, 0, 4) === 'OggS' },
+  { name: 'FLV', test: (b) => ascii(b, 0, 3) === 'FLV' },
+  { name: 'ASF (WMV)', test: (b) => [0x30, 0x26, 0xb2, 0x75].every((byte, i) => b[i] === byte) },
+  { name: 'MPEG program stream', test: (b) => [0, 0, 1, 0xba].every((byte, i) => b[i] === byte) },
+  { name: 'MPEG transport stream', test: (b) => b[0] === 0x47 && b.length > 188 && b[188] === 0x47 },
+];
+const ascii = (bytes, start, length) => String.fromCharCode(...bytes.subarray(start, start + length));
+
+// The library's codec names, and the containers' own identifiers of codecs
+// it does not know, as the message names them.
+const kCodecNames = {
+  avc: 'H.264', hevc: 'HEVC (H.265)', vp8: 'VP8', vp9: 'VP9', av1: 'AV1',
+  aac: 'AAC', opus: 'Opus', mp3: 'MP3', vorbis: 'Vorbis', flac: 'FLAC', ac3: 'AC-3', eac3: 'E-AC-3',
+  mp4v: 'MPEG-4 Part 2', 'V_MPEG4/ISO/ASP': 'MPEG-4 Part 2', 'V_MPEG4/ISO/SP': 'MPEG-4 Part 2',
+  'V_MPEG4/ISO/AP': 'MPEG-4 Part 2', 'V_MS/VFW/FOURCC': 'a Video for Windows codec', 'A_AC3': 'AC-3',
+  'ac-3': 'AC-3', 'ec-3': 'E-AC-3', 'A_DTS': 'DTS', hvc1: 'HEVC (H.265)', hev1: 'HEVC (H.265)',
+};
+async function codecName(track) {
+  const codec = await track.getCodec();
+  if (codec) return kCodecNames[codec] || codec;
+  const id = await track.getInternalCodecId();
+  if (typeof id === 'string' && id !== '') return kCodecNames[id] || id;
+  return 'an unknown codec';
+}
+
+// The video's packets in presentation order, their bytes read nowhere: the
+// count, the span from the earliest start to the latest end, and the
+// shortest step between two starts, in the stamps' ticks.
+async function videoTiming(track, matroska) {
+  const ticksPerSecond = await track.getTimeResolution();
+  const starts = [];
+  let end = -Infinity;
+  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+    starts.push(Math.round(packet.timestamp * ticksPerSecond));
+    end = Math.max(end, Math.round((packet.timestamp + packet.duration) * ticksPerSecond));
+  }
+  const sorted = Float64Array.from(starts).sort();
+  let shortestTicks = 0;
+  for (let i = 1; i < sorted.length; ++i) {
+    const step = sorted[i] - sorted[i - 1];
+    if (step > 0 && (shortestTicks === 0 || step < shortestTicks)) shortestTicks = step;
+  }
+  return {
+    frames: sorted.length,
+    spanTicks: sorted.length > 0 ? end - sorted[0] : 0,
+    ticksPerSecond,
+    shortestTicks,
+    roundingTicks: matroska ? 1 : 0,
+  };
+}
+
+// An audio track's bytes and span, from its packets.
+async function audioFacts(track) {
+  let bytes = 0;
+  let start = Infinity;
+  let end = -Infinity;
+  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+    bytes += packet.byteLength;
+    start = Math.min(start, packet.timestamp);
+    end = Math.max(end, packet.timestamp + packet.duration);
+  }
+  const seconds = end > start ? end - start : 0;
+  return {
+    codec: await codecName(track),
+    sampleRate: await track.getSampleRate(),
+    channels: await track.getNumberOfChannels(),
+    bytes,
+    seconds,
+    bitRate: seconds > 0 ? Math.floor((bytes * 8) / seconds) : null,  // whole bits, cut, as ffprobe's
+  };
+}
+
+async function readSource(file) {
+  const input = new Input({ source: new BlobSource(file), formats: kFormats });
+  try {
+    if (!(await input.canRead())) {
+      const head = new Uint8Array(await file.slice(0, 189).arrayBuffer());
+      const other = kOtherContainers.find((container) => container.test(head));
+      return { cannot: { what: 'container', name: other ? other.name : null, reads: kReadFormats } };
+    }
+    const video = await input.getPrimaryVideoTrack();
+    if (!video) return { cannot: { what: 'no video' } };
+    if (!(await video.canDecode())) return { cannot: { what: 'video', name: await codecName(video) } };
+    const audioTracks = await input.getAudioTracks();
+    if (audioTracks.length > 0 && !(await audioTracks[0].canDecode())) {
+      return { cannot: { what: 'sound', name: await codecName(audioTracks[0]) } };
+    }
+    const matroska = (await input.getFormat()) instanceof MatroskaInputFormat;
+    const timing = await videoTiming(video, matroska);
+    const audio = [];
+    for (const track of audioTracks) audio.push(await audioFacts(track));
+    return {
+      source: {
+        video: {
+          codec: await codecName(video),
+          width: await video.getCodedWidth(),
+          height: await video.getCodedHeight(),
+          seconds: timing.spanTicks / timing.ticksPerSecond,
+          timing,
+        },
+        audio,
+      },
+    };
+  } catch (error) {
+    return { cannot: { what: 'file', detail: String(error && error.message ? error.message : error) } };
+  } finally {
+    input.dispose();
+  }
+}
+
+self.addEventListener('message', async ({ data }) => {
+  if (data && data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
+});
