@@ -17,11 +17,7 @@ using fit::FrameRateKind;
 using fit::SourceFacts;
 using fit::VideoBitRateOrigin;
 
-// The rates differ by more than this many frames over the clip's frames:
-// the average of a constant rate is off by up to one frame (where the
-// container leaves the last frame's duration out), while a variable one is
-// off by many (frames dropped from 60 fps: 66 frames in 2 s, average 33).
-inline constexpr double kVariableRateFrames = 1.5;
+using fit::kVariableRateFrames;
 
 // From ffprobe's "-of flat" answer for every stream and, where it lists them,
 // every packet's size; the video is the first video stream, as for the frame

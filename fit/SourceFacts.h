@@ -19,6 +19,12 @@ enum class VideoBitRateOrigin { UNKNOWN, PACKETS, STREAM, FILE_LESS_AUDIO };
 
 enum class FrameRateKind { UNKNOWN, CONSTANT, VARIABLE };
 
+// The rates differ by more than this many frames over the clip's frames:
+// the average of a constant rate is off by up to one frame (where the
+// container leaves the last frame's duration out), while a variable one is
+// off by many (frames dropped from 60 fps: 66 frames in 2 s, average 33).
+inline constexpr double kVariableRateFrames = 1.5;
+
 struct AudioStreamFacts {
     std::optional<std::int64_t> index;       // in the file, as in ffmpeg's -map 0:N
     std::string codec;                       // ffprobe's codec_name; empty when unknown

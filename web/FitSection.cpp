@@ -12,6 +12,7 @@
 #include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/FitSettings.h"
+#include "fit/SourceFacts.h"
 
 namespace quorvel::web {
 
@@ -62,9 +63,20 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
 
     const fit::FitSettings& settings = *reading.settings;
     const bool commands = !section.input.empty() && !section.output.empty();
-    const fit::FitBlock block = fit::MakeFitBlock(
-        ReadFieldTexts(window), {settings.targetBytes, settings.profile, settings.marginPercent, commands,
-                                 section.input, section.output, section.sourceSound});
+    // The page tells the fit only whether the chosen video has sound.
+    std::optional<fit::SourceFacts> source;
+    if (section.sourceSound != fit::SourceSound::UNKNOWN) {
+        source.emplace();
+        if (section.sourceSound == fit::SourceSound::PRESENT) source->audio.emplace_back();
+    }
+    const fit::FitBlock block =
+        fit::MakeFitBlock(ReadFieldTexts(window), {.targetBytes = settings.targetBytes,
+                                                   .profile = settings.profile,
+                                                   .marginPercent = settings.marginPercent,
+                                                   .commands = commands,
+                                                   .input = section.input,
+                                                   .output = section.output,
+                                                   .source = source ? &*source : nullptr});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     if (!block.commands) {

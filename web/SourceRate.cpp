@@ -7,7 +7,7 @@
 #include "core/DecimalText.h"
 #include "core/JsonText.h"
 
-#include "encode/SourceFacts.h"
+#include "fit/SourceFacts.h"
 
 namespace quorvel::web {
 
@@ -80,7 +80,7 @@ SourceRate ReadSourceRate(const PacketTiming& timing) {
     // allowed) against those it has.
     if (timing.shortestTicks > 0)
         read.variable = timing.spanTicks / (timing.shortestTicks + timing.roundingTicks) - timing.frames >
-                        encode::kVariableRateFrames;
+                        fit::kVariableRateFrames;
     return read;
 }
 
