@@ -10,7 +10,20 @@
 namespace quorvel::cli {
 
 // What the argument reading does with an option and its values.
-enum class OptionAction { FIELD_EDIT, PROBE, TARGET, CONTAINER, MARGIN, FFMPEG, JSON, HELP, VERSION };
+enum class OptionAction {
+    FIELD_EDIT,
+    PROBE,
+    TARGET,
+    CONTAINER,
+    MARGIN,
+    FFMPEG,
+    JSON,
+    HELP,
+    VERSION,
+    ENCODE,
+    OVERWRITE,
+    QUIET,
+};
 
 // What bash offers for the option's values.
 enum class ValueCompletion { NOTHING, FILE_NAMES, PROFILE_KEYS };
