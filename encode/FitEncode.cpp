@@ -189,6 +189,18 @@ std::optional<std::int64_t> VideoStreamBytes(const std::string& file, const Term
     return sum;
 }
 
+// How far into the clip a report is: by the output's time, or by its frames
+// where the encoder has written nothing yet (VP9's first pass writes no
+// packets, so its output's time stays 0).
+std::optional<double> ReachedSeconds(const FfmpegProgressReport& report, double framesPerSecond) {
+    std::optional<double> reached = report.outputSeconds;
+    if (report.frame && *report.frame > 0 && framesPerSecond > 0) {
+        const double byFrames = static_cast<double>(*report.frame) / framesPerSecond;
+        reached = std::max(reached.value_or(0), byFrames);
+    }
+    return reached;
+}
+
 struct PassRun {
     ChildResult child;
     int logError = 0;
@@ -196,7 +208,7 @@ struct PassRun {
 };
 
 PassRun RunPass(const std::vector<std::string>& arguments, const std::string& logPath, int attempt, int pass,
-                double clipSeconds, const FitEncodeObserver& observer,
+                double clipSeconds, double framesPerSecond, const FitEncodeObserver& observer,
                 const TerminationSignals& termination) {
     PassRun run;
     // Each pass's messages alone, so that a failure shows its own.
@@ -208,7 +220,7 @@ PassRun RunPass(const std::vector<std::string>& arguments, const std::string& lo
     const Clock::time_point started = Clock::now();
     FfmpegProgressReader reader([&](const FfmpegProgressReport& report) {
         if (!observer.onProgress) return;
-        const double done = report.outputSeconds.value_or(0);
+        const double done = ReachedSeconds(report, framesPerSecond).value_or(0);
         const double share = clipSeconds > 0 ? std::clamp(done / clipSeconds, 0.0, 1.0) : 0;
         std::optional<double> speed = report.speed;
         const double elapsed = SecondsSince(started);
@@ -224,7 +236,7 @@ PassRun RunPass(const std::vector<std::string>& arguments, const std::string& lo
     options.onStandardOutput = [&](std::string_view piece) { reader.Read(piece); };
     run.child = RunChild("ffmpeg", arguments, options);
     close(log);
-    run.reachedSeconds = reader.Last().outputSeconds;
+    run.reachedSeconds = ReachedSeconds(reader.Last(), framesPerSecond);
     return run;
 }
 
@@ -314,7 +326,7 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
         if (!passes) return fail("the plan does not fit the target: nothing to encode");
         for (int pass = 1; pass <= 2; ++pass) {
             const PassRun run = RunPass((*passes)[static_cast<std::size_t>(pass - 1)], log, attempt, pass,
-                                        plan.seconds, observer, termination);
+                                        plan.seconds, request.framesPerSecond, observer, termination);
             if (const int signal = termination.Caught(); signal != 0) return interrupted(signal);
             if (run.logError != 0)
                 return fail(std::string("cannot write ffmpeg's messages: ") + std::strerror(run.logError));
