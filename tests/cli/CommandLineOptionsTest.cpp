@@ -47,6 +47,7 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
         case OptionAction::MARGIN:
             return {"2.5"};
         case OptionAction::FFMPEG:
+        case OptionAction::ENCODE:  // probed and encoded only when run
             return {"in.mkv", "out.webm"};
         default:
             return {};
@@ -65,6 +66,7 @@ std::string Summary(const CommandLine& line) {
     text += fit.profile ? " in " + std::string(fit.profile->key) : "";
     text += " margin " + std::to_string(fit.marginPercent);
     text += fit.commands ? " ffmpeg " + fit.input + " " + fit.output : "";
+    text += fit.encode ? " encode" : "";
     return text;
 }
 
@@ -96,7 +98,9 @@ TEST(CommandLineOptions, EachOptionTakesItsValuesAfterEqualsOrAsTheNextArguments
 
         // Any value missing, from none to all but the last.
         const std::string needs =
-            option.action == OptionAction::FFMPEG ? "an input and an output name" : "a text";
+            option.action == OptionAction::FFMPEG || option.action == OptionAction::ENCODE
+                ? "an input and an output name"
+                : "a text";
         for (std::size_t given = 0; given < values.size(); ++given) {
             std::vector<std::string> args = {option.name};
             args.insert(args.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(given));
