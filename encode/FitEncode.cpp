@@ -343,8 +343,8 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
                                           : std::string("ended by ") + strsignal(child.signal)) +
                             ")");
             }
+            // ffmpeg's last lines are its encoder's statistics here: the one line says it.
             if (run.reachedSeconds && *run.reachedSeconds < plan.seconds * kShortestShareRead - 0.5) {
-                outcome.ffmpegMessages = LastLines(log, kFailureLogLines);
                 return fail(Named(request.input) + ": ffmpeg read only " +
                             FixedDecimalText(*run.reachedSeconds, 1) + " s of its " +
                             FixedDecimalText(plan.seconds, 1) + " s; the file is truncated or damaged");

@@ -84,7 +84,7 @@ struct FitEncodeOutcome {
     double sharePercent = 0;                  // WRITTEN: of the target
     double seconds = 0;                       // the whole encode's, wall time
     std::string error;                        // FAILED: one line, naming the file it is about
-    std::vector<std::string> ffmpegMessages;  // FAILED in ffmpeg: its last lines, printable
+    std::vector<std::string> ffmpegMessages;  // FAILED by ffmpeg's exit: its last lines, printable
     int interruptedBy = 0;                    // INTERRUPTED: the signal
 };
 

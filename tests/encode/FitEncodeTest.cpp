@@ -239,6 +239,7 @@ TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
         const char* name;
         std::string script;
         std::string error;
+        bool showsMessages = true;
     } rows[] = {
         {"exit_1_in_pass_2",
          "[ \"$pass\" = 2 ] && { : >\"$out\"; i=1; while [ $i -le 20 ]; do echo \"message $i\" >&2; i=$((i + "
@@ -253,7 +254,7 @@ TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
         {"read_a_quarter",
          "i=13; while [ $i -le 20 ]; do echo \"message $i\" >&2; i=$((i + 1)); done\n"
          "printf 'frame=25\\nout_time_us=1000000\\nprogress=end\\n'",
-         ": ffmpeg read only 1.0 s of its 4.0 s; the file is truncated or damaged"},
+         ": ffmpeg read only 1.0 s of its 4.0 s; the file is truncated or damaged", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -262,7 +263,8 @@ TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
         EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
         EXPECT_EQ(outcome.error, Input() + row.error);
         std::vector<std::string> lastLines;
-        for (int i = 13; i <= 20; ++i) lastLines.push_back("message " + std::to_string(i));
+        if (row.showsMessages)
+            for (int i = 13; i <= 20; ++i) lastLines.push_back("message " + std::to_string(i));
         EXPECT_EQ(outcome.ffmpegMessages, lastLines);
         ExpectLeft({});
     }
