@@ -227,8 +227,9 @@ PassRun RunPass(const std::vector<std::string>& arguments, const std::string& lo
         if (!speed && elapsed > 0 && done > 0) speed = done / elapsed;
         std::optional<double> left;
         if (speed && *speed > 0) left = std::max(0.0, clipSeconds - done) / *speed;
-        // The last frame starts short of the clip's end.
-        observer.onProgress({attempt, pass, report.end ? 1.0 : share, speed, report.end ? 0.0 : left});
+        // The last frame starts short of the clip's end: a pass that ends near it read it all.
+        const bool whole = report.end && share >= kShortestShareRead;
+        observer.onProgress({attempt, pass, whole ? 1.0 : share, speed, report.end ? 0.0 : left});
     });
     ChildOptions options;
     options.standardError = log;
