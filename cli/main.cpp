@@ -156,8 +156,7 @@ quorvel::encode::FitEncodeOutcome RunEncode(const quorvel::cli::FitOptions& opti
             break;
         case EncodeStatus::NONE_FITS:
             Complain(quorvel::encode::PrintableText(options.output) +
-                     " not written: no attempt came out at most "
-                     "the target");
+                     " not written: no attempt came out at most the target");
             break;
         case EncodeStatus::FAILED:
             Complain(outcome.error);

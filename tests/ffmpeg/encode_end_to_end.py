@@ -201,14 +201,15 @@ def other_cases(cli, profiles, sources, work, environment):
 
 
 def table(rows):
-    lines = ["| case | target | file | share | attempts |", "|---|---|---|---|---|"]
+    lines = ["| case | target | file | share | attempts | first attempt |", "|---|---|---|---|---|---|"]
     for row in rows:
         if row["bytes"] is None:
-            lines.append("| %s | %s B | failed | | |" % (row["case"], format(row["target"], ",")))
+            lines.append("| %s | %s B | failed | | | |" % (row["case"], format(row["target"], ",")))
             continue
-        lines.append("| %s | %s B | %s B | %.2f %%%s | %d |" % (
+        lines.append("| %s | %s B | %s B | %.2f %%%s | %d | %.2f %% |" % (
             row["case"], format(row["target"], ","), format(row["bytes"], ","), 100 * row["bytes"] / row["target"],
-            "" if not row["problems"] else " **FAILED**", len(row["attempts"])))
+            "" if not row["problems"] else " **FAILED**", len(row["attempts"]),
+            100 * row["attempts"][0]["bytes"] / row["target"]))
     return "\n".join(lines) + "\n"
 
 
