@@ -28,16 +28,17 @@ inline std::string ProgressAnswer(double clipSeconds) {
 class FakeFfmpeg {
 public:
     // ffmpeg: the test's script after the reading of the arguments, with
-    // $pass, $rate and $out set; ffprobe: its script as given, with $file
+    // $pass, $rate, $passlog and $out set; ffprobe: its script as given, with $file
     // set to its last argument. An empty ffmpeg script makes no ffmpeg.
     FakeFfmpeg(const std::string& ffmpegScript, const std::string& ffprobeScript) {
         char pattern[] = "/tmp/quorvel-fake-ffmpeg-XXXXXX";
         if (mkdtemp(pattern) != nullptr) m_folder = pattern;
         if (!ffmpegScript.empty())
             Write("ffmpeg",
-                  "pass= rate= out= previous=\n"
+                  "pass= rate= out= passlog= previous=\n"
                   "for word in \"$@\"; do\n"
-                  "  case $previous in -pass) pass=$word;; -b:v) rate=$word;; esac\n"
+                  "  case $previous in -pass) pass=$word;; -b:v) rate=$word;; -passlogfile) passlog=$word;; "
+                  "esac\n"
                   "  previous=$word; out=$word\n"
                   "done\n"
                   "here=$(dirname \"$0\")\n"

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,12 @@ std::string MeasuringFfprobe(const std::string& overhead) {
 }
 
 TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
+    // The fake notes where it writes: the pass log's folder and its mode, and pass 2's file.
     const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n"
+        "folder=$(dirname \"$passlog\"); echo \"$folder $(stat -c %a \"$folder\")\" >>\"$here/places\"\n"
+        "[ \"$pass\" = 2 ] && echo \"$out\" >>\"$here/places\"\n" +
+            ProgressAnswer(kClipSeconds),
         MeasuringFfprobe(Overhead()));
     std::vector<EncodeProgress> reports;
     m_observer.onProgress = [&](const EncodeProgress& progress) { reports.push_back(progress); };
@@ -128,6 +133,19 @@ TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
     EXPECT_EQ(attemptsReported, 1);
     ExpectLeft({"small clip.mp4"});
     EXPECT_EQ(ReadAll(Output()).size(), 97000u);
+    // The pass logs in a private folder under TMPDIR, both passes in the same;
+    // pass 2's file hidden beside OUTPUT, named after it.
+    std::istringstream places(ReadAll(fake.Folder() + "/places"));
+    std::string passLogFolder[2];
+    std::string mode[2];
+    std::string written;
+    places >> passLogFolder[0] >> mode[0] >> passLogFolder[1] >> mode[1];
+    std::getline(places >> std::ws, written);
+    EXPECT_TRUE(passLogFolder[0].starts_with(m_temporary.Path() + "/quorvel-encode-")) << passLogFolder[0];
+    EXPECT_EQ(passLogFolder[1], passLogFolder[0]);
+    EXPECT_EQ(mode[0], "700");
+    EXPECT_TRUE(written.starts_with(m_outputs.Path() + "/.small clip.mp4.quorvel-")) << written;
+    EXPECT_EQ(written.size(), (m_outputs.Path() + "/.small clip.mp4.quorvel-").size() + 8);
     // The output's mode follows the umask, as any file the user makes.
     const mode_t mask = umask(0);
     umask(mask);
