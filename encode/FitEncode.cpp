@@ -354,8 +354,14 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
         struct stat written {};
         if (stat(made.c_str(), &written) != 0)
             return fail("cannot read back " + Named(made) + ": " + std::strerror(errno));
-        const EncodeAttempt figures{rate, static_cast<std::int64_t>(written.st_size),
-                                    VideoStreamBytes(made, termination)};
+        const auto fileBytes = static_cast<std::int64_t>(written.st_size);
+        // Within the margin + kFarUnderPercent under the target the file is kept
+        // whatever its video stream holds; only a rate to work out needs it.
+        const double lowestKept = static_cast<double>(plan.targetBytes) *
+                                  (1.0 - (plan.marginPercent + fit::kFarUnderPercent) / 100.0);
+        const bool kept = fileBytes <= plan.targetBytes && static_cast<double>(fileBytes) >= lowestKept;
+        const EncodeAttempt figures{rate, fileBytes,
+                                    kept ? std::nullopt : VideoStreamBytes(made, termination)};
         if (const int signal = termination.Caught(); signal != 0) return interrupted(signal);
         outcome.attempts.push_back(figures);
         history.push_back({figures.videoBitsPerSecond, figures.fileBytes, figures.videoStreamBytes});

@@ -129,7 +129,8 @@ TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
     EXPECT_DOUBLE_EQ(outcome.sharePercent, 97.0);
     ASSERT_EQ(outcome.attempts.size(), 1u);
     EXPECT_EQ(outcome.attempts[0].videoBitsPerSecond, PlannedRate());
-    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, 97000 - m_request.plan.overheadBytes);
+    // Within the window no rate is worked out, so the stream is not measured.
+    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
     EXPECT_EQ(attemptsReported, 1);
     ExpectLeft({"small clip.mp4"});
     EXPECT_EQ(ReadAll(Output()).size(), 97000u);
@@ -243,13 +244,17 @@ TEST_F(FitEncodeTest, NoAttemptFittingLeavesNothing) {
 }
 
 TEST_F(FitEncodeTest, WithoutFfprobesMeasureTheFileItselfCounts) {
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        "echo 'no such thing' >&2; exit 1");
+    // 4 % over its rate, as in over_then_fits, but ffprobe tells nothing.
+    const FakeFfmpeg fake("[ \"$pass\" = 2 ] && head -c $(( rate / 2 * 104 / 100 + " + Overhead() +
+                              " )) /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+                          "echo run >>\"$here/measured\"; echo 'no such thing' >&2; exit 1");
     const FitEncodeOutcome outcome = Run(fake);
     ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
-    ASSERT_EQ(outcome.attempts.size(), 1u);
+    ASSERT_EQ(outcome.attempts.size(), 2u);
     EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
+    EXPECT_LE(outcome.bytes, kTargetBytes);
+    // Measured once: the first file, over the target; the second fits in the window.
+    EXPECT_EQ(ReadAll(fake.Folder() + "/measured"), "run\n");
 }
 
 TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
