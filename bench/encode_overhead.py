@@ -105,9 +105,10 @@ def main():
     print("| case | passes by hand | --encode | attempts | overhead (wall) | overhead (CPU) |")
     print("|---|---|---|---|---|---|")
     for name, hand_wall, hand_cpu, encode_wall, encode_cpu, attempts in rows:
-        print("| %s | %.2f s, %.2f s CPU | %.2f s, %.2f s CPU | %d | %+.2f %% | %+.2f %% |" % (
+        print("| %s | %.2f s, %.2f s CPU | %.2f s, %.2f s CPU | %d | %+.2f %% | %+.2f s, %+.2f %% |" % (
             name, hand_wall, hand_cpu, encode_wall, encode_cpu, attempts,
-            100 * (encode_wall / (attempts * hand_wall) - 1), 100 * (encode_cpu / (attempts * hand_cpu) - 1)))
+            100 * (encode_wall / (attempts * hand_wall) - 1), encode_cpu - attempts * hand_cpu,
+            100 * (encode_cpu / (attempts * hand_cpu) - 1)))
     counts = [row[5] for row in rows]
     print("\nattempts over the cases: %s (median of %d runs each)" % (
         ", ".join("%d: %d" % (n, counts.count(n)) for n in sorted(set(counts))), options.runs))
