@@ -27,15 +27,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import generated_sources  # noqa: E402
 
-SIZE = "320x180"
-# (profile, picture, frame rate, sound, seconds, target KiB, margin %): long
-# enough that an encode takes seconds, as a user's would take minutes.
+# (profile, picture, frame rate, sound, seconds, target KiB, margin %, size):
+# encodes of seconds, as a user's take minutes, and one of a minute, where
+# quorvel-cli's fixed cost (ffprobe's runs) is about as small as it would be.
 CASES = [
-    ("mp4", "noisy", "constant", True, 20, 2048, 1.0),
-    ("mkv", "clean", "constant", True, 20, 1024, 1.0),
-    ("webm", "noisy", "constant", True, 10, 1024, 1.0),
-    ("avi", "noisy", "constant", True, 20, 2048, 1.0),
-    ("mp4", "clean", "variable", False, 20, 1024, 0.0),
+    ("mp4", "noisy", "constant", True, 20, 2048, 1.0, "320x180"),
+    ("mkv", "clean", "constant", True, 20, 1024, 1.0, "320x180"),
+    ("webm", "noisy", "constant", True, 10, 1024, 1.0, "320x180"),
+    ("avi", "noisy", "constant", True, 20, 2048, 1.0, "320x180"),
+    ("mp4", "clean", "variable", False, 20, 1024, 0.0, "320x180"),
+    ("mp4", "noisy", "constant", True, 60, 10240, 1.0, "640x360"),
 ]
 
 
@@ -58,26 +59,33 @@ def run_timed(args, cwd):
 
 
 def label(case):
-    profile, picture, rate, sound, seconds, target, margin = case
-    return "%s, %s, %s rate, %s, %d s, %d KiB, margin %g %%" % (
-        profile, picture, rate, "sound" if sound else "no sound", seconds, target, margin)
+    profile, picture, rate, sound, seconds, target, margin, size = case
+    return "%s, %s, %s rate, %s, %d s, %s, %d KiB, margin %g %%" % (
+        profile, picture, rate, "sound" if sound else "no sound", seconds, size, target, margin)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "native", "cli", "quorvel-cli"))
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--case", type=int, action="append",
+                        help="only this case, counted from 1 (again for more); default all %d" % len(CASES))
     options = parser.parse_args()
+    cases = [CASES[number - 1] for number in options.case] if options.case else CASES
     cli = os.path.abspath(options.cli)
     if not os.access(cli, os.X_OK):
         sys.exit("encode_overhead.py: %s is not built (cmake --build --preset native --target quorvel-cli)" % cli)
 
     rows = []
     with tempfile.TemporaryDirectory(prefix="quorvel-encode-bench-") as folder:
-        sources = generated_sources.Sources(folder, SIZE, max(case[4] for case in CASES))
-        for case in CASES:
-            profile, picture, rate, sound, seconds, target, margin = case
-            source = sources.source(picture, rate, sound, seconds)
+        sources = {}
+        for case in cases:
+            profile, picture, rate, sound, seconds, target, margin, size = case
+            if size not in sources:
+                os.mkdir(os.path.join(folder, size))
+                sources[size] = generated_sources.Sources(os.path.join(folder, size), size,
+                                                          max(case[4] for case in cases))
+            source = sources[size].source(picture, rate, sound, seconds)
             output = os.path.join(folder, "out." + profile)
             plan = [cli, "--json", "--probe", source, "--target", "%dKiB" % target, "--margin", repr(margin)]
             passes = json.loads(run_timed(plan + ["--ffmpeg", source, output], folder)[0])["fit"]["ffmpeg"]
