@@ -49,11 +49,12 @@ std::string HexByte(unsigned char byte) {
 
 // JSON strings are Unicode: bytes outside UTF-8 would come out as other
 // characters, naming another file.
-std::optional<std::string> JsonRefusal(std::string_view role, std::string_view name) {
+std::optional<std::string> JsonRefusal(std::string_view option, std::string_view role,
+                                       std::string_view name) {
     for (std::string_view rest = name; !rest.empty();) {
         const std::size_t length = Utf8SequenceLength(rest);
         if (length == 0)
-            return "--ffmpeg: the " + std::string(role) + " name is not valid UTF-8 (byte " +
+            return std::string(option) + ": the " + std::string(role) + " name is not valid UTF-8 (byte " +
                    HexByte(static_cast<unsigned char>(rest.front())) +
                    "), and JSON cannot carry its bytes; without --json the passes keep them";
         rest.remove_prefix(length);
@@ -129,6 +130,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             case OptionAction::FFMPEG:
                 fit.requested = true;
                 fit.commands = true;
+                fit.commandsPrinted = true;
                 fit.input = std::move(values[0]);
                 fit.output = std::move(values[1]);
                 if (fit.input.empty() || fit.output.empty())
@@ -165,6 +167,27 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.height = height->lines;
                 break;
             }
+            case OptionAction::ENCODE:
+                fit.requested = true;
+                fit.commands = true;
+                fit.encode = true;
+                fit.input = std::move(values[0]);
+                fit.output = std::move(values[1]);
+                if (fit.input.empty() || fit.output.empty())
+                    return UsageError("--encode: a file name cannot be empty");
+                if (auto refusal = fit::PassNameRefusal("input", fit.input))
+                    return UsageError("--encode: " + *refusal);
+                if (auto refusal = fit::PassNameRefusal("output", fit.output))
+                    return UsageError("--encode: " + *refusal);
+                // Probed here, so that the edits after it can change what it read.
+                result.edits.push_back({0, fit.input, true});
+                break;
+            case OptionAction::OVERWRITE:
+                fit.overwrite = true;
+                break;
+            case OptionAction::QUIET:
+                fit.quiet = true;
+                break;
             case OptionAction::JSON:
                 result.json = true;
                 break;
@@ -178,20 +201,29 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     const bool probed = std::any_of(result.edits.begin(), result.edits.end(),
                                     [](const FieldEdit& edit) { return edit.probe; });
     if (fit.audio == fit::AudioMode::COPY && !probed)
-        return UsageError("--audio copy: without --probe there is no sound to budget; give --probe FILE");
+        return UsageError(
+            "--audio copy: without --probe there is no sound to budget; give --probe FILE");
     if (fit.audioStreams == fit::AudioStreamChoice::ALL && !probed)
         return UsageError(
             "--audio-streams all: without --probe the streams are not known; give --probe FILE");
+    const std::string_view namesOption = fit.encode ? "--encode" : "--ffmpeg";
+    if (fit.encode && fit.commandsPrinted)
+        return UsageError("--encode prints the passes it runs: give it without --ffmpeg");
+    if (!fit.encode && (fit.overwrite || fit.quiet))
+        return UsageError(std::string("option '") + (fit.overwrite ? "--overwrite" : "--quiet") +
+                          "' goes with --encode");
     if (fit.commands && result.json) {
-        if (auto refusal = JsonRefusal("input", fit.input)) return UsageError(std::move(*refusal));
-        if (auto refusal = JsonRefusal("output", fit.output)) return UsageError(std::move(*refusal));
+        if (auto refusal = JsonRefusal(namesOption, "input", fit.input))
+            return UsageError(std::move(*refusal));
+        if (auto refusal = JsonRefusal(namesOption, "output", fit.output))
+            return UsageError(std::move(*refusal));
     }
     if (fit.requested && !fit.profile) {
         if (fit.commands) {
             fit.profile = fit::ContainerProfileForFileName(fit.output);
             if (!fit.profile)
-                return UsageError("--ffmpeg: no profile for '" + fit.output + "'; give --container, one of " +
-                                  fit::ContainerProfileNames());
+                return UsageError(std::string(namesOption) + ": no profile for '" + fit.output +
+                                  "'; give --container, one of " + fit::ContainerProfileNames());
         } else {
             fit.profile = &fit::kDefaultContainerProfile;
         }

@@ -20,7 +20,7 @@ namespace quorvel::cli {
 struct FieldEdit {
     int id;
     std::string text;
-    bool probe = false;  // --probe: text is a file whose frame rate and count become two edits
+    bool probe = false;  // --probe or --encode: text is a file whose frame rate and count become two edits
 };
 
 // The fit's options; any of them asks for the fit block.
@@ -29,12 +29,16 @@ struct FitOptions {
     std::optional<double> targetBytes;               // none: the dialog's disk space
     const fit::ContainerProfile* profile = nullptr;  // --container's, OUTPUT's extension or mp4
     double marginPercent = fit::kDefaultMarginPercent;
-    bool commands = false;  // --ffmpeg
+    bool commands = false;  // --ffmpeg, or --encode
     std::string input;
     std::string output;
     fit::AudioMode audio = fit::AudioMode::ENCODE;
     fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
     std::int64_t height = 0;  // --height's lines; 0: as the source is
+    bool commandsPrinted = false;  // --ffmpeg itself
+    bool encode = false;           // --encode: and run the passes
+    bool overwrite = false;        // --overwrite
+    bool quiet = false;            // --quiet
 };
 
 enum class Action { RUN, HELP, VERSION, USAGE_ERROR };

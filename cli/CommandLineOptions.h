@@ -23,6 +23,9 @@ enum class OptionAction {
     AUDIO,
     AUDIO_STREAMS,
     HEIGHT,
+    ENCODE,
+    OVERWRITE,
+    QUIET,
 };
 
 // What bash offers for the option's values.

@@ -118,9 +118,10 @@ std::string HelpText() {
     AppendHelpGroup(out, OptionGroup::OTHER);
     out +=
         "\n"
-        "Exit status: 0 on success, 1 if the output cannot be written or --probe\n"
-        "fails, 2 on a usage error, 3 if --ffmpeg's plan does not fit (the block\n"
-        "is printed, without passes), 128 + N if signal N ended it during --probe.\n";
+        "Exit status: 0 on success, 1 if the output cannot be written, --probe\n"
+        "fails or --encode writes no file, 2 on a usage error, 3 if the plan of\n"
+        "--ffmpeg or --encode does not fit (the block is printed, without passes),\n"
+        "128 + N if signal N ended it during --probe or --encode.\n";
     return out;
 }
 

@@ -16,9 +16,13 @@
 
 #include "fit/FitBlock.h"
 
+#include "encode/FitEncode.h"
+#include "encode/PrintableText.h"
+#include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
 #include "cli/CommandLine.h"
+#include "cli/EncodeLayout.h"
 #include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
 
@@ -30,7 +34,8 @@ constexpr int kExitProbeFailure = 1;
 constexpr int kExitUsage = 2;
 // A script that asked for the passes learns that there are none to run.
 constexpr int kExitDoesNotFit = 3;
-constexpr int kExitSignalBase = 128;  // + the signal that ended a probe, as a shell reports a death by it
+constexpr int kExitSignalBase = 128;   // + the signal that ended a probe, as a shell reports a death by it
+constexpr int kExitEncodeFailure = 1;  // refused, failed, or no attempt fits: no OUTPUT written
 
 // Returns 0 or the errno of the failed write.
 int WriteAll(int fd, std::string_view data) {
@@ -86,6 +91,114 @@ int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTe
     return kExitSuccess;
 }
 
+// --encode's check before anything runs; the cause complained about.
+bool OutputRefused(const quorvel::cli::FitOptions& options) {
+    using quorvel::encode::OutputRefusal;
+    const std::string output = quorvel::encode::PrintableText(options.output);
+    switch (quorvel::encode::RefuseOutput(options.input, options.output, options.overwrite)) {
+        case OutputRefusal::NONE:
+            return false;
+        case OutputRefusal::EXISTS:
+            Complain(output + " exists; give --overwrite to replace it");
+            break;
+        case OutputRefusal::SAME_FILE:
+            Complain(quorvel::encode::PrintableText(options.input) + " and " + output +
+                     " are the same file; give another OUTPUT");
+            break;
+        case OutputRefusal::FOLDER:
+            Complain(output + " is a folder; give a file name");
+            break;
+    }
+    return true;
+}
+
+// Runs the encode of a fit that fits, with its progress, attempts and
+// summary on stderr; the outcome for --json.
+quorvel::encode::FitEncodeOutcome RunEncode(const quorvel::cli::FitOptions& options,
+                                            const quorvel::fit::FitBlock& fit,
+                                            const quorvel::FieldTexts& texts) {
+    const quorvel::encode::TerminationSignals termination;
+    quorvel::encode::FitEncodeRequest request;
+    request.plan = fit.result;
+    request.profile = options.profile;
+    request.passSettings = fit.passSettings;
+    if (fit.result.sourceVideoBitsPerSecond > 0)
+        request.sourceVideoBitsPerSecond = fit.result.sourceVideoBitsPerSecond;
+    request.framesPerSecond =
+        quorvel::fit::ReadFitFigures(quorvel::ViewsOf(texts), options.targetBytes).framesPerSecond;
+    request.input = options.input;
+    request.output = options.output;
+    request.overwrite = options.overwrite;
+
+    quorvel::cli::ProgressDisplay display(isatty(STDERR_FILENO) == 1);
+    quorvel::encode::FitEncodeObserver observer;
+    if (!options.quiet) {
+        observer.onProgress = [&](const quorvel::encode::EncodeProgress& progress) {
+            (void)WriteAll(STDERR_FILENO, display.Show(progress));
+        };
+        observer.onAttempt = [&](int attempt, const quorvel::encode::EncodeAttempt& figures,
+                                 const quorvel::fit::AttemptDecision& decision) {
+            (void)WriteAll(STDERR_FILENO,
+                           display.Clear() +
+                               quorvel::cli::AttemptText(attempt, figures, decision, fit.result.targetBytes) +
+                               "\n");
+        };
+    }
+    const quorvel::encode::FitEncodeOutcome outcome =
+        quorvel::encode::RunFitEncode(request, observer, termination);
+    (void)WriteAll(STDERR_FILENO, display.Clear());
+    using quorvel::encode::EncodeStatus;
+    switch (outcome.status) {
+        case EncodeStatus::WRITTEN:
+            (void)WriteAll(STDERR_FILENO, quorvel::cli::SummaryText(options.output, outcome) + "\n");
+            break;
+        case EncodeStatus::REFUSED:
+            (void)OutputRefused(options);
+            break;
+        case EncodeStatus::NONE_FITS:
+            Complain(quorvel::encode::PrintableText(options.output) +
+                     " not written: no attempt came out at most the target");
+            break;
+        case EncodeStatus::FAILED:
+            Complain(outcome.error);
+            if (!outcome.ffmpegMessages.empty()) {
+                std::string lines = "ffmpeg's last messages:\n";
+                for (const std::string& line : outcome.ffmpegMessages) lines += "  " + line + "\n";
+                (void)WriteAll(STDERR_FILENO, lines);
+            }
+            break;
+        case EncodeStatus::INTERRUPTED:
+            break;
+    }
+    return outcome;
+}
+
+// The fit block first, as without --encode (on stdout at once; with --json
+// in the one object, after the encode), then the encode.
+int EncodeAndWrite(const quorvel::cli::CommandLine& commandLine, const quorvel::fit::FitBlock& fit,
+                   const quorvel::FieldTexts& texts) {
+    const quorvel::cli::FitOptions& options = commandLine.fit;
+    if (!commandLine.json) {
+        const std::string block = quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit);
+        if (const int error = WriteAll(STDOUT_FILENO, block); error != 0) {
+            Complain(std::string("cannot write the output: ") + std::strerror(error));
+            return kExitWriteFailure;
+        }
+    }
+    const quorvel::encode::FitEncodeOutcome outcome = RunEncode(options, fit, texts);
+    if (outcome.status == quorvel::encode::EncodeStatus::INTERRUPTED)
+        return kExitSignalBase + outcome.interruptedBy;
+    const bool written = outcome.status == quorvel::encode::EncodeStatus::WRITTEN;
+    std::string json;
+    if (commandLine.json) {
+        std::string members = quorvel::cli::FormatFitJsonMember(fit);
+        if (written) members += "," + quorvel::cli::FormatEncodeJsonMember(options.output, outcome);
+        json = quorvel::cli::FormatJson(texts, members);
+    }
+    const int status = WriteOutput(json);
+    return written ? status : kExitEncodeFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +221,8 @@ int main(int argc, char** argv) {
         case Action::RUN:
             break;
     }
+    // Before the probe, so that a refusal costs nothing.
+    if (commandLine.fit.encode && OutputRefused(commandLine.fit)) return kExitEncodeFailure;
     quorvel::FieldTexts texts;
     std::optional<quorvel::fit::SourceFacts> source;
     if (const int status = RunEdits(commandLine.edits, texts, source); status != kExitSuccess) return status;
@@ -133,10 +248,15 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const quorvel::fit::FitBlock fit = quorvel::fit::MakeFitBlock(texts, request);
+    const bool fits = fit.result.status == quorvel::fit::FitStatus::FITS;
+    if (options.encode && fits) return EncodeAndWrite(commandLine, fit, texts);
     const int written =
         WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts, quorvel::cli::FormatFitJsonMember(fit))
                                      : quorvel::cli::FormatTable(texts) + quorvel::cli::FormatFitText(fit));
-    if (written == kExitSuccess && options.commands && fit.result.status != quorvel::fit::FitStatus::FITS)
+    if (written == kExitSuccess && options.commands && !fits) {
+        if (options.encode)
+            Complain(quorvel::encode::PrintableText(options.output) + " not written: the plan does not fit");
         return kExitDoesNotFit;
+    }
     return written;
 }

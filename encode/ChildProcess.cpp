@@ -101,6 +101,7 @@ void Stop(pid_t pid, int pidfd) {
 struct Collected {
     Descriptor read;
     std::string* text;
+    const std::function<void(std::string_view)>* pieces;  // when set, in place of text
 };
 
 enum class ReadOutcome { DATA, NONE_YET, END, OVER_LIMIT };
@@ -115,6 +116,10 @@ ReadOutcome Collect(Collected& stream, const std::optional<std::size_t>& limit) 
         return ReadOutcome::END;
     }
     const std::size_t size = static_cast<std::size_t>(got);
+    if (stream.pieces != nullptr) {
+        (*stream.pieces)(std::string_view(buffer, size));
+        return ReadOutcome::DATA;
+    }
     if (limit && size > *limit - stream.text->size()) {
         stream.text->append(buffer, *limit - stream.text->size());
         return ReadOutcome::OVER_LIMIT;
@@ -183,7 +188,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     if (result.spawnError != 0) return result;
 
     const Descriptor pidfd(pidfd_open(pid, 0));
-    Collected streams[] = {{std::move(outPipe.read), &result.out}, {std::move(errPipe.read), &result.err}};
+    const std::function<void(std::string_view)>* outPieces =
+        options.onStandardOutput ? &options.onStandardOutput : nullptr;
+    Collected streams[] = {{std::move(outPipe.read), &result.out, outPieces},
+                           {std::move(errPipe.read), &result.err, nullptr}};
     const Clock::time_point deadline =
         options.timeLimit ? Clock::now() + *options.timeLimit : Clock::time_point::max();
     bool childEnded = false;

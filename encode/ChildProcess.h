@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::encode {
@@ -29,6 +31,10 @@ struct ChildOptions {
     // More than this on either collected stream, and the child is stopped;
     // what it wrote up to the limit is kept.
     std::optional<std::size_t> outputLimit;
+    // When given (and standardOutput is not), each piece of the standard
+    // output goes here as it is read, instead of into ChildResult::out, and
+    // outside outputLimit: for a child that reports as it goes.
+    std::function<void(std::string_view)> onStandardOutput;
     // When given, a signal it catches stops the child (before it starts, too).
     const TerminationSignals* termination = nullptr;
 };

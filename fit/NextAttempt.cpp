@@ -90,7 +90,13 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
 
     const std::int64_t marginBytes = static_cast<std::int64_t>(
         std::ceil(static_cast<double>(goal.targetBytes) * goal.marginPercent / 100.0));
-    const std::int64_t budgetBytes = goal.targetBytes - marginBytes - goal.bytesBesidesVideo;
+    // Where the video stream was measured, the rest of the file is known too:
+    // a container or an audio stream larger than planned leaves the video
+    // less, or a lower rate would write the same file over again.
+    const std::int64_t besidesVideo =
+        last.videoStreamBytes ? std::max(goal.bytesBesidesVideo, last.fileBytes - *last.videoStreamBytes)
+                              : goal.bytesBesidesVideo;
+    const std::int64_t budgetBytes = goal.targetBytes - marginBytes - besidesVideo;
     const std::int64_t videoBytes =
         last.videoStreamBytes ? *last.videoStreamBytes : last.fileBytes - goal.bytesBesidesVideo;
     const std::int64_t lowestRate =

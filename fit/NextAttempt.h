@@ -4,6 +4,9 @@
 // undefined operation.
 //
 // The contract:
+// - The video's budget is the target less the margin and the bytes besides
+//   the video: the plan's, or where the attempt's video stream was measured
+//   and the rest of its file came out larger, that rest.
 // - Over the target: the next rate is the last one scaled by the video's
 //   budget over the video bytes the attempt wrote, less half the margin
 //   again, rounded down, and always at least 1 bit/s below every rate that

@@ -47,6 +47,7 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
         case OptionAction::MARGIN:
             return {"2.5"};
         case OptionAction::FFMPEG:
+        case OptionAction::ENCODE:  // probed and encoded only when run
             return {"in.mkv", "out.webm"};
         case OptionAction::AUDIO:
             return {"none"};
@@ -73,6 +74,7 @@ std::string Summary(const CommandLine& line) {
     text += fit.commands ? " ffmpeg " + fit.input + " " + fit.output : "";
     text += " audio " + std::to_string(static_cast<int>(fit.audio)) + " streams " +
             std::to_string(static_cast<int>(fit.audioStreams)) + " height " + std::to_string(fit.height);
+    text += fit.encode ? " encode" : "";
     return text;
 }
 
@@ -104,7 +106,9 @@ TEST(CommandLineOptions, EachOptionTakesItsValuesAfterEqualsOrAsTheNextArguments
 
         // Any value missing, from none to all but the last.
         const std::string needs =
-            option.action == OptionAction::FFMPEG ? "an input and an output name" : "a text";
+            option.action == OptionAction::FFMPEG || option.action == OptionAction::ENCODE
+                ? "an input and an output name"
+                : "a text";
         for (std::size_t given = 0; given < values.size(); ++given) {
             std::vector<std::string> args = {option.name};
             args.insert(args.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(given));

@@ -49,13 +49,15 @@ expect() {
 expect "--disk" quorvel-cli --di
 expect "--audio --audio-kbit --audio-kbyte --audio-streams" quorvel-cli --json --au
 expect "--ffmpeg --fps --frames" quorvel-cli --f
+expect "--encode" quorvel-cli --en
+expect "--overwrite" quorvel-cli --ov
 expect "--version --video" quorvel-cli --gain 30 --v
 # A field option's text is left to the user, even one that looks like an option.
 expect "" quorvel-cli --disk --
 expect "" quorvel-cli --disk = --
 expect "" quorvel-cli --nothing-like-it
 # The fit's options: the profiles after --container, files after --probe and
-# both names of --ffmpeg, nothing for a size or a margin.
+# both names of --ffmpeg and --encode, nothing for a size or a margin.
 expect "--container" quorvel-cli --co
 # The profiles' keys as the build's table has them, in the order bash sorts
 # them, all of them or those beginning with "m".
@@ -76,8 +78,11 @@ expect "copy encode none" quorvel-cli --audio ""
 expect "copy" quorvel-cli --probe in.mkv --audio c
 expect "all first" quorvel-cli --audio-streams ""
 expect "" quorvel-cli --height ""
+expect "$completion" quorvel-cli --encode "$completion"
+expect "$completion" quorvel-cli --encode in.mkv "$completion"
+expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 21 ]] || { echo "completing an empty word offered $all options, not 21"; failures=$((failures + 1)); }
+[[ $all -eq 24 ]] || { echo "completing an empty word offered $all options, not 24"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

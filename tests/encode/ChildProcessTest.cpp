@@ -256,3 +256,30 @@ TEST(TerminationSignals, NestAndLeaveTheActionsAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChildProcess, HandsTheStandardOutputOverAsItComesOutsideTheLimit) {
+    std::string pieces;
+    int calls = 0;
+    bool firstBeforeTheEnd = false;
+    ChildOptions options;
+    options.timeLimit = milliseconds(20000);
+    options.outputLimit = 100;  // of the collected stream only
+    options.onStandardOutput = [&](std::string_view piece) {
+        if (calls++ == 0) firstBeforeTheEnd = piece == "first\n";
+        pieces += piece;
+    };
+    // The pause parts the lines into two reads at least.
+    const ChildResult result =
+        Shell("echo first; sleep 0.3; head -c 200000 /dev/zero | tr '\\0' x; echo; echo said >&2", options);
+    EXPECT_EQ(result.stoppedFor, ChildStop::NONE);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "said\n");
+    EXPECT_TRUE(firstBeforeTheEnd);
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(pieces, "first\n" + std::string(200000, 'x') + "\n");
+}
+
+}  // namespace

@@ -83,6 +83,13 @@ struct HistoryRow {
 //     281525, 900000 bytes make 311333.53, above 301000, which came out over
 //   below_lowest: 10100 * 940000 / 970000 * 0.995 = 9738.69, below
 //     400 * 25 = 10000; at 5 fps the lowest is 2000
+//   over_though_the_video_met_its_budget: 90000 bytes besides the video
+//     stream, not 50000: 250000 * 900000 / 930000 * 0.995 = 240725.80;
+//     at margin 0, 60000 besides: 250000 * 940000 / 990000 = 237373.74
+//   over_with_less_besides_the_video: 20000 besides, the plan's 50000
+//     stand: 250000 * 940000 / 1000000 * 0.995 = 233825
+//   far_under_though_the_container_took_more: 100000 besides:
+//     200000 * 890000 / 800000 = 222500
 //   back_to_a_rate_over: 250000 * 940000 / 900000 * 0.995 = 259805.56,
 //     above 240000, which came out over
 // clang-format off
@@ -95,11 +102,16 @@ const std::vector<HistoryRow> kHistoryRows = {
     {"over_by_2_percent", kGoal, {{250000, 1020000, {}}}, Again(AttemptReason::OVER_TARGET, 241056)},
     {"over_by_1_byte", kGoal, {{250000, 1000001, {}}}, Again(AttemptReason::OVER_TARGET, 246131)},
     {"over_measured", kGoal, {{250000, 1020000, 980000}}, Again(AttemptReason::OVER_TARGET, 238596)},
-    // The container took more than planned: the scaling rounds up, the rate still goes down.
+    // The container took more than planned: the video gives up what it took.
     {"over_though_the_video_met_its_budget", kGoal, {{250000, 1020000, 930000}},
-     Again(AttemptReason::OVER_TARGET, 249999)},
+     Again(AttemptReason::OVER_TARGET, 240725)},
     {"over_at_margin_0", GoalWith([](AttemptGoal& g) { g.marginPercent = 0.0; }), {{250000, 1050000, 990000}},
-     Again(AttemptReason::OVER_TARGET, 239898)},
+     Again(AttemptReason::OVER_TARGET, 237373)},
+    // The rest of the file smaller than planned: the plan's share stands.
+    {"over_with_less_besides_the_video", kGoal, {{250000, 1020000, 1000000}},
+     Again(AttemptReason::OVER_TARGET, 233825)},
+    {"far_under_though_the_container_took_more", kGoal, {{200000, 900000, 800000}},
+     Again(AttemptReason::FAR_UNDER_TARGET, 222500)},
     {"back_to_a_rate_over", kGoal, {{240000, 1001000, {}}, {250000, 1001000, 900000}},
      Again(AttemptReason::OVER_TARGET, 239999)},
     {"over_three_times", kGoal, {{250000, 1020000, {}}, {241056, 1010000, {}}, {235000, 1020000, {}}},
@@ -165,7 +177,8 @@ const std::vector<HistoryRow> kHistoryRows = {
     {"no_video_bytes", GoalWith([](AttemptGoal& g) { g.bytesBesidesVideo = 900000; }), {{250000, 850000, {}}},
      Keep(AttemptReason::NO_VIDEO_BYTES, 0)},
     {"file_of_int64_max", kGoal, {{250000, kInt64Max, {}}}, NoneFits(AttemptReason::RATE_BELOW_LOWEST, 10000)},
-    {"excess_of_int64_max", kGoal, {{10000000, kInt64Max, 1}}, Again(AttemptReason::OVER_TARGET, 9999999)},
+    // All but 1 byte of the file besides the video: no rate makes room.
+    {"excess_of_int64_max", kGoal, {{10000000, kInt64Max, 1}}, NoneFits(AttemptReason::NO_ROOM)},
     {"shortfall_of_the_largest_target",
      GoalWith([](AttemptGoal& g) { g.targetBytes = static_cast<std::int64_t>(kLargestTargetBytes); }),
      {{250000, 1, {}}}, Keep(AttemptReason::NO_VIDEO_BYTES, 0)},

@@ -1,0 +1,379 @@
+// The encode of a fit against a fake ffmpeg and ffprobe first on PATH: what
+// it runs, what it reports, what it keeps and what it leaves behind when the
+// file fits, comes out over or under, ffmpeg fails, is missing or is
+// interrupted, and when OUTPUT is taken.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/DecimalText.h"
+
+#include "fit/ContainerProfile.h"
+#include "fit/FfmpegCommands.h"
+#include "fit/FitPlan.h"
+
+#include "encode/FitEncode.h"
+#include "encode/TerminationSignals.h"
+
+#include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
+
+using quorvel::encode::EncodePassArguments;
+using quorvel::encode::EncodeProgress;
+using quorvel::encode::EncodeStatus;
+using quorvel::encode::FitEncodeObserver;
+using quorvel::encode::FitEncodeOutcome;
+using quorvel::encode::FitEncodeRequest;
+using quorvel::encode::OutputRefusal;
+using quorvel::encode::RunFitEncode;
+using quorvel::encode::TerminationSignals;
+using quorvel::test_support::EndsSoon;
+using quorvel::test_support::FakeFfmpeg;
+using quorvel::test_support::ProgressAnswer;
+using quorvel::test_support::ScratchFolder;
+
+namespace {
+
+constexpr double kClipSeconds = 4.0;  // 100 frames at 25 fps
+constexpr std::int64_t kTargetBytes = 100000;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FitEncodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedPath = std::getenv("PATH");
+        setenv("TMPDIR", m_temporary.Path().c_str(), 1);
+        std::ofstream(Input()) << "read by the fake only";
+        const quorvel::fit::FitFigures figures{.frames = 100,
+                                               .framesPerSecond = 25,
+                                               .audioKbit = 0,
+                                               .dialogBytes = 0,
+                                               .targetBytes = kTargetBytes,
+                                               .targetGiven = true};
+        m_request.plan = quorvel::fit::PlanFit(figures, kProfile, 1.0);
+        m_request.profile = &kProfile;
+        m_request.passSettings.sourceSound = quorvel::fit::SourceSound::NONE;
+        m_request.framesPerSecond = 25;
+        m_request.input = Input();
+        m_request.output = Output();
+        ASSERT_EQ(m_request.plan.status, quorvel::fit::FitStatus::FITS);
+    }
+    void TearDown() override {
+        setenv("PATH", m_savedPath.c_str(), 1);
+        unsetenv("TMPDIR");
+    }
+
+    std::string Input() const { return m_sources.Path() + "/clip.mkv"; }
+    std::string Output() const { return m_outputs.Path() + "/small clip.mp4"; }
+    std::string Overhead() const { return quorvel::IntegerText(m_request.plan.overheadBytes); }
+    std::int64_t PlannedRate() const { return m_request.plan.videoBitsPerSecond; }
+
+    FitEncodeOutcome Run(const FakeFfmpeg& fake, const std::string& path = {}) {
+        setenv("PATH", path.empty() ? fake.Path().c_str() : path.c_str(), 1);
+        const TerminationSignals termination;
+        return RunFitEncode(m_request, m_observer, termination);
+    }
+    // Nothing of ours left: in OUTPUT's folder only what is named, and the
+    // private folder gone from TMPDIR.
+    void ExpectLeft(const std::set<std::string>& names) const {
+        EXPECT_EQ(m_outputs.Names(), names);
+        EXPECT_EQ(m_temporary.Names(), std::set<std::string>{});
+    }
+
+    static constexpr const quorvel::fit::ContainerProfile& kProfile = quorvel::fit::kContainerProfiles[0];
+    ScratchFolder m_sources{"encode-sources"};
+    ScratchFolder m_outputs{"encode-outputs"};
+    ScratchFolder m_temporary{"encode-tmpdir"};
+    std::string m_savedPath;
+    FitEncodeRequest m_request;
+    FitEncodeObserver m_observer;
+};
+
+// The video stream's bytes are the file's less the plan's container bytes.
+std::string MeasuringFfprobe(const std::string& overhead) {
+    return "echo $(( $(stat -c %s \"$file\") - " + overhead + " ))";
+}
+
+TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
+    // The fake notes where it writes: the pass log's folder and its mode, and pass 2's file.
+    const FakeFfmpeg fake(
+        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n"
+        "folder=$(dirname \"$passlog\"); echo \"$folder $(stat -c %a \"$folder\")\" >>\"$here/places\"\n"
+        "[ \"$pass\" = 2 ] && echo \"$out\" >>\"$here/places\"\n" +
+            ProgressAnswer(kClipSeconds),
+        MeasuringFfprobe(Overhead()));
+    std::vector<EncodeProgress> reports;
+    m_observer.onProgress = [&](const EncodeProgress& progress) { reports.push_back(progress); };
+    int attemptsReported = 0;
+    m_observer.onAttempt = [&](int attempt, const quorvel::encode::EncodeAttempt& figures,
+                               const quorvel::fit::AttemptDecision& decision) {
+        ++attemptsReported;
+        EXPECT_EQ(attempt, 1);
+        EXPECT_EQ(figures.fileBytes, 97000);
+        EXPECT_EQ(decision.step, quorvel::fit::AttemptStep::KEEP);
+    };
+    const FitEncodeOutcome outcome = Run(fake);
+    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+    EXPECT_EQ(outcome.bytes, 97000);
+    EXPECT_DOUBLE_EQ(outcome.sharePercent, 97.0);
+    ASSERT_EQ(outcome.attempts.size(), 1u);
+    EXPECT_EQ(outcome.attempts[0].videoBitsPerSecond, PlannedRate());
+    // Within the window no rate is worked out, so the stream is not measured.
+    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
+    EXPECT_EQ(attemptsReported, 1);
+    ExpectLeft({"small clip.mp4"});
+    EXPECT_EQ(ReadAll(Output()).size(), 97000u);
+    // The pass logs in a private folder under TMPDIR, both passes in the same;
+    // pass 2's file hidden beside OUTPUT, named after it.
+    std::istringstream places(ReadAll(fake.Folder() + "/places"));
+    std::string passLogFolder[2];
+    std::string mode[2];
+    std::string written;
+    places >> passLogFolder[0] >> mode[0] >> passLogFolder[1] >> mode[1];
+    std::getline(places >> std::ws, written);
+    EXPECT_TRUE(passLogFolder[0].starts_with(m_temporary.Path() + "/quorvel-encode-")) << passLogFolder[0];
+    EXPECT_EQ(passLogFolder[1], passLogFolder[0]);
+    EXPECT_EQ(mode[0], "700");
+    EXPECT_TRUE(written.starts_with(m_outputs.Path() + "/.small clip.mp4.quorvel-")) << written;
+    EXPECT_EQ(written.size(), (m_outputs.Path() + "/.small clip.mp4.quorvel-").size() + 8);
+    // The output's mode follows the umask, as any file the user makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status {};
+    ASSERT_EQ(stat(Output().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+
+    // Three reports a pass: before the first frame (by the frame count), halfway, the end.
+    ASSERT_EQ(reports.size(), 6u);
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const EncodeProgress* passReports = &reports[static_cast<std::size_t>(pass - 1) * 3];
+        EXPECT_EQ(passReports[0].attempt, 1);
+        EXPECT_EQ(passReports[0].pass, pass);
+        EXPECT_DOUBLE_EQ(passReports[0].shareDone, 0.01);
+        EXPECT_DOUBLE_EQ(passReports[1].shareDone, 0.5);
+        EXPECT_EQ(passReports[1].speed, 2.5);
+        ASSERT_TRUE(passReports[1].secondsLeft);
+        EXPECT_DOUBLE_EQ(*passReports[1].secondsLeft, 0.8);
+        EXPECT_DOUBLE_EQ(passReports[2].shareDone, 1.0);
+        EXPECT_EQ(passReports[2].secondsLeft, 0.0);
+    }
+}
+
+TEST_F(FitEncodeTest, RunsThePlansPassesWithOnlyItsOwnWordsAdded) {
+    const quorvel::fit::PassFiles files{"-in:put.mkv", "out.mp4", "/tmp/q/pass"};
+    const auto arguments = EncodePassArguments(m_request, 123456, files);
+    ASSERT_TRUE(arguments);
+    quorvel::fit::FitResult atRate = m_request.plan;
+    atRate.videoBitsPerSecond = 123456;
+    const auto passes = quorvel::fit::FfmpegPasses(atRate, kProfile, files, m_request.passSettings);
+    ASSERT_TRUE(passes);
+    const std::vector<std::string> own[2] = {{"-nostats", "-progress", "pipe:1"},
+                                             {"-nostats", "-progress", "pipe:1", "-y"}};
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<std::string> expected = own[pass];
+        for (std::size_t i = 1; i < (*passes)[pass].size(); ++i) expected.push_back((*passes)[pass][i].text);
+        EXPECT_EQ((*arguments)[pass], expected);
+    }
+    EXPECT_EQ((*arguments)[1].back(), "out.mp4");
+    EXPECT_EQ((*arguments)[0][4], "./-in:put.mkv");
+}
+
+TEST_F(FitEncodeTest, EncodesAgainAtTheRateTheRulePicksAndKeepsTheLargestFileThatFits) {
+    const std::string writeAt = "[ \"$pass\" = 2 ] && head -c $(( ";
+    const struct {
+        const char* name;
+        std::string size;  // of pass 2's file, in sh, from $rate
+        int attempts;
+        std::size_t kept;
+    } rows[] = {
+        // The video 4 % over its rate: over, then under at the scaled rate.
+        {"over_then_fits", "rate / 2 * 104 / 100 + " + Overhead(), 2, 1},
+        // Far under, and the raise over: the first file is the one kept.
+        {"raise_came_out_over", "rate > " + quorvel::IntegerText(PlannedRate()) + " ? 150000 : 60000", 2, 0},
+        // Far under, and the raise fits.
+        {"raise_fits", "rate / 2 * 70 / 100 + " + Overhead(), 2, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfmpeg fake(writeAt + row.size + " )) /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+                              MeasuringFfprobe(Overhead()));
+        const FitEncodeOutcome outcome = Run(fake);
+        ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+        ASSERT_EQ(static_cast<int>(outcome.attempts.size()), row.attempts);
+        EXPECT_EQ(outcome.keptAttempt, static_cast<int>(row.kept));
+        EXPECT_LE(outcome.bytes, kTargetBytes);
+        EXPECT_EQ(outcome.bytes, outcome.attempts[row.kept].fileBytes);
+        EXPECT_EQ(static_cast<std::int64_t>(ReadAll(Output()).size()), outcome.bytes);
+        // Each attempt ran both passes at its rate, the first at the plan's.
+        std::string calls;
+        for (const auto& attempt : outcome.attempts)
+            calls += "1 " + quorvel::IntegerText(attempt.videoBitsPerSecond) + "\n2 " +
+                     quorvel::IntegerText(attempt.videoBitsPerSecond) + "\n";
+        EXPECT_EQ(fake.Calls(), calls);
+        EXPECT_EQ(outcome.attempts[0].videoBitsPerSecond, PlannedRate());
+        EXPECT_NE(outcome.attempts[1].videoBitsPerSecond, PlannedRate());
+        ExpectLeft({"small clip.mp4"});
+        std::remove(Output().c_str());
+    }
+}
+
+TEST_F(FitEncodeTest, NoAttemptFittingLeavesNothing) {
+    const FakeFfmpeg fake(
+        "[ \"$pass\" = 2 ] && head -c 150000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+        MeasuringFfprobe(Overhead()));
+    const FitEncodeOutcome outcome = Run(fake);
+    EXPECT_EQ(outcome.status, EncodeStatus::NONE_FITS);
+    EXPECT_GE(outcome.attempts.size(), 2u);
+    EXPECT_LE(outcome.attempts.size(), static_cast<std::size_t>(quorvel::fit::kMostAttemptsOverTarget));
+    for (std::size_t i = 1; i < outcome.attempts.size(); ++i)
+        EXPECT_LT(outcome.attempts[i].videoBitsPerSecond, outcome.attempts[i - 1].videoBitsPerSecond);
+    ExpectLeft({});
+}
+
+TEST_F(FitEncodeTest, WithoutFfprobesMeasureTheFileItselfCounts) {
+    // 4 % over its rate, as in over_then_fits, but ffprobe tells nothing.
+    const FakeFfmpeg fake("[ \"$pass\" = 2 ] && head -c $(( rate / 2 * 104 / 100 + " + Overhead() +
+                              " )) /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+                          "echo run >>\"$here/measured\"; echo 'no such thing' >&2; exit 1");
+    const FitEncodeOutcome outcome = Run(fake);
+    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+    ASSERT_EQ(outcome.attempts.size(), 2u);
+    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
+    EXPECT_LE(outcome.bytes, kTargetBytes);
+    // Measured once: the first file, over the target; the second fits in the window.
+    EXPECT_EQ(ReadAll(fake.Folder() + "/measured"), "run\n");
+}
+
+TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string error;
+        bool showsMessages = true;
+    } rows[] = {
+        {"exit_1_in_pass_2",
+         "[ \"$pass\" = 2 ] && { : >\"$out\"; i=1; while [ $i -le 20 ]; do echo \"message $i\" >&2; i=$((i + "
+         "1)); "
+         "done; exit 1; }\n" +
+             ProgressAnswer(kClipSeconds),
+         ": ffmpeg failed in pass 2 of attempt 1 (exit status 1)"},
+        {"killed_in_pass_1",
+         "i=13; while [ $i -le 20 ]; do echo \"message $i\" >&2; i=$((i + 1)); done; kill -ABRT $$",
+         ": ffmpeg failed in pass 1 of attempt 1 (ended by Aborted)"},
+        // A source that ends early: ffmpeg stops at the damage, and says so with exit 0.
+        {"read_a_quarter",
+         "i=13; while [ $i -le 20 ]; do echo \"message $i\" >&2; i=$((i + 1)); done\n"
+         "printf 'frame=25\\nout_time_us=1000000\\nprogress=end\\n'",
+         ": ffmpeg read only 1.0 s of its 4.0 s; the file is truncated or damaged", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfmpeg fake(row.script, MeasuringFfprobe(Overhead()));
+        const FitEncodeOutcome outcome = Run(fake);
+        EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
+        EXPECT_EQ(outcome.error, Input() + row.error);
+        std::vector<std::string> lastLines;
+        if (row.showsMessages)
+            for (int i = 13; i <= 20; ++i) lastLines.push_back("message " + std::to_string(i));
+        EXPECT_EQ(outcome.ffmpegMessages, lastLines);
+        ExpectLeft({});
+    }
+}
+
+TEST_F(FitEncodeTest, AMissingFfmpegNamesItsPackage) {
+    const FakeFfmpeg fake("", "exit 1");
+    const FitEncodeOutcome outcome = Run(fake, fake.Folder());
+    EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
+    EXPECT_EQ(outcome.error, "cannot run ffmpeg: not found in PATH (Debian package ffmpeg)");
+    ExpectLeft({});
+}
+
+TEST_F(FitEncodeTest, InterruptedItStopsFfmpegAndLeavesNothing) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        // In pass 2, with its file made: a child of its own, the signal to us, and a hang.
+        const FakeFfmpeg fake(
+            "[ \"$pass\" = 2 ] || exit 0\nhead -c 1000 /dev/zero >\"$out\"\n"
+            "sleep 60 & echo $! >\"$here/pids\"; kill -" +
+                std::to_string(signal) + " $PPID; wait",
+            MeasuringFfprobe(Overhead()));
+        const FitEncodeOutcome outcome = Run(fake);
+        EXPECT_EQ(outcome.status, EncodeStatus::INTERRUPTED);
+        EXPECT_EQ(outcome.interruptedBy, signal);
+        ExpectLeft({});
+        const std::string sleeper = ReadAll(fake.Folder() + "/pids");
+        ASSERT_FALSE(sleeper.empty());
+        const std::string pid = sleeper.substr(0, sleeper.find('\n'));
+        const bool ended = EndsSoon(pid);
+        EXPECT_TRUE(ended) << "pid " << pid << " left running";
+        if (!ended) kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
+    const FakeFfmpeg fake(
+        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+        MeasuringFfprobe(Overhead()));
+    std::ofstream(Output()) << "theirs";
+    FitEncodeOutcome outcome = Run(fake);
+    EXPECT_EQ(outcome.status, EncodeStatus::REFUSED);
+    EXPECT_EQ(outcome.refusal, OutputRefusal::EXISTS);
+    EXPECT_EQ(ReadAll(Output()), "theirs");
+    EXPECT_EQ(fake.Calls(), "");
+
+    m_request.overwrite = true;
+    outcome = Run(fake);
+    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+    EXPECT_EQ(ReadAll(Output()).size(), 97000u);
+    ExpectLeft({"small clip.mp4"});
+
+    // The input under another name, even with --overwrite; and a folder.
+    const std::string link = m_outputs.Path() + "/link.mkv";
+    ASSERT_EQ(symlink(Input().c_str(), link.c_str()), 0);
+    const struct {
+        std::string output;
+        OutputRefusal refusal;
+    } rows[] = {
+        {Input(), OutputRefusal::SAME_FILE},
+        {link, OutputRefusal::SAME_FILE},
+        {m_sources.Path() + "/../" + std::filesystem::path(m_sources.Path()).filename().string() +
+             "/clip.mkv",
+         OutputRefusal::SAME_FILE},
+        {m_outputs.Path(), OutputRefusal::FOLDER},
+        {m_outputs.Path() + "/new/", OutputRefusal::FOLDER},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.output);
+        m_request.output = row.output;
+        outcome = Run(fake);
+        EXPECT_EQ(outcome.status, EncodeStatus::REFUSED);
+        EXPECT_EQ(outcome.refusal, row.refusal);
+    }
+    EXPECT_EQ(ReadAll(Input()), "read by the fake only");
+}
+
+TEST_F(FitEncodeTest, AFileThatTookTheNameMeanwhileIsLeftAsItIs) {
+    const FakeFfmpeg fake("[ \"$pass\" = 2 ] && { head -c 97000 /dev/zero >\"$out\"; echo theirs >'" +
+                              Output() + "'; }\n" + ProgressAnswer(kClipSeconds),
+                          MeasuringFfprobe(Overhead()));
+    const FitEncodeOutcome outcome = Run(fake);
+    EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
+    EXPECT_EQ(outcome.error, Output() + " appeared while encoding; it is left as it is");
+    EXPECT_EQ(ReadAll(Output()), "theirs\n");
+    ExpectLeft({"small clip.mp4"});
+}
+
+}  // namespace
