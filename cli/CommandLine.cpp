@@ -160,10 +160,9 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 if (!height)
                     return UsageError("--height: '" + values[0] + "' is not an even number of lines from " +
                                       std::to_string(fit::kLeastHeightLines) + " to " +
-                                      std::to_string(fit::kMostHeightLines));
-                // The measuring of the best height is wired here once it is built.
-                if (height->automatic)
-                    return UsageError("--height: 'auto' is not available yet; give the lines");
+                                      std::to_string(fit::kMostHeightLines) + ", nor " +
+                                      std::string(fit::kAutomaticHeightWord));
+                fit.heightAutomatic = height->automatic;
                 fit.height = height->lines;
                 break;
             }
@@ -201,8 +200,9 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     const bool probed = std::any_of(result.edits.begin(), result.edits.end(),
                                     [](const FieldEdit& edit) { return edit.probe; });
     if (fit.audio == fit::AudioMode::COPY && !probed)
-        return UsageError(
-            "--audio copy: without --probe there is no sound to budget; give --probe FILE");
+        return UsageError("--audio copy: without --probe there is no sound to budget; give --probe FILE");
+    if (fit.heightAutomatic && !probed)
+        return UsageError("--height auto: without --probe there is no picture to measure; give --probe FILE");
     if (fit.audioStreams == fit::AudioStreamChoice::ALL && !probed)
         return UsageError(
             "--audio-streams all: without --probe the streams are not known; give --probe FILE");

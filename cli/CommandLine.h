@@ -35,6 +35,7 @@ struct FitOptions {
     fit::AudioMode audio = fit::AudioMode::ENCODE;
     fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
     std::int64_t height = 0;  // --height's lines; 0: as the source is
+    bool heightAutomatic = false;  // --height auto: the height measured best for the planned rate
     bool commandsPrinted = false;  // --ffmpeg itself
     bool encode = false;           // --encode: and run the passes
     bool overwrite = false;        // --overwrite

@@ -127,7 +127,12 @@ std::vector<CommandLineOption> MakeOptions() {
          .name = "--height",
          .valueNames = {"LINES"},
          .help = "scale the picture to LINES lines (even, " + std::to_string(fit::kLeastHeightLines) +
-                 " to " + std::to_string(fit::kMostHeightLines) + "), the width from the source's shape"},
+                 " to " + std::to_string(fit::kMostHeightLines) + "), the width from the source's shape; " +
+                 std::string(fit::kAutomaticHeightWord) +
+                 ": the height whose picture ffmpeg's ssim scores best at the planned rate, measured on "
+                 "samples of the source (needs --probe)",
+         .completion = ValueCompletion::WORDS,
+         .words = {std::string(fit::kAutomaticHeightWord)}},
         {.action = OptionAction::ENCODE,
          .group = OptionGroup::FIT,
          .name = "--encode",

@@ -17,6 +17,7 @@
 #include "fit/FitBlock.h"
 
 #include "encode/FitEncode.h"
+#include "encode/HeightChoice.h"
 #include "encode/PrintableText.h"
 #include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
@@ -66,10 +67,10 @@ int WriteOutput(std::string_view output) {
 }
 
 // The edits in order; a probe is two of them, the frame rate first, and
-// what the last probe found of the source goes to the fit. Returns the exit
+// what the last probe found of the source (and its name) goes to the fit. Returns the exit
 // status of a failed probe, with the cause complained about, or 0.
 int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts,
-             std::optional<quorvel::fit::SourceFacts>& source) {
+             std::optional<quorvel::fit::SourceFacts>& source, std::string& sourceFile) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const quorvel::cli::FieldEdit& edit : edits) {
@@ -86,8 +87,48 @@ int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTe
         calculator.Edit(IDC_FPS, probe.framesPerSecond);
         calculator.Edit(IDC_FRAMES, probe.frames);
         source = probe.source;
+        sourceFile = edit.text;
     }
     texts = calculator.Texts();
+    return kExitSuccess;
+}
+
+// --height auto: the plan's rate at the source's height, then each
+// candidate height measured at that rate; the best one becomes the
+// request's height (0 where it is the source's own). Where nothing can be
+// measured (no plan, no picture size, ffmpeg failing), the source's height is
+// kept, and said. Returns the exit status of an interrupt, or 0.
+int MeasureHeight(const std::string& sourceFile, const quorvel::FieldTexts& texts,
+                  quorvel::fit::FitRequest& request, std::optional<quorvel::fit::MeasuredHeights>& measured) {
+    const quorvel::fit::FitBlock plain = quorvel::fit::MakeFitBlock(texts, request);
+    const quorvel::fit::SourceFacts* source = request.source;
+    if (plain.result.status != quorvel::fit::FitStatus::FITS || source == nullptr || !source->width ||
+        !source->height) {
+        Complain(
+            "--height auto: nothing to measure without a plan that fits and the picture's size; "
+            "the source's height is kept");
+        return kExitSuccess;
+    }
+    quorvel::encode::HeightChoiceRequest choice;
+    choice.source = sourceFile;
+    choice.durationSeconds = plain.result.seconds;
+    choice.width = *source->width;
+    choice.height = *source->height;
+    choice.displayAspect = source->displayAspect.value_or(0);
+    choice.profile = request.profile;
+    choice.videoBitsPerSecond = plain.result.videoBitsPerSecond;
+    choice.framesPerSecond = plain.passSettings.constantFramesPerSecond.value_or(
+        quorvel::fit::ReadFitFigures(quorvel::ViewsOf(texts), request.targetBytes).framesPerSecond);
+    const quorvel::encode::HeightChoice found = quorvel::encode::ChooseHeight(choice);
+    if (found.interruptedBy != 0) return kExitSignalBase + found.interruptedBy;
+    if (!found.ok) {
+        Complain("--height auto: " + quorvel::encode::PrintableText(sourceFile) + ": " + found.error +
+                 "; the source's height is kept");
+        return kExitSuccess;
+    }
+    measured = quorvel::fit::MeasuredHeights{found.candidates, found.best, found.seconds};
+    const bool own = !found.candidates.empty() && found.best.height == found.candidates.front().height;
+    request.height = own ? 0 : found.best.height;
     return kExitSuccess;
 }
 
@@ -225,27 +266,36 @@ int main(int argc, char** argv) {
     if (commandLine.fit.encode && OutputRefused(commandLine.fit)) return kExitEncodeFailure;
     quorvel::FieldTexts texts;
     std::optional<quorvel::fit::SourceFacts> source;
-    if (const int status = RunEdits(commandLine.edits, texts, source); status != kExitSuccess) return status;
+    std::string sourceFile;
+    if (const int status = RunEdits(commandLine.edits, texts, source, sourceFile); status != kExitSuccess)
+        return status;
     if (!commandLine.fit.requested)
         return WriteOutput(commandLine.json ? quorvel::cli::FormatJson(texts)
                                             : quorvel::cli::FormatTable(texts));
     // The parser sets the profile whenever the fit is asked for.
     const quorvel::cli::FitOptions& options = commandLine.fit;
-    const quorvel::fit::FitRequest request{.targetBytes = options.targetBytes,
-                                           .profile = options.profile,
-                                           .marginPercent = options.marginPercent,
-                                           .commands = options.commands,
-                                           .input = options.input,
-                                           .output = options.output,
-                                           .source = source ? &*source : nullptr,
-                                           .audio = options.audio,
-                                           .audioStreams = options.audioStreams,
-                                           .height = options.height};
+    quorvel::fit::FitRequest request{.targetBytes = options.targetBytes,
+                                     .profile = options.profile,
+                                     .marginPercent = options.marginPercent,
+                                     .commands = options.commands,
+                                     .input = options.input,
+                                     .output = options.output,
+                                     .source = source ? &*source : nullptr,
+                                     .audio = options.audio,
+                                     .audioStreams = options.audioStreams,
+                                     .height = options.height};
     // What the probe found decides whether its sound can be copied.
     if (const std::optional<std::string> refusal = quorvel::fit::AudioCopyRefusal(request)) {
         Complain("--audio copy: " + *refusal);
         (void)WriteAll(STDERR_FILENO, "Try 'quorvel-cli --help'.\n");
         return kExitUsage;
+    }
+    std::optional<quorvel::fit::MeasuredHeights> measuredHeights;
+    if (options.heightAutomatic) {
+        if (const int status = MeasureHeight(sourceFile, texts, request, measuredHeights);
+            status != kExitSuccess)
+            return status;
+        if (measuredHeights) request.measuredHeights = &*measuredHeights;
     }
     const quorvel::fit::FitBlock fit = quorvel::fit::MakeFitBlock(texts, request);
     const bool fits = fit.result.status == quorvel::fit::FitStatus::FITS;

@@ -13,9 +13,9 @@
 #include "core/DecimalText.h"
 
 #include "fit/FfmpegCommands.h"
+#include "fit/HeightCandidates.h"
 
 #include "encode/ChildProcess.h"
-#include "encode/HeightCandidates.h"
 #include "encode/PrintableText.h"
 #include "encode/SsimSummary.h"
 #include "encode/TerminationSignals.h"
@@ -316,8 +316,8 @@ HeightChoice ChooseHeight(const HeightChoiceRequest& request) {
         return finish(std::string("cannot make a private temporary folder: ") +
                       std::strerror(folder.Error()));
     Measuring measuring(request, folder.Path());
-    for (const std::int64_t height : CandidateHeights(request.height))
-        choice.candidates.push_back({height, WidthForHeight(height, aspect), 0});
+    for (const std::int64_t height : fit::CandidateHeights(request.height))
+        choice.candidates.push_back({height, fit::WidthForHeight(height, aspect), 0});
     for (const ClipSample& sample : choice.samples) {
         Step step;
         const std::optional<std::vector<double>> scores = measuring.Score(sample, choice.candidates, step);

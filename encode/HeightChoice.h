@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fit/ContainerProfile.h"
+#include "fit/HeightCandidates.h"
 
 #include "encode/ClipSamples.h"
 
@@ -36,11 +37,7 @@ struct HeightChoiceRequest {
     std::chrono::milliseconds timeLimit = kHeightChoiceTimeLimit;
 };
 
-struct HeightScore {
-    std::int64_t height = 0;
-    std::int64_t width = 0;  // from the display aspect, even
-    double ssim = 0;         // the samples' mean of ffmpeg's All: score
-};
+using fit::HeightScore;
 
 struct HeightChoice {
     bool ok = false;

@@ -9,6 +9,7 @@
 #include "fit/FfmpegCommands.h"
 #include "fit/FigureNotes.h"
 #include "fit/FitReport.h"
+#include "fit/HeightCandidates.h"
 
 namespace quorvel::fit {
 
@@ -36,6 +37,24 @@ std::string StreamName(const AudioStreamFacts& stream) {
     return "audio stream" + (stream.index ? " " + IntegerText(*stream.index) : std::string());
 }
 
+// "The height measured best at this rate: 360 lines (SSIM 0.9719; 528 lines
+// 0.9702, 480 lines 0.9710), in 12.3 s".
+std::string SsimText(double ssim) {
+    return ShortestFixedDecimalText(std::round(ssim * 10000.0) / 10000.0);
+}
+
+std::string MeasuredHeightsNote(const MeasuredHeights& measured) {
+    std::string note = "The height measured best at this rate: " + IntegerText(measured.best.height) +
+                       " lines (SSIM " + SsimText(measured.best.ssim);
+    std::string others;
+    for (const HeightScore& candidate : measured.candidates) {
+        if (candidate.height == measured.best.height) continue;
+        others += others.empty() ? "; " : ", ";
+        others += IntegerText(candidate.height) + " lines " + SsimText(candidate.ssim);
+    }
+    return note + others + "), in " + FixedDecimalText(measured.seconds, 1) + " s";
+}
+
 }  // namespace
 
 std::int64_t ScaledWidth(const SourceFacts* source, std::int64_t height) {
@@ -45,9 +64,7 @@ std::int64_t ScaledWidth(const SourceFacts* source, std::int64_t height) {
         aspect = *source->displayAspect;
     else if (source->width && source->height)
         aspect = static_cast<double>(*source->width) / static_cast<double>(*source->height);
-    const double width = 2.0 * std::round(static_cast<double>(height) * aspect / 2.0);
-    // The aspect is at most 100: far from any overflow, and at least 2 wide.
-    return width >= 2.0 ? static_cast<std::int64_t>(width) : (aspect > 0.0 ? 2 : 0);
+    return aspect > 0.0 ? WidthForHeight(height, aspect) : 0;
 }
 
 std::optional<std::string> AudioCopyRefusal(const FitRequest& request) {
@@ -129,6 +146,10 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
             "The sound is left out, as asked: the fit budgets none and the passes write none");
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
     for (std::string& note : SourceNotes(block.result, passes)) block.notes.push_back(std::move(note));
+    if (request.measuredHeights != nullptr) {
+        block.measuredHeights = *request.measuredHeights;
+        block.notes.push_back(MeasuredHeightsNote(*request.measuredHeights));
+    }
     if (source != nullptr) block.source = *source;
     block.passSettings = passes;
     if (request.commands) {

@@ -15,6 +15,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
+#include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
 
 namespace quorvel::fit {
@@ -30,6 +31,8 @@ struct FitRequest {
     AudioMode audio = AudioMode::ENCODE;
     AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
     std::int64_t height = 0;  // the lines to scale the picture to; 0: as it is
+    // Where height was measured best (--height auto): the scores, for the report.
+    const MeasuredHeights* measuredHeights = nullptr;
 };
 
 struct FitBlock {
@@ -46,6 +49,7 @@ struct FitBlock {
     std::optional<std::array<std::string, 2>>
         commands;                       // none where not asked for or where the plan does not fit
     std::optional<SourceFacts> source;  // the request's
+    std::optional<MeasuredHeights> measuredHeights;  // the request's
     // What FfmpegPasses takes beside the plan: a host that runs the passes
     // makes them of block.result and these, as the printed ones are.
     PassSettings passSettings;

@@ -53,6 +53,22 @@ std::string_view FrameRateKey(FrameRateKind kind) {
 
 }  // namespace
 
+// {"best":H,"seconds":S,"candidates":[{"height","width","ssim"}]}.
+std::string MeasuredHeightsJson(const MeasuredHeights& measured) {
+    std::string out = "{\"best\":" + Number(measured.best.height);
+    AppendJsonValueMember(out, "seconds", Number(measured.seconds));
+    out += ",\"candidates\":[";
+    for (std::size_t i = 0; i < measured.candidates.size(); ++i) {
+        const HeightScore& candidate = measured.candidates[i];
+        if (i > 0) out += ',';
+        out += "{\"height\":" + Number(candidate.height);
+        AppendJsonValueMember(out, "width", Number(candidate.width));
+        AppendJsonValueMember(out, "ssim", Number(candidate.ssim));
+        out += '}';
+    }
+    return out + "]}";
+}
+
 std::string SourceJson(const SourceFacts& source, JsonEscaping escaping) {
     std::string out = "{\"width\":" + Optional(source.width);
     AppendJsonValueMember(out, "height", Optional(source.height));
@@ -133,6 +149,8 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "source", block.source ? SourceJson(*block.source, escaping) : "null");
     AppendJsonValueMember(out, "height", result.height > 0 ? Number(result.height) : "null");
     AppendJsonValueMember(out, "bits_per_pixel", Number(result.bitsPerPixel));
+    AppendJsonValueMember(out, "height_measured",
+                          block.measuredHeights ? MeasuredHeightsJson(*block.measuredHeights) : "null");
     out += '}';
     return out;
 }

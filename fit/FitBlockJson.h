@@ -16,7 +16,8 @@ namespace quorvel::fit {
 // "audio_packets","audio_bytes","overhead_bytes","margin","margin_bytes",
 // "video_bytes","video_bps","missing_bytes","plan_bytes","plan_over_bytes",
 // "budget":[5],"rate","plan","notes":[...],"ffmpeg":[pass 1, pass 2] or [],
-// "source":{...} or null,"height","bits_per_pixel"}.
+// "source":{...} or null,"height","bits_per_pixel","height_measured":{"best",
+// "seconds","candidates":[{"height","width","ssim"}]} or null}.
 // Figures that are not finite are null, as JSON has no infinity or NaN.
 std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping);
 

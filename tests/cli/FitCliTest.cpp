@@ -79,14 +79,16 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "the passes keep them"},
         {{"--audio", "mp3"}, "--audio: 'mp3' is not one of encode, copy, none"},
         {{"--audio-streams=2"}, "--audio-streams: '2' is not one of first, all"},
-        {{"--height", "361"}, "--height: '361' is not an even number of lines from 16 to 4320"},
-        {{"--height=4322"}, "--height: '4322' is not an even number of lines from 16 to 4320"},
+        {{"--height", "361"}, "--height: '361' is not an even number of lines from 16 to 4320, nor auto"},
+        {{"--height=4322"}, "--height: '4322' is not an even number of lines from 16 to 4320, nor auto"},
         {{"--height"}, "option '--height' needs a text"},
         // Only a probe tells what sound there is to copy, and how many streams.
         {{"--audio", "copy", "--target", "1"},
          "--audio copy: without --probe there is no sound to budget; give --probe FILE"},
         {{"--audio-streams", "all", "--fps", "25"},
          "--audio-streams all: without --probe the streams are not known; give --probe FILE"},
+        {{"--height", "auto", "--frames", "100"},
+         "--height auto: without --probe there is no picture to measure; give --probe FILE"},
         // Usage comes first: no probe runs before the whole line is read.
         {{"--probe", "/nonexistent", "--container", "x"},
          "--container: unknown profile 'x'; one of " + kProfiles},

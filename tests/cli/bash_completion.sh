@@ -77,7 +77,7 @@ expect "$completion" quorvel-cli --ffmpeg in.mkv "$completion"
 expect "copy encode none" quorvel-cli --audio ""
 expect "copy" quorvel-cli --probe in.mkv --audio c
 expect "all first" quorvel-cli --audio-streams ""
-expect "" quorvel-cli --height ""
+expect "auto" quorvel-cli --height ""
 expect "$completion" quorvel-cli --encode "$completion"
 expect "$completion" quorvel-cli --encode in.mkv "$completion"
 expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the source holds, checked against the real encoders: for each case,
 quorvel-cli probes a generated source and prints the two passes for a target
-with --audio, --audio-streams or --height; we run exactly those, through
+with --audio, --audio-streams or --height (lines or auto); we run exactly those, through
 sh -c, and the file written must be at most the target and decodable
 (ffmpeg -v error -i FILE -f null - prints nothing), with what the case asks
 of its streams: the sound copied byte for byte, none, every stream, the
@@ -27,6 +27,10 @@ import time
 SECONDS = 10
 NOISY = "testsrc2=size=128x72:rate=25,noise=alls=40:allf=t+u,format=yuv420p"
 LARGER = NOISY.replace("128x72", "256x144")
+# A blurred fractal zooming in: nothing that fewer lines lose, so that at a
+# starved rate a smaller height scores better (measured: 144 lines, SSIM
+# 0.956 against 0.907 at 360).
+SMOOTH = "mandelbrot=s=640x360:r=25,gblur=sigma=5,format=yuv420p"
 # Frames dropped at random from 60 fps: ffprobe gives 60/1 and the average apart.
 VARYING = ("testsrc2=size=128x72:rate=60,noise=alls=40:allf=t+u,format=yuv420p,"
            "select='lt(random(1)\\,0.5)'")
@@ -136,6 +140,19 @@ def height(lines, width):
     return check
 
 
+def measured_smaller(fit, source, output):
+    measured = fit["height_measured"]
+    if measured is None:
+        return ["no height measured"]
+    own = measured["candidates"][0]["height"]
+    best = measured["best"]
+    video = of_type(output, "video")[0]
+    wrong = [] if best < own else ["the source's %d lines measured best, not a smaller height" % own]
+    if video["height"] != best or fit["height"] != best:
+        wrong.append("written %d lines, planned %s, measured best %d" % (video["height"], fit["height"], best))
+    return wrong
+
+
 def not_inflated(fit, source, output):
     own = fit["source"]["video_bps"]
     wrong = [] if fit["video_bps"] == own else ["planned %d bit/s, the source's %d" % (fit["video_bps"], own)]
@@ -171,10 +188,18 @@ CASES = [
     # 1.1 % over its rate, MP4 1,800 bytes over its model), which the fit's own test does not see
     # on its longer and noisier clips.
     ("height 72", "larger.mkv", 180, "mp4", ["--height", "72", "--audio", "none"], height(72, 128)),
+    # x264's two passes overshoot this clean picture at the smaller heights
+    # (107 % of 60 KiB at 144 lines, 101 % of 150 KiB): --encode, which
+    # encodes again until the file fits, makes it.
+    ("height auto", "smooth.mkv", 60, "mp4", ["--height", "auto", "--audio", "none"], measured_smaller),
     ("under the target already", "slow.mkv", 2000, "mp4", [], not_inflated),
     # 0.8 bits per pixel; at 0.3 (150 KiB) x264 came out 0.7 % over: an encode's retry covers that.
     ("a varying frame rate", "varying.mp4", 300, "mp4", [], None),
 ]
+
+
+# Made by quorvel-cli --encode rather than by the printed passes.
+ENCODED_CASES = {"height auto"}
 
 
 def sources(folder):
@@ -187,6 +212,7 @@ def sources(folder):
         "two.mkv": (NOISY, [(sine(440), ["-c:a", "aac", "-b:a", "64k"]),
                             (sine(880), ["-c:a", "aac", "-b:a", "64k"])]),
         "varying.mp4": (VARYING, [(sine(440), ["-c:a", "aac", "-b:a", "64k"])]),
+        "smooth.mkv": (SMOOTH, []),
     }
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         made = {name: pool.submit(make, folder, name, *job) for name, job in jobs.items()}
@@ -200,11 +226,15 @@ def check_case(cli, folder, made, case):
     name, source_name, target_kib, extension, options, check = case
     source = made[source_name]
     output = os.path.join(folder, "%s.%s" % (name.replace(" ", "-").replace(":", "").replace(",", ""), extension))
-    plan = json.loads(run([cli, "--json", "--probe", source, "--audio-kbit", "64", *options,
-                           "--target", "%d KiB" % target_kib, "--ffmpeg", source, output]))
-    fit = plan["fit"]
     started = time.monotonic()
-    encode(fit["ffmpeg"], folder)
+    if name in ENCODED_CASES:
+        plan = json.loads(run([cli, "--json", "--audio-kbit", "64", *options, "--target", "%d KiB" % target_kib,
+                               "--quiet", "--encode", source, output]))
+    else:
+        plan = json.loads(run([cli, "--json", "--probe", source, "--audio-kbit", "64", *options,
+                               "--target", "%d KiB" % target_kib, "--ffmpeg", source, output]))
+        encode(plan["fit"]["ffmpeg"], folder)
+    fit = plan["fit"]
     written = os.path.getsize(output)
     target = target_kib * 1024
     wrong = [] if written <= target else ["%d bytes over the target" % (written - target)]

@@ -13,6 +13,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FitBlock.h"
+#include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/FitReport.h"
 #include "fit/SourceFacts.h"
@@ -340,6 +341,37 @@ TEST(MakeFitBlock, WhatAProbeLearnedShapesTheBudgetTheNotesAndThePasses) {
     EXPECT_EQ(scaled.result.height, 360);
     EXPECT_EQ(scaled.picture.substr(0, 22), "Picture:    640x360 at");
     EXPECT_EQ(scaled.result.videoBitsPerSecond, block(withSound).result.videoBitsPerSecond);
+}
+
+TEST(MakeFitBlock, AMeasuredHeightIsReportedWithEveryCandidatesScore) {
+    const SourceFacts source = Probed({});
+    const MeasuredHeights measured{
+        .candidates = {{720, 1280, 0.97021}, {576, 1024, 0.97194}, {360, 640, 0.96}},
+        .best = {576, 1024, 0.97194},
+        .seconds = 12.34};
+    const FitBlock block = MakeFitBlock(MinuteTexts(), {.targetBytes = 10485760.0,
+                                                        .profile = &Mp4(),
+                                                        .marginPercent = 1.0,
+                                                        .commands = false,
+                                                        .source = &source,
+                                                        .height = 576,
+                                                        .measuredHeights = &measured});
+    EXPECT_TRUE(HasNote(block,
+                        "The height measured best at this rate: 576 lines (SSIM 0.9719; 720 lines "
+                        "0.9702, 360 lines 0.96), in 12.3 s"));
+    const std::string json = FitBlockJson(block, JsonEscaping::UTF8_CHECKED);
+    EXPECT_NE(json.find("\"height\":576,"), std::string::npos) << json;
+    EXPECT_TRUE(json.ends_with(
+        ",\"height_measured\":{\"best\":576,\"seconds\":12.34,\"candidates\":[{\"height\":720,\"width\":1280,"
+        "\"ssim\":0.97021},{\"height\":576,\"width\":1024,\"ssim\":0.97194},{\"height\":360,\"width\":640,"
+        "\"ssim\":0.96}]}}"))
+        << json;
+    const FitBlock unmeasured = MakeFitBlock(MinuteTexts(), {.targetBytes = 10485760.0,
+                                                             .profile = &Mp4(),
+                                                             .marginPercent = 1.0,
+                                                             .commands = false,
+                                                             .source = &source});
+    EXPECT_TRUE(FitBlockJson(unmeasured, JsonEscaping::UTF8_CHECKED).ends_with(",\"height_measured\":null}"));
 }
 
 TEST(AudioCopyRefusal, NamesTheCodecAndTheProfilesThatHoldIt) {

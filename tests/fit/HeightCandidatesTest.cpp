@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "encode/HeightCandidates.h"
+#include "fit/HeightCandidates.h"
 
-using quorvel::encode::CandidateHeights;
-using quorvel::encode::WidthForHeight;
+using quorvel::fit::CandidateHeights;
+using quorvel::fit::WidthForHeight;
 
 namespace {
 

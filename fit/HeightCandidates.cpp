@@ -1,8 +1,8 @@
-#include "encode/HeightCandidates.h"
+#include "fit/HeightCandidates.h"
 
 #include <cmath>
 
-namespace quorvel::encode {
+namespace quorvel::fit {
 
 std::vector<std::int64_t> CandidateHeights(std::int64_t sourceHeight) {
     std::vector<std::int64_t> heights;
@@ -23,4 +23,4 @@ std::int64_t WidthForHeight(std::int64_t height, double displayAspect) {
     return 2 * std::llround(std::fmin(width, kWidest) / 2);
 }
 
-}  // namespace quorvel::encode
+}  // namespace quorvel::fit

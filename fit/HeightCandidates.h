@@ -6,7 +6,21 @@
 #include <cstdint>
 #include <vector>
 
-namespace quorvel::encode {
+namespace quorvel::fit {
+
+// One candidate's picture, and its score where a host measured it.
+struct HeightScore {
+    std::int64_t height = 0;
+    std::int64_t width = 0;  // from the display aspect, even
+    double ssim = 0;         // the samples' mean of ffmpeg's All: score
+};
+
+// --height auto's finding, as the fit reports it.
+struct MeasuredHeights {
+    std::vector<HeightScore> candidates;  // the source's height first, then smaller
+    HeightScore best;
+    double seconds = 0;  // the measuring's wall time
+};
 
 // The standard heights, largest first; the smallest is the last candidate.
 inline constexpr std::array<std::int64_t, 10> kStandardHeights{2160, 1440, 1080, 720, 576,
@@ -21,4 +35,4 @@ std::vector<std::int64_t> CandidateHeights(std::int64_t sourceHeight);
 // number, at least 2.
 std::int64_t WidthForHeight(std::int64_t height, double displayAspect);
 
-}  // namespace quorvel::encode
+}  // namespace quorvel::fit
