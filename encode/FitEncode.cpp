@@ -20,6 +20,7 @@
 #include "encode/ChildProcess.h"
 #include "encode/FfmpegProgress.h"
 #include "encode/PrintableText.h"
+#include "encode/PrivateFolder.h"
 #include "encode/TerminationSignals.h"
 
 namespace quorvel::encode {
@@ -36,33 +37,6 @@ constexpr long kLogTailBytes = 65536;
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// Made by mkdtemp, so mode 0700: the pass logs and ffmpeg's messages are
-// nobody else's to read or replace. Removed with what it holds.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvel-encode-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-        else
-            m_error = errno;
-    }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    int Error() const { return m_error; }
-
-private:
-    std::string m_path;
-    int m_error = 0;
-};
 
 // Each attempt's file, beside the output so that the rename stays on one
 // file system: hidden, named after the output and us, made exclusively so
@@ -302,7 +276,7 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
     if (outcome.refusal != OutputRefusal::NONE) return finish(EncodeStatus::REFUSED);
     if (const int signal = termination.Caught(); signal != 0) return interrupted(signal);
 
-    const PrivateFolder folder;
+    const PrivateFolder folder("encode");
     if (folder.Path().empty())
         return fail(std::string("cannot make a temporary folder: ") + std::strerror(folder.Error()));
     const std::string passLog = folder.Path() + "/pass";

@@ -17,6 +17,7 @@
 
 #include "encode/ChildProcess.h"
 #include "encode/PrintableText.h"
+#include "encode/PrivateFolder.h"
 #include "encode/SsimSummary.h"
 #include "encode/TerminationSignals.h"
 
@@ -36,45 +37,9 @@ constexpr std::int64_t kMostLines = 1 << 16;
 constexpr double kMostFramesPerSecond = 1000;
 constexpr double kLongestClipSeconds = 1e9;
 
-// A private folder (mode 0700) for the samples and the pass logs, removed
-// with all it holds however the measuring ends.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::error_code error;
-        std::string pattern = std::filesystem::temp_directory_path(error).string();
-        if (error) pattern = "/tmp";
-        pattern += "/quorvel-height-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-        else
-            m_error = errno;
-    }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    int Error() const { return m_error; }
-
-private:
-    std::string m_path;
-    int m_error = 0;
-};
-
-// The profile's words, which need no quotes, one argument each.
+// The profile's words, one argument each, the pass log's name in its place.
 void AppendOptions(Words& words, std::string_view options, std::string_view passLog = {}) {
-    while (!options.empty()) {
-        const std::size_t space = options.find(' ');
-        std::string word(options.substr(0, space));
-        if (const std::size_t at = word.find(fit::kPassLogName); at != std::string::npos)
-            word.replace(at, fit::kPassLogName.size(), fit::FfmpegFileName(passLog));
-        if (!word.empty()) words.push_back(std::move(word));
-        if (space == std::string_view::npos) break;
-        options.remove_prefix(space + 1);
-    }
+    for (std::string& word : fit::OptionWords(options, passLog)) words.push_back(std::move(word));
 }
 
 std::string SizeText(std::int64_t width, std::int64_t height) {
@@ -311,7 +276,7 @@ HeightChoice ChooseHeight(const HeightChoiceRequest& request) {
                               ? request.displayAspect
                               : static_cast<double>(request.width) / static_cast<double>(request.height);
     choice.samples = PlaceSamples(request.durationSeconds);
-    const PrivateFolder folder;
+    const PrivateFolder folder("height");
     if (folder.Path().empty())
         return finish(std::string("cannot make a private temporary folder: ") +
                       std::strerror(folder.Error()));

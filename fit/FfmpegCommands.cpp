@@ -138,6 +138,14 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     return passes;
 }
 
+std::vector<std::string> OptionWords(std::string_view options, std::string_view passLog) {
+    PassWords words;
+    AppendPassOptions(words, options, passLog);
+    std::vector<std::string> texts;
+    for (PassWord& word : words) texts.push_back(std::move(word.text));
+    return texts;
+}
+
 std::string PassCommandLine(const PassWords& words) {
     std::string line;
     for (const PassWord& word : words) {

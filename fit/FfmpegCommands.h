@@ -88,6 +88,11 @@ struct PassFiles {
 std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, const ContainerProfile& profile,
                                                      const PassFiles& files, const PassSettings& settings);
 
+// A row's option words, one argument each, with the pass log's name (as
+// FfmpegFileName makes it) where kPassLogName stands: for a host that runs
+// the profile's encoder in passes of its own making.
+std::vector<std::string> OptionWords(std::string_view options, std::string_view passLog = {});
+
 // The pass as one line for sh.
 std::string PassCommandLine(const PassWords& words);
 

@@ -25,8 +25,8 @@ struct FitRequest {
     const ContainerProfile* profile;
     double marginPercent;
     bool commands;  // with input and output names
-    std::string_view input;
-    std::string_view output;
+    std::string_view input = {};
+    std::string_view output = {};
     const SourceFacts* source = nullptr;  // what a probe found; none: the figures were typed
     AudioMode audio = AudioMode::ENCODE;
     AudioStreamChoice audioStreams = AudioStreamChoice::FIRST;
