@@ -45,12 +45,14 @@ async function codecName(track) {
 
 // The video's packets in presentation order, their bytes read nowhere: the
 // count, the span from the earliest start to the latest end, and the
-// shortest step between two starts, in the stamps' ticks.
+// shortest step between two starts, in the stamps' ticks; and their bytes.
 async function videoTiming(track, matroska) {
   const ticksPerSecond = await track.getTimeResolution();
   const starts = [];
   let end = -Infinity;
+  let bytes = 0;
   for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+    bytes += packet.byteLength;
     starts.push(Math.round(packet.timestamp * ticksPerSecond));
     end = Math.max(end, Math.round((packet.timestamp + packet.duration) * ticksPerSecond));
   }
@@ -61,33 +63,59 @@ async function videoTiming(track, matroska) {
     if (step > 0 && (shortestTicks === 0 || step < shortestTicks)) shortestTicks = step;
   }
   return {
-    frames: sorted.length,
-    spanTicks: sorted.length > 0 ? end - sorted[0] : 0,
-    ticksPerSecond,
-    shortestTicks,
-    roundingTicks: matroska ? 1 : 0,
+    timing: {
+      frames: sorted.length,
+      spanTicks: sorted.length > 0 ? end - sorted[0] : 0,
+      ticksPerSecond,
+      shortestTicks,
+      roundingTicks: matroska ? 1 : 0,
+    },
+    start: sorted.length > 0 ? sorted[0] / ticksPerSecond : 0,
+    bytes,
   };
 }
 
-// An audio track's bytes and span, from its packets.
-async function audioFacts(track) {
+// mediabunny's names of the audio codecs that ffmpeg names otherwise.
+const kFfmpegAudioCodecs = { ac3: 'ac3', eac3: 'eac3', 'pcm-s16': 'pcm_s16le', 'pcm-s24': 'pcm_s24le', 'pcm-f32': 'pcm_f32le' };
+
+// An audio track's bytes, packets and span, from its packets.
+async function audioFacts(track, index) {
   let bytes = 0;
+  let packets = 0;
   let start = Infinity;
   let end = -Infinity;
   for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
     bytes += packet.byteLength;
+    packets += 1;
     start = Math.min(start, packet.timestamp);
     end = Math.max(end, packet.timestamp + packet.duration);
   }
   const seconds = end > start ? end - start : 0;
+  const codec = await track.getCodec();
   return {
+    index,
     codec: await codecName(track),
+    ffmpegCodec: codec ? kFfmpegAudioCodecs[codec] || codec : '',
+    start,
+    packets,
     sampleRate: await track.getSampleRate(),
     channels: await track.getNumberOfChannels(),
     bytes,
     seconds,
     bitRate: seconds > 0 ? Math.floor((bytes * 8) / seconds) : null,  // whole bits, cut, as ffprobe's
   };
+}
+
+// The span the video's bit rate is taken over, as ffprobe gives it: a
+// Matroska file lists no stream's length, only the file's (from its
+// earliest stamp to its latest end), less where the video starts after the
+// file (the audio encoder's priming shifts it); elsewhere the video's own.
+async function rateSeconds(input, matroska, seconds, start, audio) {
+  if (!matroska) return seconds;
+  const fileSeconds = await input.getDurationFromMetadata();
+  if (!(fileSeconds > 0)) return seconds;
+  const fileStart = Math.min(start, ...audio.map((track) => track.start));
+  return fileSeconds - Math.max(0, start - fileStart);
 }
 
 async function readSource(file) {
@@ -106,16 +134,23 @@ async function readSource(file) {
       return { cannot: { what: 'sound', name: await codecName(audioTracks[0]) } };
     }
     const matroska = (await input.getFormat()) instanceof MatroskaInputFormat;
-    const timing = await videoTiming(video, matroska);
+    const { timing, start, bytes } = await videoTiming(video, matroska);
+    const tracks = await input.getTracks();
     const audio = [];
-    for (const track of audioTracks) audio.push(await audioFacts(track));
+    for (const track of audioTracks) audio.push(await audioFacts(track, tracks.indexOf(track)));
+    const width = await video.getCodedWidth();
+    const height = await video.getCodedHeight();
+    const pixelAspect = await video.getPixelAspectRatio();
+    const seconds = timing.spanTicks / timing.ticksPerSecond;
     return {
       source: {
         video: {
           codec: await codecName(video),
-          width: await video.getCodedWidth(),
-          height: await video.getCodedHeight(),
-          seconds: timing.spanTicks / timing.ticksPerSecond,
+          width,
+          height,
+          displayAspect: (width * pixelAspect.num) / (pixelAspect.den * height),
+          seconds,
+          bitRate: Math.floor((bytes * 8) / (await rateSeconds(input, matroska, seconds, start, audio))),
           timing,
         },
         audio,

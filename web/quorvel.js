@@ -261,14 +261,17 @@
     callModule(() => {
       // The section's texts go with the call: staged one after the other,
       // as a field's text is, and their lengths passed.
-      const texts = [section.target, section.container, section.margin, section.input, section.output].map((element) => encoder.encode(element.value));
+      const known = sourceNamed();
+      const texts = [...[section.target, section.container, section.margin, section.input, section.output].map((element) => element.value), known ? known.codecs : '']
+        .map((text) => encoder.encode(text));
+      if (known) new Float64Array(exports.memory.buffer, exports.quorvel_source_figures(known.figures.length) >>> 0, known.figures.length).set(known.figures);
       staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
       let offset = 0;
       for (const text of texts) {
         staged.set(text, offset);
         offset += text.length;
       }
-      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length), sourceSound()) >>> 0;
+      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length), known ? known.figures.length : 0) >>> 0;
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
       json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
@@ -326,10 +329,9 @@
   // kept gzipped in the page and started at the first video chosen, so
   // that the calculator opens without it): as quorvel-cli's --probe, its
   // frame rate and then its frame count go into the dialog as two edits,
-  // its name becomes the commands' input and what it holds of sound goes to
+  // its name becomes the commands' input and what else it holds goes to
   // the fit. A file the browser cannot read or decode changes nothing.
-  const kSound = { unknown: 0, none: 1, present: 2 };  // fit::SourceSound
-  let source = null;  // { name, sound } of the video read last
+  let source = null;  // { name, figures, codecs } of the video read last, as the fit takes them (web/SourceFigures.h)
   let mediaWorker = null;  // the worker, once it is asked for: a promise of it
   let lastRead = 0;  // the id of the read asked for last; an answer to an earlier one is dropped
   const pendingReads = new Map();  // read id -> the file
@@ -413,7 +415,13 @@
       return;
     }
     show(section.videoMessage, '');
-    source = { name: file.name, sound: audio.length > 0 ? kSound.present : kSound.none };
+    const known = (figure) => (figure === null || figure === undefined ? NaN : figure);
+    source = {
+      name: file.name,
+      figures: [video.width, video.height, video.displayAspect, video.bitRate, rate.variable ? 1 : 0, Number(rate.fps), Number(rate.frames),
+        ...audio.flatMap((track) => [track.index, track.sampleRate, track.channels, track.bitRate, track.bytes, track.packets])].map(known),
+      codecs: audio.map((track) => track.ffmpegCodec).join(' '),
+    };
     writeField(idOfKey('fps'), rate.fps);
     writeField(idOfKey('frames'), rate.frames);
     section.input.value = file.name;
@@ -429,8 +437,8 @@
     section.sourceTitle.hidden = section.source.hidden = false;
     afterChange();
   }
-  // The sound a read video holds counts while the commands' input names it.
-  const sourceSound = () => (source && section.input.value === source.name ? source.sound : kSound.unknown);
+  // What a read video holds counts while the commands' input names it.
+  const sourceNamed = () => (source && section.input.value === source.name ? source : null);
 
   const sectionKeys = ['target', 'container', 'margin'];
   function sectionState() {
