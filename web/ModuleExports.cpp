@@ -6,6 +6,7 @@
 // block, not through the module.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dialog/DialogGeometry.h"
 
 #include "web/FitSection.h"
+#include "web/NextAttemptJson.h"
 #include "web/PageFieldWindow.h"
 #include "web/SourceFigures.h"
 #include "web/SourceRate.h"
@@ -29,6 +31,8 @@ quorvel::CCalculator g_calculator{g_window};
 std::string g_fitSection;
 std::string g_sourceRate;
 std::vector<double> g_sourceFigures;
+std::vector<double> g_attemptFigures;
+std::string g_nextAttempt;
 
 }  // namespace
 
@@ -91,4 +95,39 @@ const char* QuorvelSourceRate(double frames, double spanTicks, double ticksPerSe
     g_sourceRate = quorvel::web::SourceRateJson(
         quorvel::web::ReadSourceRate({frames, spanTicks, ticksPerSecond, shortestTicks, roundingTicks}));
     return g_sourceRate.c_str();
+}
+
+// The list the page writes its encode's attempts into, three figures each
+// (web::kAttemptFigures), count figures long.
+QUORVEL_EXPORT("quorvel_attempt_figures") double* QuorvelAttemptFigures(std::size_t count) {
+    g_attemptFigures.assign(count, 0.0);
+    return g_attemptFigures.data();
+}
+
+// The next step of the page's encode (web::NextAttemptJson) for the profile
+// whose key the page staged, the plan's goal and the first attemptFigures of
+// quorvel_attempt_figures' list. A source rate of 0 or below: no cap. Ends
+// at a NUL.
+QUORVEL_EXPORT("quorvel_next_attempt")
+const char* QuorvelNextAttempt(std::size_t keyLength, double targetBytes, double marginPercent,
+                               double bytesBesidesVideo, double sourceVideoBitsPerSecond,
+                               double framesPerSecond, std::size_t attemptFigures) {
+    const std::size_t lengths[] = {keyLength};
+    const std::vector<std::string> key = quorvel::web::CopyStagedTexts(lengths);
+    // Out of the 64 bits' range is refused by the rule as the goal's figure out of range.
+    const auto whole = [](double figure) -> std::int64_t {
+        return figure >= -9.2e18 && figure <= 9.2e18 ? static_cast<std::int64_t>(figure) : -1;
+    };
+    const quorvel::fit::AttemptGoal goal{
+        .targetBytes = whole(targetBytes),
+        .marginPercent = marginPercent,
+        .bytesBesidesVideo = whole(bytesBesidesVideo),
+        .sourceVideoBitsPerSecond = sourceVideoBitsPerSecond > 0 && sourceVideoBitsPerSecond <= 9.2e18
+                                        ? std::optional(static_cast<std::int64_t>(sourceVideoBitsPerSecond))
+                                        : std::nullopt,
+        .framesPerSecond = framesPerSecond};
+    const std::span<const double> figures(g_attemptFigures);
+    g_nextAttempt =
+        quorvel::web::NextAttemptJson(key[0], goal, figures.first(std::min(attemptFigures, figures.size())));
+    return g_nextAttempt.c_str();
 }

@@ -6,7 +6,15 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-import { BlobSource, EncodedPacketSink, Input, MATROSKA, MatroskaInputFormat, MP4, QTFF, WEBM } from 'mediabunny';
+// { id, encode: { file, profile, videoBitRate, audioBitRate } } makes one
+// attempt of the page's encode: { id, progress } as it goes, then { id,
+// encoded: { bytes, videoBytes, blob } } or { id, failed }; { cancel: id }
+// stops it and frees what it held. { id, encoders } asks which of the
+// page's profiles this browser can encode: { id, encodable: [keys] }.
+import {
+  BlobSource, BufferSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
+  Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
+} from 'mediabunny';
 
 // The containers the page reads; Matroska's time stamps are rounded to its
 // ticks (milliseconds, as muxers write it), MP4's and MOV's sample tables
@@ -163,6 +171,83 @@ async function readSource(file) {
   }
 }
 
+// The page's profiles as the browser encodes them: the container, its
+// video codec and its audio codec, as the section's profiles of the same
+// key name them.
+const kEncodeProfiles = {
+  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: 'opus', mimeType: 'video/webm' },
+  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: 'aac', mimeType: 'video/mp4' },
+};
+
+// Only what this browser's encoders say they take (WebCodecs'
+// isConfigSupported, as mediabunny asks it).
+async function encodableProfiles() {
+  const keys = [];
+  for (const [key, profile] of Object.entries(kEncodeProfiles)) {
+    const video = await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 });
+    const audio = await canEncodeAudio(profile.audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 });
+    if (video && audio) keys.push(key);
+  }
+  return keys;
+}
+
+const running = new Map();  // attempt id -> its conversion, while it runs
+const canceled = new Set();  // attempts canceled before their conversion ran
+
+async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate }) {
+  const profile = kEncodeProfiles[key];
+  const input = new Input({ source: new BlobSource(file), formats: kFormats });
+  try {
+    const output = new Output({ format: profile.format(), target: new BufferTarget() });
+    const conversion = await Conversion.init({
+      input,
+      output,
+      tracks: 'primary',
+      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
+      audio: audioBitRate > 0
+        ? { codec: profile.audio, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+        : { discard: true },
+      showWarnings: false,
+    });
+    if (!conversion.isValid) {
+      return { failed: conversion.discardedTracks.map((track) => `${track.track.type}: ${track.reason}`).join('; ') || 'no track to encode' };
+    }
+    if (canceled.delete(id)) return { canceled: true };
+    running.set(id, conversion);
+    conversion.onProgress = (share) => postMessage({ id, progress: share });
+    await conversion.execute();
+    const buffer = output.target.buffer;
+    return { encoded: { bytes: buffer.byteLength, videoBytes: await videoStreamBytes(buffer), blob: new Blob([buffer], { type: profile.mimeType }) } };
+  } catch (error) {
+    if (error instanceof ConversionCanceledError) return { canceled: true };
+    return { failed: String(error && error.message ? error.message : error) };
+  } finally {
+    running.delete(id);
+    input.dispose();
+  }
+}
+
+// The video stream's bytes in the written file, from its packets, which
+// the rule that picks the next attempt scales by.
+async function videoStreamBytes(buffer) {
+  const input = new Input({ source: new BufferSource(buffer), formats: kFormats });
+  try {
+    const track = await input.getPrimaryVideoTrack();
+    let bytes = 0;
+    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) bytes += packet.byteLength;
+    return bytes;
+  } finally {
+    input.dispose();
+  }
+}
+
 self.addEventListener('message', async ({ data }) => {
-  if (data && data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
+  if (!data) return;
+  if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
+  else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
+  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles() });
+  else if (data.cancel !== undefined) {
+    if (running.has(data.cancel)) await running.get(data.cancel).cancel();
+    else canceled.add(data.cancel);
+  }
 });

@@ -32,7 +32,7 @@ test('the one file holds its style, script, data, module and media worker and na
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
     ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
-      'quorvel_source_figures', 'quorvel_fit_section', 'quorvel_source_rate'],
+      'quorvel_source_figures', 'quorvel_fit_section', 'quorvel_source_rate', 'quorvel_attempt_figures', 'quorvel_next_attempt'],
   );
   // The fit section's texts come with its call, their five lengths as its
   // arguments, not through field ids of their own, and after them the

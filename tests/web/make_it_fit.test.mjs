@@ -1,0 +1,211 @@
+// "Make it fit", in Chromium: the page encodes a chosen video in its worker
+// in each profile this browser encodes, checks each attempt's bytes against
+// the target and encodes again as the fit's rule says, and offers the file
+// only where it fits: the saved file (through the download) is at most the
+// target, ffmpeg decodes it without a word, and it holds the source's
+// frames over the source's length. Cancel leaves no file and a page ready
+// to encode again; the dialog stays as quick to type in during an encode;
+// nothing leaves the page.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser } from '../../scripts/browser.mjs';
+import { fieldTexts, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
+
+const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
+// Noise in every frame, which an encoder can spend any rate on; kept nearly
+// lossless, so that the source's own rate caps nothing here.
+const noisy = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate},noise=alls=40:allf=t`];
+const clean = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate}`];
+const kSources = [
+  { name: 'noisy.mp4', make: [...noisy(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-b:a', '128k', '-shortest'] },
+  { name: 'noisy silent.webm', make: [...noisy(30), '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '3M'] },
+  { name: 'clean.mkv', make: [...clean(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '0', '-c:a', 'aac', '-shortest'] },
+  // Frames dropped from 60 fps, a varying rate.
+  { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
+];
+
+let browser;
+let scratch;
+const path = (name) => join(scratch, name);
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-it-fit-'));
+  for (const { name, make } of kSources) {
+    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', path(name)], { encoding: 'utf8' });
+    assert.equal(made.status, 0, `${name}: ${made.stderr}`);
+  }
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// The video's frames and its length, as ffprobe counts them.
+function framesAndLength(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_packets', '-show_entries', 'stream=nb_read_packets:format=duration',
+    '-of', 'json', file], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const answer = JSON.parse(run.stdout);
+  return { frames: Number(answer.streams[0].nb_read_packets), seconds: Number(answer.format.duration) };
+}
+
+async function choose(page, name) {
+  await page.setInputFiles('#fit-video', path(name));
+  await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
+}
+
+// Sets the section, chooses the video and waits until the button may be pressed.
+async function ready(page, { name, container, target, margin = '1' }) {
+  await page.selectOption('#fit-container', container);
+  await page.fill('#fit-target', `${target} B`);
+  await page.fill('#fit-margin', margin);
+  await choose(page, name);
+  await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+}
+
+// Presses "Make it fit" and waits for the link or the message.
+async function makeItFit(page) {
+  await page.click('#fit-make');
+  await page.waitForFunction(() => !document.getElementById('fit-save').hidden || document.getElementById('fit-make-message').textContent !== '',
+    undefined, { timeout: 120000 });
+}
+
+// The profiles this browser encodes, asked as the page asks them.
+async function encodableProfiles(page) {
+  return page.evaluate(async () => {
+    const video = (codec) => VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then((r) => r.supported, () => false);
+    const audio = (codec) => AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+    const keys = [];
+    if ((await video('vp09.00.10.08')) && (await audio('opus'))) keys.push('webm');
+    if ((await video('avc1.42001f')) && (await audio('mp4a.40.2'))) keys.push('mp4');
+    return keys;
+  });
+}
+
+test('the button is offered only for a profile this browser encodes, once a video is chosen and the plan fits', async () => {
+  await withPage(browser.context, async (page) => {
+    const encodable = await encodableProfiles(page);
+    assert.ok(encodable.includes('webm'), 'this Chromium encodes VP9 and Opus');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'no video chosen');
+    await page.selectOption('#fit-container', 'webm');
+    await page.fill('#fit-target', '200000 B');
+    await choose(page, 'noisy.mp4');
+    await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+    for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
+      await page.selectOption('#fit-container', key);
+      assert.equal(await page.isDisabled('#fit-make'), !encodable.includes(key), key);
+    }
+    // A target the plan cannot fit in, and another input's name.
+    await page.fill('#fit-target', '1000 B');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'the plan does not fit');
+    await page.fill('#fit-target', '200000 B');
+    await page.fill('#fit-input', 'other.mkv');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'the input names another file');
+  });
+});
+
+// Each case: the source, the profile, the target and margin; the file must
+// come out at most the target, and (where the encoder can spend the rate)
+// at least the target less the margin less 3 %. Where the first attempt
+// comes out over the target (measured here with Chromium's VP9: a noisy
+// picture without sound, and one whose rate varies), it is encoded again.
+const kCases = [
+  { name: 'noisy.mp4', container: 'webm', target: '150000', spends: true },
+  { name: 'noisy silent.webm', container: 'webm', target: '120000', spends: true, firstOver: true },
+  { name: 'clean.mkv', container: 'webm', target: '120000', spends: false },
+  { name: 'dropped frames.mp4', container: 'webm', target: '120000', spends: true, firstOver: true },
+  { name: 'noisy.mp4', container: 'webm', target: '150000', margin: '0', spends: true },
+];
+
+const results = [];
+for (const kase of kCases) {
+  test(`"${kase.name}" in ${kase.container} for ${kase.target} bytes, margin ${kase.margin ?? '1'} %: the saved file fits and holds the source's frames`, async (t) => {
+    await withPage(browser.context, async (page) => {
+      if (!(await encodableProfiles(page)).includes(kase.container)) {
+        t.skip(`this browser does not encode ${kase.container}`);
+        return;
+      }
+      await ready(page, kase);
+      await makeItFit(page);
+      assert.equal(await page.textContent('#fit-make-message'), '');
+      const target = Number(kase.target);
+      const linkText = await page.textContent('#fit-save');
+      assert.equal(linkText, `Save output.${kase.container}`);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+      const saved = path(`saved ${results.length}.${kase.container}`);
+      await download.saveAs(saved);
+      const bytes = statSync(saved).size;
+      const made = await page.textContent('#fit-made');
+      const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
+      results.push({ ...kase, bytes, made, attempts });
+      // Every attempt over the target was followed by another, and the one
+      // offered is the largest that fits.
+      const sizes = attempts.map((line) => Number(/, ([\d,]+) bytes, /.exec(line)[1].replaceAll(',', '')));
+      attempts.forEach((line, i) => assert.equal(/over the target$/.test(line), sizes[i] > target, line));
+      assert.ok(!/over the target$/.test(attempts.at(-1)) || sizes.some((size) => size <= target));
+      assert.equal(bytes, Math.max(...sizes.filter((size) => size <= target)));
+      if (kase.firstOver) assert.ok(sizes[0] > target && sizes.length >= 2, attempts.join('; '));
+      assert.ok(bytes <= target, `${bytes} bytes over the target ${target}`);
+      if (kase.spends) {
+        const least = target * (1 - (Number(kase.margin ?? '1') + 3) / 100);
+        assert.ok(bytes >= least, `${bytes} bytes, less than ${least}`);
+      }
+      assert.match(made, new RegExp(`^Made output\\.${kase.container} in ${kase.container}: ${bytes.toLocaleString('en-US')} bytes, `));
+      const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
+      assert.equal(decoded.status, 0);
+      assert.equal(decoded.stderr, '');
+      const source = framesAndLength(path(kase.name));
+      const output = framesAndLength(saved);
+      assert.equal(output.frames, source.frames);
+      assert.ok(Math.abs(output.seconds - source.seconds) <= 0.05, `${output.seconds} s against the source's ${source.seconds} s`);
+    });
+  });
+}
+
+test('Cancel stops the encode: no link, a message, and the page encodes again afterwards', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
+    await page.click('#fit-make');
+    await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
+    await page.click('#fit-cancel');
+    await page.waitForFunction(() => document.getElementById('fit-make-message').textContent !== '');
+    assert.equal(await page.textContent('#fit-make-message'), 'Canceled: nothing was made.');
+    assert.equal(await page.isHidden('#fit-save'), true);
+    assert.equal(await page.isHidden('#fit-cancel'), true);
+    assert.equal(await page.isDisabled('#fit-make'), false);
+    await makeItFit(page);
+    assert.equal(await page.isHidden('#fit-save'), false);
+  });
+});
+
+test('during an encode a keystroke in the dialog updates every field, and no request leaves the page', async () => {
+  const opened = await openPage(browser.context);
+  const { page } = opened;
+  try {
+    await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
+    await page.click('#fit-make');
+    await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
+    const before = await fieldTexts(page);
+    await typeInto(page, 'frames', '90000');
+    const after = await fieldTexts(page);
+    assert.equal(after.frames, '90000');
+    assert.notEqual(after.minutes + after.seconds, before.minutes + before.seconds, 'the length follows the frames');
+    assert.equal(await page.isHidden('#fit-progress'), false, 'the encode still runs');
+    await page.waitForFunction(() => document.getElementById('fit-progress').hidden, undefined, { timeout: 120000 });
+    await assertNoProblems(opened);
+  } finally {
+    await page.close();
+  }
+});
+
+after(() => {
+  // The table of cases, for the report.
+  for (const { name, container, target, margin, bytes, made, attempts } of results) {
+    console.log(`${name} | ${container} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')}`);
+  }
+});
