@@ -216,6 +216,7 @@
     for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
     section.make = create('button', { type: 'button', id: 'fit-make', textContent: 'Make it fit', disabled: true });
     section.make.addEventListener('click', makeItFit);
+    section.makeNote = create('p', { id: 'fit-make-note' });
     section.cancel = create('button', { type: 'button', id: 'fit-cancel', textContent: 'Cancel', hidden: true });
     section.cancel.addEventListener('click', cancelEncode);
     section.progress = create('progress', { id: 'fit-progress', max: 1, value: 0, hidden: true });
@@ -228,7 +229,7 @@
     section.made = create('p', { id: 'fit-made', hidden: true });
     section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
     const make = create('div', { className: 'fit-make', id: 'fit-make-area' },
-      create('div', { className: 'fit-make-buttons' }, section.make, section.cancel),
+      create('div', { className: 'fit-make-buttons' }, section.make, section.cancel), section.makeNote,
       section.progressLabel, section.progress, section.progressSpoken, section.makeMessage, section.save, section.made, section.attempts);
     root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, make, section.spokenBytes, section.spokenRate);
     main.append(root);
@@ -488,9 +489,25 @@
       updateMakeButton();
     });
   }
+  // The page holds the file it makes in memory, and a browser gives a page
+  // no more than this.
+  const kLargestMadeBytes = 2 ** 30;
+  function whyNotMake() {
+    if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
+    if (lastFit === null || lastFit.status !== 'fits') return '';
+    if (encodable === null || !encodable.includes(lastFit.container)) {
+      return encodable && encodable.length > 0
+        ? `This browser cannot encode ${lastFit.container} here; it encodes ${encodable.join(' and ')}.`
+        : `This browser cannot encode ${lastFit.container} here.`;
+    }
+    if (lastFit.target_bytes > kLargestMadeBytes) return 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.';
+    return null;
+  }
   function updateMakeButton() {
-    const ready = !encoding && sourceNamed() !== null && lastFit !== null && lastFit.status === 'fits' && (encodable || []).includes(lastFit.container);
-    section.make.disabled = !ready;
+    const why = whyNotMake();
+    section.make.disabled = encoding !== null || why !== null;
+    show(section.makeNote, why || '');
+    section.makeNote.hidden = !why;
   }
   function nextAttempt(goal, attempts) {
     let decision = null;

@@ -92,6 +92,7 @@ test('the button is offered only for a profile this browser encodes, once a vide
     const encodable = await encodableProfiles(page);
     assert.ok(encodable.includes('webm'), 'this Chromium encodes VP9 and Opus');
     assert.equal(await page.isDisabled('#fit-make'), true, 'no video chosen');
+    assert.equal(await page.textContent('#fit-make-note'), 'Choose a video to make the file here, in this browser.');
     await page.selectOption('#fit-container', 'webm');
     await page.fill('#fit-target', '200000 B');
     await choose(page, 'noisy.mp4');
@@ -99,7 +100,15 @@ test('the button is offered only for a profile this browser encodes, once a vide
     for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
       await page.selectOption('#fit-container', key);
       assert.equal(await page.isDisabled('#fit-make'), !encodable.includes(key), key);
+      assert.equal(await page.textContent('#fit-make-note'),
+        encodable.includes(key) ? '' : `This browser cannot encode ${key} here; it encodes ${encodable.join(' and ')}.`, key);
     }
+    // More than the page can hold in memory.
+    await page.fill('#fit-target', '1025 MiB');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'above 1 GiB');
+    assert.equal(await page.textContent('#fit-make-note'), 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.');
+    await page.fill('#fit-target', '1 GiB');
+    assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself');
     // A target the plan cannot fit in, and another input's name.
     await page.fill('#fit-target', '1000 B');
     assert.equal(await page.isDisabled('#fit-make'), true, 'the plan does not fit');
