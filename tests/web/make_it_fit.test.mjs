@@ -24,6 +24,8 @@ const kSources = [
   { name: 'noisy.mp4', make: [...noisy(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-b:a', '128k', '-shortest'] },
   { name: 'noisy silent.webm', make: [...noisy(30), '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '3M'] },
   { name: 'clean.mkv', make: [...clean(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '0', '-c:a', 'aac', '-shortest'] },
+  // Long enough that an encode outlasts a few keystrokes.
+  { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
   // Frames dropped from 60 fps, a varying rate.
   { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
     '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
@@ -44,6 +46,14 @@ after(async () => {
   await browser?.close();
   rmSync(scratch, { recursive: true, force: true });
 });
+
+// The file's bytes besides its packets': what the library's muxer adds.
+function containerBytes(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, run.stderr);
+  const packets = run.stdout.split('\n').filter((line) => line !== '').reduce((total, line) => total + Number(line.replace(/,$/, '')), 0);
+  return statSync(file).size - packets;
+}
 
 // The video's frames and its length, as ffprobe counts them.
 function framesAndLength(file) {
@@ -151,7 +161,7 @@ for (const kase of kCases) {
       const bytes = statSync(saved).size;
       const made = await page.textContent('#fit-made');
       const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
-      results.push({ ...kase, bytes, made, attempts });
+      results.push({ ...kase, bytes, made, attempts, overhead: containerBytes(saved), frames: framesAndLength(saved).frames });
       // Every attempt over the target was followed by another, and the one
       // offered is the largest that fits.
       const sizes = attempts.map((line) => Number(/, ([\d,]+) bytes, /.exec(line)[1].replaceAll(',', '')));
@@ -196,7 +206,7 @@ test('during an encode a keystroke in the dialog updates every field, and no req
   const opened = await openPage(browser.context);
   const { page } = opened;
   try {
-    await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
+    await ready(page, { name: 'long noisy.mp4', container: 'webm', target: '400000' });
     await page.click('#fit-make');
     await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
     const before = await fieldTexts(page);
@@ -214,7 +224,8 @@ test('during an encode a keystroke in the dialog updates every field, and no req
 
 after(() => {
   // The table of cases, for the report.
-  for (const { name, container, target, margin, bytes, made, attempts } of results) {
-    console.log(`${name} | ${container} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')}`);
+  for (const { name, container, target, margin, bytes, made, attempts, overhead, frames } of results) {
+    console.log(`${name} | ${container} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
+      `container ${overhead} bytes over ${frames} frames`);
   }
 });
