@@ -387,6 +387,10 @@
     mediaWorker = null;
     for (const file of pendingReads.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
     pendingReads.clear();
+    // An encode waiting on the worker ends, and says so.
+    const waiting = [...workerReplies.values()];
+    workerReplies.clear();
+    for (const reply of waiting) reply({ failed: "the page's video worker stopped" });
   }
   async function readVideo() {
     const file = section.video.files[0];
@@ -485,7 +489,7 @@
     encodable = [];
     const id = askWorker({ encoders: true }, (answer) => {
       workerReplies.delete(id);
-      encodable = answer.encodable;
+      encodable = answer.encodable || [];
       updateMakeButton();
     });
   }
