@@ -186,6 +186,23 @@ for (const kase of kCases) {
   });
 }
 
+// Chromium's VP9 writes no less than about 70 KB for these 66 noisy frames
+// whatever the rate asked: four attempts over, none offered.
+test('where no attempt fits, no file is offered and the section says so, with each attempt', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'dropped frames.mp4', container: 'webm', target: '60000' });
+    await makeItFit(page);
+    assert.equal(await page.isHidden('#fit-save'), true);
+    assert.equal(await page.getAttribute('#fit-save', 'href'), null);
+    const message = await page.textContent('#fit-make-message');
+    assert.match(message, /^No attempt fits in 60,000 bytes \(most attempts over target\): attempt 1 at [\d,]+ bit\/s made [\d,]+ bytes; .*attempt 4 at /);
+    const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
+    assert.equal(attempts.length, 4);
+    for (const line of attempts) assert.match(line, /over the target$/);
+    assert.equal(await page.isDisabled('#fit-make'), false, 'ready to try another target');
+  });
+});
+
 test('Cancel stops the encode: no link, a message, and the page encodes again afterwards', async () => {
   await withPage(browser.context, async (page) => {
     await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
