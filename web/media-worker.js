@@ -172,21 +172,27 @@ async function readSource(file) {
 }
 
 // The page's profiles as the browser encodes them: the container, its
-// video codec and its audio codec, as the section's profiles of the same
-// key name them.
+// video codec and its audio codecs, the first this browser encodes taken
+// (MP4 holds AAC where the browser encodes it, else Opus).
 const kEncodeProfiles = {
-  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: 'opus', mimeType: 'video/webm' },
-  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: 'aac', mimeType: 'video/mp4' },
+  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: ['opus'], mimeType: 'video/webm' },
+  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: ['aac', 'opus'], mimeType: 'video/mp4' },
 };
 
 // Only what this browser's encoders say they take (WebCodecs'
-// isConfigSupported, as mediabunny asks it).
+// isConfigSupported, as mediabunny asks it): each profile's key with the
+// audio codec it takes here.
+const audioCodecOf = new Map();
 async function encodableProfiles() {
   const keys = [];
   for (const [key, profile] of Object.entries(kEncodeProfiles)) {
-    const video = await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 });
-    const audio = await canEncodeAudio(profile.audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 });
-    if (video && audio) keys.push(key);
+    if (!(await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 }))) continue;
+    for (const audio of profile.audio) {
+      if (!(await canEncodeAudio(audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
+      audioCodecOf.set(key, audio);
+      keys.push(key);
+      break;
+    }
   }
   return keys;
 }
@@ -196,6 +202,7 @@ const canceled = new Set();  // attempts canceled before their conversion ran
 
 async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate }) {
   const profile = kEncodeProfiles[key];
+  const audioCodec = audioCodecOf.get(key) || profile.audio[0];
   const input = new Input({ source: new BlobSource(file), formats: kFormats });
   try {
     const output = new Output({ format: profile.format(), target: new BufferTarget() });
@@ -205,7 +212,7 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
       tracks: 'primary',
       video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
       audio: audioBitRate > 0
-        ? { codec: profile.audio, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+        ? { codec: audioCodec, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
         : { discard: true },
       showWarnings: false,
     });
@@ -217,7 +224,14 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
     conversion.onProgress = (share) => postMessage({ id, progress: share });
     await conversion.execute();
     const buffer = output.target.buffer;
-    return { encoded: { bytes: buffer.byteLength, videoBytes: await videoStreamBytes(buffer), blob: new Blob([buffer], { type: profile.mimeType }) } };
+    return {
+      encoded: {
+        bytes: buffer.byteLength,
+        videoBytes: await videoStreamBytes(buffer),
+        blob: new Blob([buffer], { type: profile.mimeType }),
+        codecs: [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + '),
+      },
+    };
   } catch (error) {
     if (error instanceof ConversionCanceledError) return { canceled: true };
     return { failed: String(error && error.message ? error.message : error) };

@@ -605,7 +605,7 @@
         message = `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
         break;
       }
-      attempts.push({ videoBitRate, bytes: answer.encoded.bytes, videoBytes: answer.encoded.videoBytes, blob: answer.encoded.blob });
+      attempts.push({ videoBitRate, ...answer.encoded });
       showList(section.attempts, attempts.map((attempt, i) => `Attempt ${i + 1}: video at ${wholeText(attempt.videoBitRate)} bit/s, ` +
         `${wholeText(attempt.bytes)} bytes, ${attempt.bytes > goal.targetBytes ? 'over' : 'at most'} the target`));
       section.attempts.hidden = false;
@@ -622,7 +622,8 @@
         break;
       }
       const figures = offer(name, kept.blob, kept.bytes, goal.targetBytes);
-      show(section.made, `Made ${name} in ${goal.container}: ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
+      const picture = block.source && block.source.width !== null ? `, ${block.source.width}x${block.source.height}` : '';
+      show(section.made, `Made ${name} in ${goal.container} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
         `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s.`);
       section.made.hidden = false;
       break;

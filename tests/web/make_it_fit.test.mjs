@@ -24,6 +24,8 @@ const kSources = [
   { name: 'noisy.mp4', make: [...noisy(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-b:a', '128k', '-shortest'] },
   { name: 'noisy silent.webm', make: [...noisy(30), '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '3M'] },
   { name: 'clean.mkv', make: [...clean(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '0', '-c:a', 'aac', '-shortest'] },
+  { name: 'clip.webm', make: [...clean(30), ...sine, '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '1M',
+    '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
   // Long enough that an encode outlasts a few keystrokes.
   { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
   // Frames dropped from 60 fps, a varying rate.
@@ -85,14 +87,15 @@ async function makeItFit(page) {
     undefined, { timeout: 120000 });
 }
 
-// The profiles this browser encodes, asked as the page asks them.
+// The profiles this browser encodes, asked as the page asks them: MP4
+// with AAC, or else with Opus.
 async function encodableProfiles(page) {
   return page.evaluate(async () => {
     const video = (codec) => VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then((r) => r.supported, () => false);
     const audio = (codec) => AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
     const keys = [];
     if ((await video('vp09.00.10.08')) && (await audio('opus'))) keys.push('webm');
-    if ((await video('avc1.42001f')) && (await audio('mp4a.40.2'))) keys.push('mp4');
+    if ((await video('avc1.42001f')) && ((await audio('mp4a.40.2')) || (await audio('opus')))) keys.push('mp4');
     return keys;
   });
 }
@@ -139,6 +142,10 @@ const kCases = [
   { name: 'clean.mkv', container: 'webm', target: '120000', spends: false },
   { name: 'dropped frames.mp4', container: 'webm', target: '120000', spends: true, firstOver: true },
   { name: 'noisy.mp4', container: 'webm', target: '150000', margin: '0', spends: true },
+  // Chromium's H.264 writes no less than about 220 KB for these 100 noisy
+  // frames whatever the rate asked, so its target is above that.
+  { name: 'noisy.mp4', container: 'mp4', target: '350000', spends: true },
+  { name: 'clip.webm', container: 'mp4', target: '100000', spends: false },
 ];
 
 const results = [];
@@ -174,7 +181,17 @@ for (const kase of kCases) {
         const least = target * (1 - (Number(kase.margin ?? '1') + 3) / 100);
         assert.ok(bytes >= least, `${bytes} bytes, less than ${least}`);
       }
-      assert.match(made, new RegExp(`^Made output\\.${kase.container} in ${kase.container}: ${bytes.toLocaleString('en-US')} bytes, `));
+      const codecs = await page.evaluate(async (container) => {
+        const aac = await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+        return container === 'webm' ? ['VP9', 'Opus'] : ['H.264', aac ? 'AAC' : 'Opus'];
+      }, kase.container);
+      const silent = kase.name.includes('silent');
+      const described = `${codecs[0]}${silent ? '' : ` \\+ ${codecs[1]}`}, 160x90`;
+      assert.match(made, new RegExp(`^Made output\\.${kase.container} in ${kase.container} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `));
+      // The streams are those the line names.
+      const streams = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved], { encoding: 'utf8' }).stdout.trim().split('\n');
+      const ffmpegNames = { VP9: 'vp9', Opus: 'opus', 'H.264': 'h264', AAC: 'aac' };
+      assert.deepEqual(streams, (silent ? codecs.slice(0, 1) : codecs).map((codec) => ffmpegNames[codec]));
       const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
       assert.equal(decoded.status, 0);
       assert.equal(decoded.stderr, '');
