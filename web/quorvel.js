@@ -531,8 +531,10 @@
     const elapsed = (performance.now() - started) / 1000;
     const left = share > 0 ? Math.max(0, (elapsed * (1 - share)) / share) : null;
     section.progress.value = share;
-    show(section.progressLabel, `Attempt ${attempt}: ${Math.floor(share * 100)} %${left === null ? '' : `, about ${Math.ceil(left)} s left`}`);
-    const tenth = Math.floor(share * 10);
+    // The tenth from the percent shown, which share * 10 may round past.
+    const percent = Math.floor(share * 100);
+    show(section.progressLabel, `Attempt ${attempt}: ${percent} %${left === null ? '' : `, about ${Math.ceil(left)} s left`}`);
+    const tenth = Math.floor(percent / 10);
     if (tenth !== showProgress.tenth) {
       showProgress.tenth = tenth;
       show(section.progressSpoken, section.progressLabel.textContent);

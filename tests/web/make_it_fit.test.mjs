@@ -236,11 +236,18 @@ test('Cancel stops the encode: no link, a message, and the page encodes again af
   });
 });
 
-test('during an encode a keystroke in the dialog updates every field, and no request leaves the page', async () => {
+test('during an encode a keystroke in the dialog updates every field, the progress is spoken at each tenth, and no request leaves the page', async () => {
   const opened = await openPage(browser.context);
   const { page } = opened;
   try {
     await ready(page, { name: 'long noisy.mp4', container: 'webm', target: '400000' });
+    // What a screen reader hears of the progress: each text the polite
+    // status takes on.
+    await page.evaluate(() => {
+      window.spoken = [];
+      const status = document.getElementById('fit-progress-spoken');
+      new MutationObserver(() => window.spoken.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+    });
     await page.click('#fit-make');
     await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
     const before = await fieldTexts(page);
@@ -250,6 +257,14 @@ test('during an encode a keystroke in the dialog updates every field, and no req
     assert.notEqual(after.minutes + after.seconds, before.minutes + before.seconds, 'the length follows the frames');
     assert.equal(await page.isHidden('#fit-progress'), false, 'the encode still runs');
     await page.waitForFunction(() => document.getElementById('fit-progress').hidden, undefined, { timeout: 120000 });
+    // At most once a tenth of each attempt, each with the share and, once
+    // begun, the time left.
+    const spoken = await page.evaluate(() => window.spoken);
+    const attempts = await page.$$eval('#fit-attempts li', (items) => items.length);
+    assert.ok(spoken.length >= 2 && spoken.length <= 11 * attempts, spoken.join(' | '));
+    for (const text of spoken) assert.match(text, /^Attempt \d: (0 %|\d+ %, about \d+ s left)$/);
+    const tenths = spoken.map((text) => `${text.slice(0, 9)}${Math.floor(Number(/: (\d+) %/.exec(text)[1]) / 10)}`);
+    assert.equal(new Set(tenths).size, tenths.length, `one text a tenth: ${spoken.join(' | ')}`);
     await assertNoProblems(opened);
   } finally {
     await page.close();
