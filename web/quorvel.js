@@ -474,7 +474,8 @@
   // through the module), which says whether to encode again and at what
   // rate, and which file to keep. A file over the target is never offered.
   let lastFit = null;  // the section's block as it stands
-  let encodable = null;  // the keys of the profiles this browser encodes, once asked
+  let encodable = null;  // the keys of the profiles this browser encodes, once it answered
+  let encodableAsked = false;
   let encodeCount = 0;
   let encoding = null;  // { id, canceled } while an encode runs
   let saved = null;  // the object URL of the file offered
@@ -485,8 +486,8 @@
     return id;
   }
   function askEncodable() {
-    if (encodable !== null) return;
-    encodable = [];
+    if (encodableAsked) return;
+    encodableAsked = true;
     const id = askWorker({ encoders: true }, (answer) => {
       workerReplies.delete(id);
       encodable = answer.encodable || [];
@@ -499,8 +500,9 @@
   function whyNotMake() {
     if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
     if (lastFit === null || lastFit.status !== 'fits') return '';
-    if (encodable === null || !encodable.includes(lastFit.container)) {
-      return encodable && encodable.length > 0
+    if (encodable === null) return "Asking this browser's encoders…";
+    if (!encodable.includes(lastFit.container)) {
+      return encodable.length > 0
         ? `This browser cannot encode ${lastFit.container} here; it encodes ${encodable.join(' and ')}.`
         : `This browser cannot encode ${lastFit.container} here.`;
     }
