@@ -63,12 +63,6 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
 
     const fit::FitSettings& settings = *reading.settings;
     const bool commands = !section.input.empty() && !section.output.empty();
-    // The page tells the fit only whether the chosen video has sound.
-    std::optional<fit::SourceFacts> source;
-    if (section.sourceSound != fit::SourceSound::UNKNOWN) {
-        source.emplace();
-        if (section.sourceSound == fit::SourceSound::PRESENT) source->audio.emplace_back();
-    }
     const fit::FitBlock block =
         fit::MakeFitBlock(ReadFieldTexts(window), {.targetBytes = settings.targetBytes,
                                                    .profile = settings.profile,
@@ -76,7 +70,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                                                    .commands = commands,
                                                    .input = section.input,
                                                    .output = section.output,
-                                                   .source = source ? &*source : nullptr});
+                                                   .source = section.source});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     if (!block.commands) {

@@ -11,6 +11,7 @@
 #include "core/FieldWindow.h"
 
 #include "fit/FfmpegCommands.h"
+#include "fit/SourceFacts.h"
 
 namespace quorvel::web {
 
@@ -21,9 +22,9 @@ struct SectionTexts {
     std::string_view margin;     // percent
     std::string_view input;      // the names for the commands; either empty: no commands
     std::string_view output;
-    // What a video read in the page says of its sound, as --probe's finding
-    // for quorvel-cli's fit.
-    fit::SourceSound sourceSound = fit::SourceSound::UNKNOWN;
+    // What the page read of the video the input names, as --probe's
+    // finding for quorvel-cli's fit; null where nothing is known.
+    const fit::SourceFacts* source = nullptr;
 };
 
 // {"ok":false,"errors":[...]} where the target, container or margin cannot

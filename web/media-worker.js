@@ -6,7 +6,15 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-import { BlobSource, EncodedPacketSink, Input, MATROSKA, MatroskaInputFormat, MP4, QTFF, WEBM } from 'mediabunny';
+// { id, encode: { file, profile, videoBitRate, audioBitRate } } makes one
+// attempt of the page's encode: { id, progress } as it goes, then { id,
+// encoded: { bytes, videoBytes, blob } } or { id, failed }; { cancel: id }
+// stops it and frees what it held. { id, encoders } asks which of the
+// page's profiles this browser can encode: { id, encodable: [keys] }.
+import {
+  BlobSource, BufferSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
+  Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
+} from 'mediabunny';
 
 // The containers the page reads; Matroska's time stamps are rounded to its
 // ticks (milliseconds, as muxers write it), MP4's and MOV's sample tables
@@ -45,12 +53,14 @@ async function codecName(track) {
 
 // The video's packets in presentation order, their bytes read nowhere: the
 // count, the span from the earliest start to the latest end, and the
-// shortest step between two starts, in the stamps' ticks.
+// shortest step between two starts, in the stamps' ticks; and their bytes.
 async function videoTiming(track, matroska) {
   const ticksPerSecond = await track.getTimeResolution();
   const starts = [];
   let end = -Infinity;
+  let bytes = 0;
   for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+    bytes += packet.byteLength;
     starts.push(Math.round(packet.timestamp * ticksPerSecond));
     end = Math.max(end, Math.round((packet.timestamp + packet.duration) * ticksPerSecond));
   }
@@ -61,33 +71,59 @@ async function videoTiming(track, matroska) {
     if (step > 0 && (shortestTicks === 0 || step < shortestTicks)) shortestTicks = step;
   }
   return {
-    frames: sorted.length,
-    spanTicks: sorted.length > 0 ? end - sorted[0] : 0,
-    ticksPerSecond,
-    shortestTicks,
-    roundingTicks: matroska ? 1 : 0,
+    timing: {
+      frames: sorted.length,
+      spanTicks: sorted.length > 0 ? end - sorted[0] : 0,
+      ticksPerSecond,
+      shortestTicks,
+      roundingTicks: matroska ? 1 : 0,
+    },
+    start: sorted.length > 0 ? sorted[0] / ticksPerSecond : 0,
+    bytes,
   };
 }
 
-// An audio track's bytes and span, from its packets.
-async function audioFacts(track) {
+// mediabunny's names of the audio codecs that ffmpeg names otherwise.
+const kFfmpegAudioCodecs = { ac3: 'ac3', eac3: 'eac3', 'pcm-s16': 'pcm_s16le', 'pcm-s24': 'pcm_s24le', 'pcm-f32': 'pcm_f32le' };
+
+// An audio track's bytes, packets and span, from its packets.
+async function audioFacts(track, index) {
   let bytes = 0;
+  let packets = 0;
   let start = Infinity;
   let end = -Infinity;
   for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
     bytes += packet.byteLength;
+    packets += 1;
     start = Math.min(start, packet.timestamp);
     end = Math.max(end, packet.timestamp + packet.duration);
   }
   const seconds = end > start ? end - start : 0;
+  const codec = await track.getCodec();
   return {
+    index,
     codec: await codecName(track),
+    ffmpegCodec: codec ? kFfmpegAudioCodecs[codec] || codec : '',
+    start,
+    packets,
     sampleRate: await track.getSampleRate(),
     channels: await track.getNumberOfChannels(),
     bytes,
     seconds,
     bitRate: seconds > 0 ? Math.floor((bytes * 8) / seconds) : null,  // whole bits, cut, as ffprobe's
   };
+}
+
+// The span the video's bit rate is taken over, as ffprobe gives it: a
+// Matroska file lists no stream's length, only the file's (from its
+// earliest stamp to its latest end), less where the video starts after the
+// file (the audio encoder's priming shifts it); elsewhere the video's own.
+async function rateSeconds(input, matroska, seconds, start, audio) {
+  if (!matroska) return seconds;
+  const fileSeconds = await input.getDurationFromMetadata();
+  if (!(fileSeconds > 0)) return seconds;
+  const fileStart = Math.min(start, ...audio.map((track) => track.start));
+  return fileSeconds - Math.max(0, start - fileStart);
 }
 
 async function readSource(file) {
@@ -106,16 +142,23 @@ async function readSource(file) {
       return { cannot: { what: 'sound', name: await codecName(audioTracks[0]) } };
     }
     const matroska = (await input.getFormat()) instanceof MatroskaInputFormat;
-    const timing = await videoTiming(video, matroska);
+    const { timing, start, bytes } = await videoTiming(video, matroska);
+    const tracks = await input.getTracks();
     const audio = [];
-    for (const track of audioTracks) audio.push(await audioFacts(track));
+    for (const track of audioTracks) audio.push(await audioFacts(track, tracks.indexOf(track)));
+    const width = await video.getCodedWidth();
+    const height = await video.getCodedHeight();
+    const pixelAspect = await video.getPixelAspectRatio();
+    const seconds = timing.spanTicks / timing.ticksPerSecond;
     return {
       source: {
         video: {
           codec: await codecName(video),
-          width: await video.getCodedWidth(),
-          height: await video.getCodedHeight(),
-          seconds: timing.spanTicks / timing.ticksPerSecond,
+          width,
+          height,
+          displayAspect: (width * pixelAspect.num) / (pixelAspect.den * height),
+          seconds,
+          bitRate: Math.floor((bytes * 8) / (await rateSeconds(input, matroska, seconds, start, audio))),
           timing,
         },
         audio,
@@ -128,6 +171,97 @@ async function readSource(file) {
   }
 }
 
+// The page's profiles as the browser encodes them: the container, its
+// video codec and its audio codecs, the first this browser encodes taken
+// (MP4 holds AAC where the browser encodes it, else Opus).
+const kEncodeProfiles = {
+  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: ['opus'], mimeType: 'video/webm' },
+  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: ['aac', 'opus'], mimeType: 'video/mp4' },
+};
+
+// Only what this browser's encoders say they take (WebCodecs'
+// isConfigSupported, as mediabunny asks it): each profile's key with the
+// audio codec it takes here.
+const audioCodecOf = new Map();
+async function encodableProfiles() {
+  const keys = [];
+  for (const [key, profile] of Object.entries(kEncodeProfiles)) {
+    if (!(await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 }))) continue;
+    for (const audio of profile.audio) {
+      if (!(await canEncodeAudio(audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
+      audioCodecOf.set(key, audio);
+      keys.push(key);
+      break;
+    }
+  }
+  return keys;
+}
+
+const running = new Map();  // attempt id -> its conversion, while it runs
+const canceled = new Set();  // attempts canceled before their conversion ran
+
+async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate }) {
+  const profile = kEncodeProfiles[key];
+  const audioCodec = audioCodecOf.get(key) || profile.audio[0];
+  const input = new Input({ source: new BlobSource(file), formats: kFormats });
+  try {
+    const output = new Output({ format: profile.format(), target: new BufferTarget() });
+    const conversion = await Conversion.init({
+      input,
+      output,
+      tracks: 'primary',
+      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
+      audio: audioBitRate > 0
+        ? { codec: audioCodec, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+        : { discard: true },
+      showWarnings: false,
+    });
+    if (!conversion.isValid) {
+      return { failed: conversion.discardedTracks.map((track) => `${track.track.type}: ${track.reason}`).join('; ') || 'no track to encode' };
+    }
+    if (canceled.delete(id)) return { canceled: true };
+    running.set(id, conversion);
+    conversion.onProgress = (share) => postMessage({ id, progress: share });
+    await conversion.execute();
+    const buffer = output.target.buffer;
+    return {
+      encoded: {
+        bytes: buffer.byteLength,
+        videoBytes: await videoStreamBytes(buffer),
+        blob: new Blob([buffer], { type: profile.mimeType }),
+        codecs: [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + '),
+      },
+    };
+  } catch (error) {
+    if (error instanceof ConversionCanceledError) return { canceled: true };
+    return { failed: String(error && error.message ? error.message : error) };
+  } finally {
+    running.delete(id);
+    input.dispose();
+  }
+}
+
+// The video stream's bytes in the written file, from its packets, which
+// the rule that picks the next attempt scales by.
+async function videoStreamBytes(buffer) {
+  const input = new Input({ source: new BufferSource(buffer), formats: kFormats });
+  try {
+    const track = await input.getPrimaryVideoTrack();
+    let bytes = 0;
+    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) bytes += packet.byteLength;
+    return bytes;
+  } finally {
+    input.dispose();
+  }
+}
+
 self.addEventListener('message', async ({ data }) => {
-  if (data && data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
+  if (!data) return;
+  if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
+  else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
+  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles() });
+  else if (data.cancel !== undefined) {
+    if (running.has(data.cancel)) await running.get(data.cancel).cancel();
+    else canceled.add(data.cancel);
+  }
 });

@@ -214,7 +214,24 @@
     section.spokenBytes = create('p', { className: 'spoken', id: 'bytes-spoken' });
     section.spokenRate = create('p', { className: 'spoken', id: 'fit-rate-spoken' });
     for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
-    root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, section.spokenBytes, section.spokenRate);
+    section.make = create('button', { type: 'button', id: 'fit-make', textContent: 'Make it fit', disabled: true });
+    section.make.addEventListener('click', makeItFit);
+    section.makeNote = create('p', { id: 'fit-make-note' });
+    section.cancel = create('button', { type: 'button', id: 'fit-cancel', textContent: 'Cancel', hidden: true });
+    section.cancel.addEventListener('click', cancelEncode);
+    section.progress = create('progress', { id: 'fit-progress', max: 1, value: 0, hidden: true });
+    section.progressLabel = create('label', { htmlFor: 'fit-progress', id: 'fit-progress-label', hidden: true });
+    section.progressSpoken = create('p', { className: 'spoken', id: 'fit-progress-spoken' });
+    section.progressSpoken.setAttribute('role', 'status');
+    section.makeMessage = create('p', { id: 'fit-make-message' });
+    section.makeMessage.setAttribute('role', 'status');
+    section.save = create('a', { id: 'fit-save', hidden: true });
+    section.made = create('p', { id: 'fit-made', hidden: true });
+    section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
+    const make = create('div', { className: 'fit-make', id: 'fit-make-area' },
+      create('div', { className: 'fit-make-buttons' }, section.make, section.cancel), section.makeNote,
+      section.progressLabel, section.progress, section.progressSpoken, section.makeMessage, section.save, section.made, section.attempts);
+    root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, make, section.spokenBytes, section.spokenRate);
     main.append(root);
 
     section.target.addEventListener('input', () => {
@@ -261,19 +278,24 @@
     callModule(() => {
       // The section's texts go with the call: staged one after the other,
       // as a field's text is, and their lengths passed.
-      const texts = [section.target, section.container, section.margin, section.input, section.output].map((element) => encoder.encode(element.value));
+      const known = sourceNamed();
+      const texts = [...[section.target, section.container, section.margin, section.input, section.output].map((element) => element.value), known ? known.codecs : '']
+        .map((text) => encoder.encode(text));
+      if (known) new Float64Array(exports.memory.buffer, exports.quorvel_source_figures(known.figures.length) >>> 0, known.figures.length).set(known.figures);
       staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
       let offset = 0;
       for (const text of texts) {
         staged.set(text, offset);
         offset += text.length;
       }
-      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length), sourceSound()) >>> 0;
+      const pointer = exports.quorvel_fit_section(...texts.map((text) => text.length), known ? known.figures.length : 0) >>> 0;
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
       json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
     if (json === null) return;
     const result = JSON.parse(json);
+    lastFit = result.ok ? result.fit : null;
+    updateMakeButton();
     const errors = result.ok ? [] : result.errors;
     showList(section.errors, errors);
     section.errors.hidden = errors.length === 0;
@@ -326,13 +348,13 @@
   // kept gzipped in the page and started at the first video chosen, so
   // that the calculator opens without it): as quorvel-cli's --probe, its
   // frame rate and then its frame count go into the dialog as two edits,
-  // its name becomes the commands' input and what it holds of sound goes to
+  // its name becomes the commands' input and what else it holds goes to
   // the fit. A file the browser cannot read or decode changes nothing.
-  const kSound = { unknown: 0, none: 1, present: 2 };  // fit::SourceSound
-  let source = null;  // { name, sound } of the video read last
+  let source = null;  // { name, figures, codecs } of the video read last, as the fit takes them (web/SourceFigures.h)
   let mediaWorker = null;  // the worker, once it is asked for: a promise of it
   let lastRead = 0;  // the id of the read asked for last; an answer to an earlier one is dropped
   const pendingReads = new Map();  // read id -> the file
+  const workerReplies = new Map();  // id of an encode's message ("e1") -> what takes the worker's answers
   // The worker's script is gzipped in the page; undone, it runs from an
   // object URL, which the policy allows a worker to start from.
   function startMediaWorker() {
@@ -343,6 +365,11 @@
       const worker = new Worker(url);
       worker.addEventListener('message', ({ data: answer }) => {
         URL.revokeObjectURL(url);
+        const reply = workerReplies.get(answer.id);
+        if (reply) {
+          reply(answer);
+          return;
+        }
         const file = pendingReads.get(answer.id);
         pendingReads.delete(answer.id);
         if (file && answer.id === lastRead) useSource(file, answer);
@@ -360,6 +387,10 @@
     mediaWorker = null;
     for (const file of pendingReads.values()) show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
     pendingReads.clear();
+    // An encode waiting on the worker ends, and says so.
+    const waiting = [...workerReplies.values()];
+    workerReplies.clear();
+    for (const reply of waiting) reply({ failed: "the page's video worker stopped" });
   }
   async function readVideo() {
     const file = section.video.files[0];
@@ -413,7 +444,14 @@
       return;
     }
     show(section.videoMessage, '');
-    source = { name: file.name, sound: audio.length > 0 ? kSound.present : kSound.none };
+    const known = (figure) => (figure === null || figure === undefined ? NaN : figure);
+    source = {
+      name: file.name,
+      file,
+      figures: [video.width, video.height, video.displayAspect, video.bitRate, rate.variable ? 1 : 0, Number(rate.fps), Number(rate.frames),
+        ...audio.flatMap((track) => [track.index, track.sampleRate, track.channels, track.bitRate, track.bytes, track.packets])].map(known),
+      codecs: audio.map((track) => track.ffmpegCodec).join(' '),
+    };
     writeField(idOfKey('fps'), rate.fps);
     writeField(idOfKey('frames'), rate.frames);
     section.input.value = file.name;
@@ -427,10 +465,187 @@
     ]);
     section.sourceTitle.textContent = `In "${file.name}"`;
     section.sourceTitle.hidden = section.source.hidden = false;
+    askEncodable();
     afterChange();
   }
-  // The sound a read video holds counts while the commands' input names it.
-  const sourceSound = () => (source && section.input.value === source.name ? source.sound : kSound.unknown);
+  // "Make it fit": the worker encodes the video the input names in the
+  // section's profile at the plan's rates, where this browser encodes that
+  // profile; each attempt's bytes go to the fit's rule (fit::PickNextAttempt,
+  // through the module), which says whether to encode again and at what
+  // rate, and which file to keep. A file over the target is never offered.
+  let lastFit = null;  // the section's block as it stands
+  let encodable = null;  // the keys of the profiles this browser encodes, once it answered
+  let encodableAsked = false;
+  let encodeCount = 0;
+  let encoding = null;  // { id, canceled } while an encode runs
+  let saved = null;  // the object URL of the file offered
+  function askWorker(message, onAnswer) {
+    const id = `e${++encodeCount}`;
+    workerReplies.set(id, onAnswer);
+    startMediaWorker().then((worker) => worker.postMessage({ id, ...message }), () => cannotStart());
+    return id;
+  }
+  function askEncodable() {
+    if (encodableAsked) return;
+    encodableAsked = true;
+    const id = askWorker({ encoders: true }, (answer) => {
+      workerReplies.delete(id);
+      encodable = answer.encodable || [];
+      updateMakeButton();
+    });
+  }
+  // The page holds the file it makes in memory, and a browser gives a page
+  // no more than this.
+  const kLargestMadeBytes = 2 ** 30;
+  function whyNotMake() {
+    if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
+    if (lastFit === null || lastFit.status !== 'fits') return '';
+    if (encodable === null) return "Asking this browser's encoders…";
+    if (!encodable.includes(lastFit.container)) {
+      return encodable.length > 0
+        ? `This browser cannot encode ${lastFit.container} here; it encodes ${encodable.join(' and ')}.`
+        : `This browser cannot encode ${lastFit.container} here.`;
+    }
+    if (lastFit.target_bytes > kLargestMadeBytes) return 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.';
+    return null;
+  }
+  function updateMakeButton() {
+    const why = whyNotMake();
+    section.make.disabled = encoding !== null || why !== null;
+    show(section.makeNote, why || '');
+    section.makeNote.hidden = !why;
+  }
+  function nextAttempt(goal, attempts) {
+    let decision = null;
+    callModule(() => {
+      staged = encoder.encode(goal.container);
+      const figures = attempts.flatMap((attempt) => [attempt.videoBitRate, attempt.bytes, attempt.videoBytes]);
+      new Float64Array(exports.memory.buffer, exports.quorvel_attempt_figures(figures.length) >>> 0, figures.length).set(figures);
+      const pointer = exports.quorvel_next_attempt(staged.length, goal.targetBytes, goal.margin, goal.bytesBesidesVideo, goal.sourceVideoBitRate,
+        goal.framesPerSecond, figures.length) >>> 0;
+      const bytes = new Uint8Array(exports.memory.buffer, pointer);
+      decision = JSON.parse(decoder.decode(bytes.subarray(0, bytes.indexOf(0))));
+    });
+    return decision;
+  }
+  const wholeText = (n) => n.toLocaleString('en-US');
+  function showProgress(attempt, share, started) {
+    const elapsed = (performance.now() - started) / 1000;
+    const left = share > 0 ? Math.max(0, (elapsed * (1 - share)) / share) : null;
+    section.progress.value = share;
+    // The tenth from the percent shown, which share * 10 may round past.
+    const percent = Math.floor(share * 100);
+    show(section.progressLabel, `Attempt ${attempt}: ${percent} %${left === null ? '' : `, about ${Math.ceil(left)} s left`}`);
+    const tenth = Math.floor(percent / 10);
+    if (tenth !== showProgress.tenth) {
+      showProgress.tenth = tenth;
+      show(section.progressSpoken, section.progressLabel.textContent);
+    }
+  }
+  function encodeOnce(file, goal, videoBitRate, attempt) {
+    return new Promise((resolve) => {
+      const started = performance.now();
+      showProgress.tenth = -1;
+      showProgress(attempt, 0, started);
+      const id = askWorker({ encode: { file, profile: goal.container, videoBitRate, audioBitRate: goal.audioBitRate } }, (answer) => {
+        if (answer.progress !== undefined) {
+          showProgress(attempt, answer.progress, started);
+          return;
+        }
+        workerReplies.delete(id);
+        resolve(answer);
+      });
+      encoding.id = id;
+    });
+  }
+  function offer(name, blob, bytes, targetBytes) {
+    if (saved) URL.revokeObjectURL(saved);
+    saved = URL.createObjectURL(blob);
+    section.save.href = saved;
+    section.save.download = name;
+    section.save.textContent = `Save ${name}`;
+    section.save.hidden = false;
+    return `${wholeText(bytes)} bytes, ${((bytes / targetBytes) * 100).toFixed(2)} % of the target`;
+  }
+  function clearOffer() {
+    if (saved) URL.revokeObjectURL(saved);
+    saved = null;
+    section.save.hidden = section.made.hidden = section.attempts.hidden = true;
+    section.save.removeAttribute('href');
+  }
+  addEventListener('pagehide', () => {
+    if (saved) URL.revokeObjectURL(saved);
+  });
+  async function makeItFit() {
+    const known = sourceNamed();
+    const block = lastFit;
+    if (encoding || !known || !block || block.status !== 'fits') return;
+    const goal = {
+      container: block.container,
+      targetBytes: block.target_bytes,
+      margin: block.margin,
+      bytesBesidesVideo: block.audio_bytes + block.overhead_bytes,
+      sourceVideoBitRate: block.source && block.source.video_bps !== null ? block.source.video_bps : 0,
+      framesPerSecond: block.source && block.source.average_fps !== null ? block.source.average_fps : 0,
+      audioBitRate: block.audio_bps,
+    };
+    const name = section.output.value.split('/').pop() || `output.${goal.container}`;
+    clearOffer();
+    show(section.makeMessage, '');
+    encoding = { id: null, canceled: false };
+    updateMakeButton();
+    section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = false;
+    const started = performance.now();
+    const attempts = [];
+    let videoBitRate = block.video_bps;
+    let message = '';
+    for (;;) {
+      const answer = await encodeOnce(known.file, goal, videoBitRate, attempts.length + 1);
+      if (encoding.canceled || answer.canceled) {
+        message = 'Canceled: nothing was made.';
+        break;
+      }
+      if (answer.failed) {
+        message = `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
+        break;
+      }
+      attempts.push({ videoBitRate, ...answer.encoded });
+      showList(section.attempts, attempts.map((attempt, i) => `Attempt ${i + 1}: video at ${wholeText(attempt.videoBitRate)} bit/s, ` +
+        `${wholeText(attempt.bytes)} bytes, ${attempt.bytes > goal.targetBytes ? 'over' : 'at most'} the target`));
+      section.attempts.hidden = false;
+      const decision = nextAttempt(goal, attempts);
+      if (decision === null) break;
+      if (decision.step === 'again') {
+        videoBitRate = decision.video_bps;
+        continue;
+      }
+      const kept = decision.step === 'keep' ? attempts[decision.kept] : null;
+      if (!kept || kept.bytes > goal.targetBytes) {
+        message = `No attempt fits in ${wholeText(goal.targetBytes)} bytes (${decision.reason.replaceAll('_', ' ')}): ` +
+          attempts.map((attempt, i) => `attempt ${i + 1} at ${wholeText(attempt.videoBitRate)} bit/s made ${wholeText(attempt.bytes)} bytes`).join('; ') + '.';
+        break;
+      }
+      const figures = offer(name, kept.blob, kept.bytes, goal.targetBytes);
+      const picture = block.source && block.source.width !== null ? `, ${block.source.width}x${block.source.height}` : '';
+      show(section.made, `Made ${name} in ${goal.container} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
+        `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s.`);
+      section.made.hidden = false;
+      break;
+    }
+    encoding = null;
+    section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = true;
+    show(section.makeMessage, message);
+    updateMakeButton();
+  }
+  function cancelEncode() {
+    if (!encoding) return;
+    encoding.canceled = true;
+    const { id } = encoding;
+    if (id) startMediaWorker().then((worker) => worker.postMessage({ cancel: id }));
+  }
+
+  // What a read video holds counts while the commands' input names it.
+  const sourceNamed = () => (source && section.input.value === source.name ? source : null);
 
   const sectionKeys = ['target', 'container', 'margin'];
   function sectionState() {

@@ -96,6 +96,36 @@ test('no violation with a video read, nor with one that cannot be, on a phone in
   }
 });
 
+test('Make it fit on a phone in the dark scheme: its button, Cancel and the link a finger high, no violation, nothing scrolls sideways', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'quorvel-accessibility-'));
+  const context = await browser.newContext({ ...phoneScreen, colorScheme: 'dark' });
+  try {
+    const video = join(scratch, 'a clip with a rather long name, as phones give them, 20261217_093412.mp4');
+    const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=25,noise=alls=40:allf=t',
+      '-t', '12', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-y', video], { encoding: 'utf8' });
+    assert.equal(made.status, 0, made.stderr);
+    await withPage(context, async (page) => {
+      const height = async (selector) => (await page.locator(selector).boundingBox()).height;
+      const fitsTheScreen = () => page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
+      await page.selectOption('#fit-container', 'webm');
+      await page.fill('#fit-target', '300000 B');
+      await page.setInputFiles('#fit-video', video);
+      await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+      assert.ok((await height('#fit-make')) >= 44);
+      await page.click('#fit-make');
+      await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
+      assert.ok((await height('#fit-cancel')) >= 44);
+      await page.waitForFunction(() => !document.getElementById('fit-save').hidden, undefined, { timeout: 120000 });
+      assert.ok((await height('#fit-save')) >= 44);
+      assert.ok(await fitsTheScreen(), 'the result scrolls sideways');
+      await assertNoViolation(page);
+    });
+  } finally {
+    await context.close();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
 // The names the browser's accessibility tree gives the nine fields and the
 // fit section's text fields, as a screen reader reads them. The seconds' visible label continues the
 // minutes' row; alone, it would not say what the field holds.

@@ -1,0 +1,280 @@
+// "Make it fit", in Chromium: the page encodes a chosen video in its worker
+// in each profile this browser encodes, checks each attempt's bytes against
+// the target and encodes again as the fit's rule says, and offers the file
+// only where it fits: the saved file (through the download) is at most the
+// target, ffmpeg decodes it without a word, and it holds the source's
+// frames over the source's length. Cancel leaves no file and a page ready
+// to encode again; the dialog stays as quick to type in during an encode;
+// nothing leaves the page.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser } from '../../scripts/browser.mjs';
+import { fieldTexts, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
+
+const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
+// Noise in every frame, which an encoder can spend any rate on; kept nearly
+// lossless, so that the source's own rate caps nothing here.
+const noisy = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate},noise=alls=40:allf=t`];
+const clean = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate}`];
+const kSources = [
+  { name: 'noisy.mp4', make: [...noisy(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-b:a', '128k', '-shortest'] },
+  { name: 'noisy silent.webm', make: [...noisy(30), '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '3M'] },
+  { name: 'clean.mkv', make: [...clean(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '0', '-c:a', 'aac', '-shortest'] },
+  { name: 'clip.webm', make: [...clean(30), ...sine, '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '1M',
+    '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
+  // Long enough that an encode outlasts a few keystrokes.
+  { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
+  // Frames dropped from 60 fps, a varying rate.
+  { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
+];
+
+let browser;
+let scratch;
+const path = (name) => join(scratch, name);
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-it-fit-'));
+  for (const { name, make } of kSources) {
+    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', path(name)], { encoding: 'utf8' });
+    assert.equal(made.status, 0, `${name}: ${made.stderr}`);
+  }
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// The file's bytes besides its packets': what the library's muxer adds.
+function containerBytes(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, run.stderr);
+  const packets = run.stdout.split('\n').filter((line) => line !== '').reduce((total, line) => total + Number(line.replace(/,$/, '')), 0);
+  return statSync(file).size - packets;
+}
+
+// The video's frames and its length, as ffprobe counts them.
+function framesAndLength(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_packets', '-show_entries', 'stream=nb_read_packets:format=duration',
+    '-of', 'json', file], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const answer = JSON.parse(run.stdout);
+  return { frames: Number(answer.streams[0].nb_read_packets), seconds: Number(answer.format.duration) };
+}
+
+async function choose(page, name) {
+  await page.setInputFiles('#fit-video', path(name));
+  await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
+}
+
+// Sets the section, chooses the video and waits until the button may be pressed.
+async function ready(page, { name, container, target, margin = '1' }) {
+  await page.selectOption('#fit-container', container);
+  await page.fill('#fit-target', `${target} B`);
+  await page.fill('#fit-margin', margin);
+  await choose(page, name);
+  await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+}
+
+// Presses "Make it fit" and waits for the link or the message.
+async function makeItFit(page) {
+  await page.click('#fit-make');
+  await page.waitForFunction(() => !document.getElementById('fit-save').hidden || document.getElementById('fit-make-message').textContent !== '',
+    undefined, { timeout: 120000 });
+}
+
+// The profiles this browser encodes, asked as the page asks them: MP4
+// with AAC, or else with Opus.
+async function encodableProfiles(page) {
+  return page.evaluate(async () => {
+    const video = (codec) => VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then((r) => r.supported, () => false);
+    const audio = (codec) => AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+    const keys = [];
+    if ((await video('vp09.00.10.08')) && (await audio('opus'))) keys.push('webm');
+    if ((await video('avc1.42001f')) && ((await audio('mp4a.40.2')) || (await audio('opus')))) keys.push('mp4');
+    return keys;
+  });
+}
+
+test('the button is offered only for a profile this browser encodes, once a video is chosen and the plan fits', async () => {
+  await withPage(browser.context, async (page) => {
+    const encodable = await encodableProfiles(page);
+    assert.ok(encodable.includes('webm'), 'this Chromium encodes VP9 and Opus');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'no video chosen');
+    assert.equal(await page.textContent('#fit-make-note'), 'Choose a video to make the file here, in this browser.');
+    await page.selectOption('#fit-container', 'webm');
+    await page.fill('#fit-target', '200000 B');
+    await choose(page, 'noisy.mp4');
+    await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+    for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
+      await page.selectOption('#fit-container', key);
+      assert.equal(await page.isDisabled('#fit-make'), !encodable.includes(key), key);
+      assert.equal(await page.textContent('#fit-make-note'),
+        encodable.includes(key) ? '' : `This browser cannot encode ${key} here; it encodes ${encodable.join(' and ')}.`, key);
+    }
+    // More than the page can hold in memory.
+    await page.fill('#fit-target', '1025 MiB');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'above 1 GiB');
+    assert.equal(await page.textContent('#fit-make-note'), 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.');
+    await page.fill('#fit-target', '1 GiB');
+    assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself');
+    // A target the plan cannot fit in, and another input's name.
+    await page.fill('#fit-target', '1000 B');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'the plan does not fit');
+    await page.fill('#fit-target', '200000 B');
+    await page.fill('#fit-input', 'other.mkv');
+    assert.equal(await page.isDisabled('#fit-make'), true, 'the input names another file');
+  });
+});
+
+// Each case: the source, the profile, the target and margin; the file must
+// come out at most the target, and (where the encoder can spend the rate)
+// at least the target less the margin less 3 %. Where the first attempt
+// comes out over the target (measured here with Chromium's VP9: a noisy
+// picture without sound, and one whose rate varies), it is encoded again.
+const kCases = [
+  { name: 'noisy.mp4', container: 'webm', target: '150000', spends: true },
+  { name: 'noisy silent.webm', container: 'webm', target: '120000', spends: true, firstOver: true },
+  { name: 'clean.mkv', container: 'webm', target: '120000', spends: false },
+  { name: 'dropped frames.mp4', container: 'webm', target: '120000', spends: true, firstOver: true },
+  { name: 'noisy.mp4', container: 'webm', target: '150000', margin: '0', spends: true },
+  // Chromium's H.264 writes no less than about 220 KB for these 100 noisy
+  // frames whatever the rate asked, so its target is above that.
+  { name: 'noisy.mp4', container: 'mp4', target: '350000', spends: true },
+  { name: 'clip.webm', container: 'mp4', target: '100000', spends: false },
+];
+
+const results = [];
+for (const kase of kCases) {
+  test(`"${kase.name}" in ${kase.container} for ${kase.target} bytes, margin ${kase.margin ?? '1'} %: the saved file fits and holds the source's frames`, async (t) => {
+    await withPage(browser.context, async (page) => {
+      if (!(await encodableProfiles(page)).includes(kase.container)) {
+        t.skip(`this browser does not encode ${kase.container}`);
+        return;
+      }
+      await ready(page, kase);
+      await makeItFit(page);
+      assert.equal(await page.textContent('#fit-make-message'), '');
+      const target = Number(kase.target);
+      const linkText = await page.textContent('#fit-save');
+      assert.equal(linkText, `Save output.${kase.container}`);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+      const saved = path(`saved ${results.length}.${kase.container}`);
+      await download.saveAs(saved);
+      const bytes = statSync(saved).size;
+      const made = await page.textContent('#fit-made');
+      const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
+      results.push({ ...kase, bytes, made, attempts, overhead: containerBytes(saved), frames: framesAndLength(saved).frames });
+      // Every attempt over the target was followed by another, and the one
+      // offered is the largest that fits.
+      const sizes = attempts.map((line) => Number(/, ([\d,]+) bytes, /.exec(line)[1].replaceAll(',', '')));
+      attempts.forEach((line, i) => assert.equal(/over the target$/.test(line), sizes[i] > target, line));
+      assert.ok(!/over the target$/.test(attempts.at(-1)) || sizes.some((size) => size <= target));
+      assert.equal(bytes, Math.max(...sizes.filter((size) => size <= target)));
+      if (kase.firstOver) assert.ok(sizes[0] > target && sizes.length >= 2, attempts.join('; '));
+      assert.ok(bytes <= target, `${bytes} bytes over the target ${target}`);
+      if (kase.spends) {
+        const least = target * (1 - (Number(kase.margin ?? '1') + 3) / 100);
+        assert.ok(bytes >= least, `${bytes} bytes, less than ${least}`);
+      }
+      const codecs = await page.evaluate(async (container) => {
+        const aac = await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+        return container === 'webm' ? ['VP9', 'Opus'] : ['H.264', aac ? 'AAC' : 'Opus'];
+      }, kase.container);
+      const silent = kase.name.includes('silent');
+      const described = `${codecs[0]}${silent ? '' : ` \\+ ${codecs[1]}`}, 160x90`;
+      assert.match(made, new RegExp(`^Made output\\.${kase.container} in ${kase.container} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `));
+      // The streams are those the line names.
+      const streams = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved], { encoding: 'utf8' }).stdout.trim().split('\n');
+      const ffmpegNames = { VP9: 'vp9', Opus: 'opus', 'H.264': 'h264', AAC: 'aac' };
+      assert.deepEqual(streams, (silent ? codecs.slice(0, 1) : codecs).map((codec) => ffmpegNames[codec]));
+      const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
+      assert.equal(decoded.status, 0);
+      assert.equal(decoded.stderr, '');
+      const source = framesAndLength(path(kase.name));
+      const output = framesAndLength(saved);
+      assert.equal(output.frames, source.frames);
+      assert.ok(Math.abs(output.seconds - source.seconds) <= 0.05, `${output.seconds} s against the source's ${source.seconds} s`);
+    });
+  });
+}
+
+// Chromium's VP9 writes no less than about 70 KB for these 66 noisy frames
+// whatever the rate asked: four attempts over, none offered.
+test('where no attempt fits, no file is offered and the section says so, with each attempt', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'dropped frames.mp4', container: 'webm', target: '60000' });
+    await makeItFit(page);
+    assert.equal(await page.isHidden('#fit-save'), true);
+    assert.equal(await page.getAttribute('#fit-save', 'href'), null);
+    const message = await page.textContent('#fit-make-message');
+    assert.match(message, /^No attempt fits in 60,000 bytes \(most attempts over target\): attempt 1 at [\d,]+ bit\/s made [\d,]+ bytes; .*attempt 4 at /);
+    const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
+    assert.equal(attempts.length, 4);
+    for (const line of attempts) assert.match(line, /over the target$/);
+    assert.equal(await page.isDisabled('#fit-make'), false, 'ready to try another target');
+  });
+});
+
+test('Cancel stops the encode: no link, a message, and the page encodes again afterwards', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
+    await page.click('#fit-make');
+    await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
+    await page.click('#fit-cancel');
+    await page.waitForFunction(() => document.getElementById('fit-make-message').textContent !== '');
+    assert.equal(await page.textContent('#fit-make-message'), 'Canceled: nothing was made.');
+    assert.equal(await page.isHidden('#fit-save'), true);
+    assert.equal(await page.isHidden('#fit-cancel'), true);
+    assert.equal(await page.isDisabled('#fit-make'), false);
+    await makeItFit(page);
+    assert.equal(await page.isHidden('#fit-save'), false);
+  });
+});
+
+test('during an encode a keystroke in the dialog updates every field, the progress is spoken at each tenth, and no request leaves the page', async () => {
+  const opened = await openPage(browser.context);
+  const { page } = opened;
+  try {
+    await ready(page, { name: 'long noisy.mp4', container: 'webm', target: '400000' });
+    // What a screen reader hears of the progress: each text the polite
+    // status takes on.
+    await page.evaluate(() => {
+      window.spoken = [];
+      const status = document.getElementById('fit-progress-spoken');
+      new MutationObserver(() => window.spoken.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    await page.click('#fit-make');
+    await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
+    const before = await fieldTexts(page);
+    await typeInto(page, 'frames', '90000');
+    const after = await fieldTexts(page);
+    assert.equal(after.frames, '90000');
+    assert.notEqual(after.minutes + after.seconds, before.minutes + before.seconds, 'the length follows the frames');
+    assert.equal(await page.isHidden('#fit-progress'), false, 'the encode still runs');
+    await page.waitForFunction(() => document.getElementById('fit-progress').hidden, undefined, { timeout: 120000 });
+    // At most once a tenth of each attempt, each with the share and, once
+    // begun, the time left.
+    const spoken = await page.evaluate(() => window.spoken);
+    const attempts = await page.$$eval('#fit-attempts li', (items) => items.length);
+    assert.ok(spoken.length >= 2 && spoken.length <= 11 * attempts, spoken.join(' | '));
+    for (const text of spoken) assert.match(text, /^Attempt \d: (0 %|\d+ %, about \d+ s left)$/);
+    const tenths = spoken.map((text) => `${text.slice(0, 9)}${Math.floor(Number(/: (\d+) %/.exec(text)[1]) / 10)}`);
+    assert.equal(new Set(tenths).size, tenths.length, `one text a tenth: ${spoken.join(' | ')}`);
+    await assertNoProblems(opened);
+  } finally {
+    await page.close();
+  }
+});
+
+after(() => {
+  // The table of cases, for the report.
+  for (const { name, container, target, margin, bytes, made, attempts, overhead, frames } of results) {
+    console.log(`${name} | ${container} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
+      `container ${overhead} bytes over ${frames} frames`);
+  }
+});

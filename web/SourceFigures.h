@@ -1,0 +1,44 @@
+// What the page's media worker read of a chosen video, as the fit's
+// fit::SourceFacts: the worker hands the module a fixed list of figures
+// (in this order, NaN for one it does not know) and the audio streams'
+// codec names, and this is the one place that turns them into the facts.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "fit/SourceFacts.h"
+
+namespace quorvel::web {
+
+// The video's figures, first in the list.
+enum SourceFigure : std::size_t {
+    WIDTH,
+    HEIGHT,
+    DISPLAY_ASPECT,
+    VIDEO_BIT_RATE,  // its packets' bytes over its span, bit/s
+    VARIABLE_RATE,   // 0 a constant rate, 1 a varying one
+    AVERAGE_FRAMES_PER_SECOND,
+    STORED_FRAMES,
+    VIDEO_FIGURES
+};
+
+// Then each audio stream's, in the file's order.
+enum AudioFigure : std::size_t {
+    AUDIO_INDEX,  // the stream's place in the file, as ffmpeg numbers it
+    SAMPLE_RATE,
+    CHANNELS,
+    AUDIO_BIT_RATE,
+    PACKET_BYTES,
+    PACKETS,
+    AUDIO_FIGURES
+};
+
+// The facts of those figures; audioCodecs holds the streams' codec names
+// (ffmpeg's, as "aac" or "opus"), one space apart, an unknown one empty.
+// A figure out of its range (not whole where it counts, beyond what a file
+// holds) is not known; a partial stream at the end is left out.
+fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_view audioCodecs);
+
+}  // namespace quorvel::web
