@@ -4,8 +4,9 @@
 // table of edit sequences with the field keys, and the native quorvel-cli
 // that the section is held to.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { pageUrl } from '../../scripts/browser.mjs';
 
 // The pages built for the tests only, beside the shipped one: on a module
@@ -37,6 +38,19 @@ export const kFieldKeys = editSequences.fields.map((field) => field.key);
 export const kEditKeys = editSequences.fields.filter((field) => field.edit).map((field) => field.key);
 
 // { opening: {key: text}, rows: [{ name, typeable, steps: [{ field, text, expected }] }] }
+// The test's sources, each made into the folder by ffmpeg from its words
+// (make), or written as it stands (text).
+export function makeSources(folder, sources) {
+  for (const { name, make, text } of sources) {
+    if (text !== undefined) {
+      writeFileSync(join(folder, name), text);
+      continue;
+    }
+    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', join(folder, name)], { encoding: 'utf8' });
+    assert.equal(made.status, 0, `${name}: ${made.stderr}`);
+  }
+}
+
 export function loadEditSequences() {
   return structuredClone(editSequences);
 }

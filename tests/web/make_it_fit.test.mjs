@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from '../../scripts/browser.mjs';
-import { fieldTexts, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
+import { fieldTexts, makeSources, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
 
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
 // Noise in every frame, which an encoder can spend any rate on; kept nearly
@@ -38,10 +38,7 @@ let scratch;
 const path = (name) => join(scratch, name);
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-it-fit-'));
-  for (const { name, make } of kSources) {
-    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', path(name)], { encoding: 'utf8' });
-    assert.equal(made.status, 0, `${name}: ${made.stderr}`);
-  }
+  makeSources(scratch, kSources);
   browser = await launchBrowser();
 });
 after(async () => {

@@ -7,12 +7,12 @@
 // only once a video is chosen, and nothing leaves the page.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { cliPath, fieldTexts, kFieldKeys, openPage, assertNoProblems, sectionShown, withPage } from './fixture.mjs';
+import { cliPath, fieldTexts, kFieldKeys, makeSources, openPage, assertNoProblems, sectionShown, withPage } from './fixture.mjs';
 
 const picture = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=96x54:rate=${rate}`];
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
@@ -56,14 +56,7 @@ let scratch;
 const path = (name) => join(scratch, name);
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quorvel-video-source-'));
-  for (const { name, make, text } of [...kSources, ...kUnreadable]) {
-    if (text !== undefined) {
-      writeFileSync(path(name), text);
-      continue;
-    }
-    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', path(name)], { encoding: 'utf8' });
-    assert.equal(made.status, 0, `${name}: ${made.stderr}`);
-  }
+  makeSources(scratch, [...kSources, ...kUnreadable]);
   browser = await launchBrowser();
 });
 after(async () => {
