@@ -67,8 +67,9 @@ int WriteOutput(std::string_view output) {
 }
 
 // The edits in order; a probe is two of them, the frame rate first, and
-// what the last probe found of the source (and its name) goes to the fit. Returns the exit
-// status of a failed probe, with the cause complained about, or 0.
+// what the last probe found of the source (and its name) goes to the fit.
+// Returns the exit status of a failed probe, with the cause complained
+// about, or 0.
 int RunEdits(const std::vector<quorvel::cli::FieldEdit>& edits, quorvel::FieldTexts& texts,
              std::optional<quorvel::fit::SourceFacts>& source, std::string& sourceFile) {
     quorvel::CMemoryCalculator calculator;
