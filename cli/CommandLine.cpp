@@ -41,6 +41,19 @@ std::optional<std::string> ReadFitSetting(std::string_view option, const fit::Fi
     return std::nullopt;
 }
 
+// --ffmpeg's or --encode's INPUT and OUTPUT, which go into the passes as
+// they are; the message of a refusal.
+std::optional<std::string> ReadPassNames(std::string_view option, std::vector<std::string>& values,
+                                         FitOptions& fit) {
+    fit.input = std::move(values[0]);
+    fit.output = std::move(values[1]);
+    const std::string label(option);
+    if (fit.input.empty() || fit.output.empty()) return label + ": a file name cannot be empty";
+    if (auto refusal = fit::PassNameRefusal("input", fit.input)) return label + ": " + *refusal;
+    if (auto refusal = fit::PassNameRefusal("output", fit.output)) return label + ": " + *refusal;
+    return std::nullopt;
+}
+
 std::string HexByte(unsigned char byte) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
@@ -131,14 +144,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.requested = true;
                 fit.commands = true;
                 fit.commandsPrinted = true;
-                fit.input = std::move(values[0]);
-                fit.output = std::move(values[1]);
-                if (fit.input.empty() || fit.output.empty())
-                    return UsageError("--ffmpeg: a file name cannot be empty");
-                if (auto refusal = fit::PassNameRefusal("input", fit.input))
-                    return UsageError("--ffmpeg: " + *refusal);
-                if (auto refusal = fit::PassNameRefusal("output", fit.output))
-                    return UsageError("--ffmpeg: " + *refusal);
+                if (auto refusal = ReadPassNames(option->name, values, fit))
+                    return UsageError(std::move(*refusal));
                 break;
             case OptionAction::AUDIO: {
                 fit.requested = true;
@@ -170,14 +177,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.requested = true;
                 fit.commands = true;
                 fit.encode = true;
-                fit.input = std::move(values[0]);
-                fit.output = std::move(values[1]);
-                if (fit.input.empty() || fit.output.empty())
-                    return UsageError("--encode: a file name cannot be empty");
-                if (auto refusal = fit::PassNameRefusal("input", fit.input))
-                    return UsageError("--encode: " + *refusal);
-                if (auto refusal = fit::PassNameRefusal("output", fit.output))
-                    return UsageError("--encode: " + *refusal);
+                if (auto refusal = ReadPassNames(option->name, values, fit))
+                    return UsageError(std::move(*refusal));
                 // Probed here, so that the edits after it can change what it read.
                 result.edits.push_back({0, fit.input, true});
                 break;
