@@ -639,6 +639,16 @@
       return Promise.reject(error);
     }
   }
+  // Whether the handle is the file read, as far as its name, size and time
+  // tell; a handle that cannot say is taken for another.
+  async function isFileRead(handle, file) {
+    try {
+      const there = await handle.getFile();
+      return there.name === file.name && there.size === file.size && there.lastModified === file.lastModified;
+    } catch {
+      return false;
+    }
+  }
   // Each streamed attempt goes into its own writable, whose bytes reach the
   // chosen file only when it is closed: one that fits and is larger than
   // what was kept is closed, any other aborted, so the file holds the
@@ -671,6 +681,11 @@
         name = handle.name;
       } catch (error) {
         message = error && error.name === 'AbortError' ? 'No file chosen: nothing was made.' : `This browser could not open a file to write into (${error}).`;
+      }
+      // Its second attempt would read a video its first replaced.
+      if (handle && (await isFileRead(handle, known.file))) {
+        message = `"${name}" is the video being read: choose another file to write into. Nothing was made.`;
+        handle = null;
       }
     }
     if (!picked || handle) message = await encodeAttempts(known, block, goal, name, handle);

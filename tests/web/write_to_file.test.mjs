@@ -38,14 +38,18 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
+// What the chosen file held before.
+const kHeld = 'what the file held\n';
+
 // The stand-in picker, before the page's script runs: window.chosenFile
 // holds its log (['pick', name], ['open', n], ['write', n, position,
-// length], ['close', n, size], ['abort', n]) and the file's bytes as the
-// last close() left them. refuse: the user closes the picker; failWrites:
+// length], ['close', n, size], ['abort', n]) and the file's bytes, kHeld
+// until a close() replaces them; its getFile() gives chosenFile.readFile
+// where a test sets it. refuse: the user closes the picker; failWrites:
 // every write fails, as on a full disk.
 function standInPicker(page, { refuse = false, failWrites = false } = {}) {
-  return page.addInitScript(({ refuse, failWrites }) => {
-    const file = { log: [], bytes: new Uint8Array(0) };
+  return page.addInitScript(({ refuse, failWrites, held }) => {
+    const file = { log: [], bytes: new TextEncoder().encode(held), readFile: null };
     window.chosenFile = file;
     let writables = 0;
     window.showSaveFilePicker = async ({ suggestedName } = {}) => {
@@ -54,6 +58,9 @@ function standInPicker(page, { refuse = false, failWrites = false } = {}) {
       return {
         kind: 'file',
         name: `chosen ${suggestedName}`,
+        async getFile() {
+          return file.readFile ?? new File([file.bytes], `chosen ${suggestedName}`);
+        },
         async createWritable() {
           const n = ++writables;
           let swap = new Uint8Array(0);
@@ -86,7 +93,7 @@ function standInPicker(page, { refuse = false, failWrites = false } = {}) {
         },
       };
     };
-  }, { refuse, failWrites });
+  }, { refuse, failWrites, held: kHeld });
 }
 const chosenFile = (page) => page.evaluate(() => {
   let binary = '';
@@ -128,8 +135,11 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
     assert.equal(closes.length, 1, JSON.stringify(log));
     assert.equal(closes[0][2], bytes.length);
     assert.ok(bytes.length > 0 && bytes.length <= kTargetBytes);
-    // Streamed in pieces written at their places, not handed over whole.
-    assert.ok(log.some(([call, , position]) => call === 'write' && position === 0));
+    // Written through that writable at the muxer's places (in pieces of up
+    // to 16 MiB: one here), from the file's start, none past its end.
+    const writes = log.filter(([call, n]) => call === 'write' && n === closes[0][1]);
+    assert.ok(writes.some(([, , position]) => position === 0));
+    assert.ok(writes.every(([, , position, length]) => position + length <= bytes.length));
     assert.equal(await page.isHidden('#fit-save'), true, 'no link: the file is written');
     const made = await page.textContent('#fit-made');
     const share = ((bytes.length / kTargetBytes) * 100).toFixed(2);
@@ -150,18 +160,22 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
   });
 });
 
-test('Cancel, a failing write and a closed picker each leave the chosen file as it was, every writable aborted', async (t) => {
+test('Cancel, a failing write, a closed picker and the video itself chosen each leave the chosen file as it was, every writable aborted', async (t) => {
   const cases = [
     { what: 'Cancel', name: 'long noisy.mp4', picker: {}, cancel: true, message: 'Canceled: "chosen output.webm" is as it was.' },
     { what: 'a full disk', name: 'clip.webm', picker: { failWrites: true },
       message: 'This browser could not write into "chosen output.webm" (The disk is full.); "chosen output.webm" is as it was.' },
     { what: 'no file chosen', name: 'clip.webm', picker: { refuse: true }, message: 'No file chosen: nothing was made.' },
+    // Its second attempt would read what its first wrote.
+    { what: 'the video being read', name: 'clip.webm', picker: {}, chooseSource: true,
+      message: '"chosen output.webm" is the video being read: choose another file to write into. Nothing was made.' },
   ];
   for (const kase of cases) {
     await t.test(kase.what, () => withPage(browser.context, async (page) => {
       await standInPicker(page, kase.picker);
       await page.reload();
       await ready(page, kase.name);
+      if (kase.chooseSource) await page.evaluate(() => (window.chosenFile.readFile = document.getElementById('fit-video').files[0]));
       await page.click('#fit-make');
       if (kase.cancel) {
         await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
@@ -170,10 +184,11 @@ test('Cancel, a failing write and a closed picker each leave the chosen file as 
       await finished(page);
       assert.equal(await page.textContent('#fit-make-message'), kase.message);
       const { log, base64 } = await chosenFile(page);
-      assert.equal(base64, '', 'nothing committed');
+      assert.equal(Buffer.from(base64, 'base64').toString(), kHeld, 'nothing committed');
       assert.ok(!log.some(([call]) => call === 'close'), JSON.stringify(log));
       assertEveryWritableEnded(log);
-      if (!kase.picker.refuse) assert.ok(log.some(([call]) => call === 'abort'), JSON.stringify(log));
+      const opened = !kase.picker.refuse && !kase.chooseSource;
+      assert.equal(log.some(([call]) => call === 'abort'), opened, JSON.stringify(log));
       assert.equal(await page.isHidden('#fit-made'), true);
       assert.equal(await page.isHidden('#fit-save'), true);
       assert.equal(await page.isHidden('#fit-cancel'), true);
