@@ -639,9 +639,15 @@
       return Promise.reject(error);
     }
   }
-  // Whether the handle is the file read, as far as its name, size and time
-  // tell; a handle that cannot say is taken for another.
+  // Whether the file chosen is the video read: the same name, size and time,
+  // or the video no longer readable, as once the picker emptied it (a save
+  // picker empties the file it gives).
   async function isFileRead(handle, file) {
+    try {
+      await file.slice(0, 1).arrayBuffer();
+    } catch {
+      return true;
+    }
     try {
       const there = await handle.getFile();
       return there.name === file.name && there.size === file.size && there.lastModified === file.lastModified;
@@ -652,7 +658,8 @@
   // Each streamed attempt goes into its own writable, whose bytes reach the
   // chosen file only when it is closed: one that fits and is larger than
   // what was kept is closed, any other aborted, so the file holds the
-  // largest that fits, or what it held before; never a part of one.
+  // largest that fits, or what it held before the attempts (empty, as the
+  // picker leaves it); never a part of one.
   async function makeItFit() {
     const known = sourceNamed();
     const block = lastFit;
@@ -684,7 +691,7 @@
       }
       // Its second attempt would read a video its first replaced.
       if (handle && (await isFileRead(handle, known.file))) {
-        message = `"${name}" is the video being read: choose another file to write into. Nothing was made.`;
+        message = `"${name}" is the video being read, or it changed since: choose another file to write into. Nothing was made.`;
         handle = null;
       }
     }
@@ -701,7 +708,7 @@
     const attempts = [];
     let written = null;  // the attempt last closed into the chosen file
     const leftText = () => (handle === null ? 'nothing was made'
-      : written === null ? `"${name}" is as it was` : `"${name}" keeps attempt ${attempts.indexOf(written) + 1}, ${wholeText(written.bytes)} bytes, which fits`);
+      : written === null ? `nothing was written into "${name}"` : `"${name}" keeps attempt ${attempts.indexOf(written) + 1}, ${wholeText(written.bytes)} bytes, which fits`);
     let videoBitRate = block.video_bps;
     for (;;) {
       let writable = null;

@@ -7,7 +7,7 @@
 // swap files do, and log every call. Without a picker the page refuses.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -31,6 +31,7 @@ const path = (name) => join(scratch, name);
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quorvel-write-to-file-'));
   makeSources(scratch, kSources);
+  copyFileSync(path('clip.webm'), path('picked clip.webm'));
   browser = await launchBrowser();
 });
 after(async () => {
@@ -162,13 +163,16 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
 
 test('Cancel, a failing write, a closed picker and the video itself chosen each leave the chosen file as it was, every writable aborted', async (t) => {
   const cases = [
-    { what: 'Cancel', name: 'long noisy.mp4', picker: {}, cancel: true, message: 'Canceled: "chosen output.webm" is as it was.' },
+    { what: 'Cancel', name: 'long noisy.mp4', picker: {}, cancel: true, message: 'Canceled: nothing was written into "chosen output.webm".' },
     { what: 'a full disk', name: 'clip.webm', picker: { failWrites: true },
-      message: 'This browser could not write into "chosen output.webm" (The disk is full.); "chosen output.webm" is as it was.' },
+      message: 'This browser could not write into "chosen output.webm" (The disk is full.); nothing was written into "chosen output.webm".' },
     { what: 'no file chosen', name: 'clip.webm', picker: { refuse: true }, message: 'No file chosen: nothing was made.' },
-    // Its second attempt would read what its first wrote.
+    // Its second attempt would read what its first wrote: the same file, or
+    // the video emptied on the disk, as a save picker empties the file it gives.
     { what: 'the video being read', name: 'clip.webm', picker: {}, chooseSource: true,
-      message: '"chosen output.webm" is the video being read: choose another file to write into. Nothing was made.' },
+      message: '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.' },
+    { what: 'the video emptied by the picker', name: 'picked clip.webm', picker: {}, emptySource: true,
+      message: '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.' },
   ];
   for (const kase of cases) {
     await t.test(kase.what, () => withPage(browser.context, async (page) => {
@@ -176,6 +180,7 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       await page.reload();
       await ready(page, kase.name);
       if (kase.chooseSource) await page.evaluate(() => (window.chosenFile.readFile = document.getElementById('fit-video').files[0]));
+      if (kase.emptySource) truncateSync(path(kase.name), 0);
       await page.click('#fit-make');
       if (kase.cancel) {
         await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
@@ -187,7 +192,7 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       assert.equal(Buffer.from(base64, 'base64').toString(), kHeld, 'nothing committed');
       assert.ok(!log.some(([call]) => call === 'close'), JSON.stringify(log));
       assertEveryWritableEnded(log);
-      const opened = !kase.picker.refuse && !kase.chooseSource;
+      const opened = !kase.picker.refuse && !kase.chooseSource && !kase.emptySource;
       assert.equal(log.some(([call]) => call === 'abort'), opened, JSON.stringify(log));
       assert.equal(await page.isHidden('#fit-made'), true);
       assert.equal(await page.isHidden('#fit-save'), true);
