@@ -6,13 +6,18 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-// { id, encode: { file, profile, videoBitRate, audioBitRate } } makes one
-// attempt of the page's encode: { id, progress } as it goes, then { id,
-// encoded: { bytes, videoBytes, blob } } or { id, failed }; { cancel: id }
-// stops it and frees what it held. { id, encoders } asks which of the
+// { id, encode: { file, profile, videoBitRate, audioBitRate, scale, stream } }
+// makes one attempt of the page's encode, its picture scaled to scale
+// ({ width, height }) where given: { id, progress } as it goes, then { id,
+// encoded: { bytes, videoBytes, blob, codecs } } or { id, failed }. With
+// stream the file is not held here but sent as it is written: { id, chunk:
+// { position, data } }, each answered by the page with { written: id, error }
+// once it wrote it (the next waits for that), and encoded holds no blob and
+// no videoBytes (null: not known). { cancel: id } stops it and frees what it
+// held. { id, encoders } asks which of the
 // page's profiles this browser can encode: { id, encodable: [keys] }.
 import {
-  BlobSource, BufferSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
+  BlobSource, BufferSource, BufferTarget, StreamTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
   Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
 } from 'mediabunny';
 
@@ -199,18 +204,41 @@ async function encodableProfiles() {
 
 const running = new Map();  // attempt id -> its conversion, while it runs
 const canceled = new Set();  // attempts canceled before their conversion ran
+const pageWrites = new Map();  // attempt id -> what settles the write the page was sent
 
-async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate }) {
+// The muxer's writes, each sent to the page to write into the file the
+// user chose, in pieces of at most 16 MiB (the target's chunking); the
+// file's size is the furthest byte written.
+const kStreamChunkBytes = 2 ** 24;
+function pageStream(id, written) {
+  return new WritableStream({
+    write({ data, position }) {
+      written.bytes = Math.max(written.bytes, position + data.byteLength);
+      // A copy of its own, handed over: the muxer may reuse its buffer.
+      const copy = data.slice();
+      return new Promise((resolve, reject) => {
+        pageWrites.set(id, (error) => (error ? reject(new Error(error)) : resolve()));
+        postMessage({ id, chunk: { position, data: copy } }, [copy.buffer]);
+      });
+    },
+  });
+}
+
+async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate, scale, stream }) {
   const profile = kEncodeProfiles[key];
   const audioCodec = audioCodecOf.get(key) || profile.audio[0];
   const input = new Input({ source: new BlobSource(file), formats: kFormats });
+  const written = { bytes: 0 };
   try {
-    const output = new Output({ format: profile.format(), target: new BufferTarget() });
+    const target = stream ? new StreamTarget(pageStream(id, written), { chunked: true, chunkSize: kStreamChunkBytes }) : new BufferTarget();
+    const output = new Output({ format: profile.format(), target });
+    // The fit's own picture (fit::ScaledWidth), not one the library derives.
+    const size = scale ? { width: scale.width, height: scale.height, fit: 'fill' } : {};
     const conversion = await Conversion.init({
       input,
       output,
       tracks: 'primary',
-      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
+      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true, ...size },
       audio: audioBitRate > 0
         ? { codec: audioCodec, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
         : { discard: true },
@@ -223,13 +251,15 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
     running.set(id, conversion);
     conversion.onProgress = (share) => postMessage({ id, progress: share });
     await conversion.execute();
+    const codecs = [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + ');
+    if (stream) return { encoded: { bytes: written.bytes, videoBytes: null, codecs } };
     const buffer = output.target.buffer;
     return {
       encoded: {
         bytes: buffer.byteLength,
         videoBytes: await videoStreamBytes(buffer),
         blob: new Blob([buffer], { type: profile.mimeType }),
-        codecs: [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + '),
+        codecs,
       },
     };
   } catch (error) {
@@ -237,6 +267,7 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
     return { failed: String(error && error.message ? error.message : error) };
   } finally {
     running.delete(id);
+    pageWrites.delete(id);
     input.dispose();
   }
 }
@@ -260,6 +291,11 @@ self.addEventListener('message', async ({ data }) => {
   if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
   else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
   else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles() });
+  else if (data.written !== undefined) {
+    const settle = pageWrites.get(data.written);
+    pageWrites.delete(data.written);
+    settle?.(data.error);
+  }
   else if (data.cancel !== undefined) {
     if (running.has(data.cancel)) await running.get(data.cancel).cancel();
     else canceled.add(data.cancel);

@@ -28,6 +28,9 @@ const kSources = [
     '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
   // Long enough that an encode outlasts a few keystrokes.
   { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
+  // 240 lines, for a picture scaled to a standard height below.
+  { name: 'tall noisy.mp4', make: ['-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25,noise=alls=40:allf=t', ...sine, '-t', '2', '-c:v', 'libx264',
+    '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
   // Frames dropped from 60 fps, a varying rate.
   { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
     '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
@@ -113,10 +116,12 @@ test('the button is offered only for a profile this browser encodes, once a vide
       assert.equal(await page.textContent('#fit-make-note'),
         encodable.includes(key) ? '' : `This browser cannot encode ${key} here; it encodes ${encodable.join(' and ')}.`, key);
     }
-    // More than the page can hold in memory.
+    // More than the page can hold in memory, which this browser writes
+    // into a file the user chooses (write_to_file.test.mjs).
+    assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'function');
     await page.fill('#fit-target', '1025 MiB');
-    assert.equal(await page.isDisabled('#fit-make'), true, 'above 1 GiB');
-    assert.equal(await page.textContent('#fit-make-note'), 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.');
+    assert.equal(await page.isDisabled('#fit-make'), false, 'above 1 GiB, into a chosen file');
+    assert.equal(await page.textContent('#fit-make-note'), '');
     await page.fill('#fit-target', '1 GiB');
     assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself');
     // A target the plan cannot fit in, and another input's name.
@@ -199,6 +204,29 @@ for (const kase of kCases) {
     });
   });
 }
+
+test('a height chosen below the source\'s: the saved file has that picture, as the fit computes its width, and fits', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'tall noisy.mp4', container: 'webm', target: '150000' });
+    await page.selectOption('#fit-height', '144');
+    assert.match(await page.textContent('#fit-picture'), /^Picture: +192x144 at 25 fps: /);
+    assert.match(await page.textContent('#fit-pass2'), /-vf scale=192:144,setsar=1 /);
+    await makeItFit(page);
+    assert.equal(await page.textContent('#fit-make-message'), '');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+    const saved = path('saved at 144 lines.webm');
+    await download.saveAs(saved);
+    const bytes = statSync(saved).size;
+    assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
+    const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', saved], { encoding: 'utf8' });
+    assert.equal(run.stdout.trim(), '192,144');
+    assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
+    assert.equal(framesAndLength(saved).frames, framesAndLength(path('tall noisy.mp4')).frames);
+    results.push({ name: 'tall noisy.mp4 at 144 lines', container: 'webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
+      attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
+      frames: framesAndLength(saved).frames });
+  });
+});
 
 // Chromium's VP9 writes no less than about 70 KB for these 66 noisy frames
 // whatever the rate asked: four attempts over, none offered.
