@@ -72,7 +72,7 @@ def main():
     parser.add_argument("--readme", required=True)
     options = parser.parse_args()
     with open(options.profiles) as text:
-        profiles = json.load(text)["profiles"]
+        profiles = [profile for profile in json.load(text)["profiles"] if profile["maker"] == "ffmpeg"]
     with open(options.readme) as text:
         readme = text.read()
 
