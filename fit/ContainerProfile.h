@@ -232,29 +232,39 @@ constexpr AudioEncoderSettings kLame{
 };
 
 // The browser's encoders, as the page's worker asks WebCodecs for them
-// through the media library: a codec and a rate, no options, one pass.
-// Their rates were measured in Chromium 156 (web/media-worker.js's settings,
-// 4 s at 128x72 and 25 fps, the packets' sum against the rate asked for): a
-// flat grey picture, the simplest a clip can be, set the lowest rate a frame
-// can cost; the highest are what the encoders' configurations accept. See
-// the figures beside each.
+// through the media library: a codec and a rate (constant for the video),
+// no options, one pass. The codecs the library's muxers take by copy
+// (mediabunny 1.66.5 in Chromium 156, each copied from a 2 s sine): MP4 also
+// takes FLAC and Vorbis, which players take poorly in MP4, and WebM only Opus
+// and Vorbis.
 inline constexpr std::string_view kBrowserMp4AudioCodecs[] = {"aac", "mp3", "ac3", "opus"};
 inline constexpr std::string_view kBrowserWebmAudioCodecs[] = {"opus", "vorbis"};
 
+// The rates, measured in Chromium 156 through the library (the worker's
+// settings) on a flat grey picture at 128x72 and 25 fps for 4 s, the
+// simplest a clip can be, the packets' sum against the rate asked for: VP9
+// met 8000 bit/s (87 %) and wrote 116 % of 6000; H.264 met 4000 (74 %),
+// 98 % of 3000 and wrote 147 % of 2000; AV1 met 8000 (74 %) and wrote 111 %
+// of 6000. The highest are where the encoders' configurations stop: H.264
+// refuses above 288000000 (at 128x72 as at 1920x1080), AV1 above
+// 2000000999; VP9 takes any, but libvpx's kbit/s are 32 bits. Opus refuses
+// below 6000 and wrote 101 % of 510000. This Chromium has no AAC encoder
+// (the platform's, where there is one): 32 to 320 kbit/s, the range every
+// common AAC encoder takes, assumed rather than measured.
 constexpr RateRange kBrowserVp9Rates{
     .lowestBitsPerSecond = 1000,
-    .lowestBitsPerFrame = 200,
+    .lowestBitsPerFrame = 320,
     .highestBitsPerSecond = 4294967295000,
 };
 constexpr RateRange kBrowserAvcRates{
     .lowestBitsPerSecond = 1000,
-    .lowestBitsPerFrame = 400,
-    .highestBitsPerSecond = 2147483647000,
+    .lowestBitsPerFrame = 160,
+    .highestBitsPerSecond = 288000000,
 };
 constexpr RateRange kBrowserAv1Rates{
     .lowestBitsPerSecond = 1000,
-    .lowestBitsPerFrame = 200,
-    .highestBitsPerSecond = 4294967295000,
+    .lowestBitsPerFrame = 320,
+    .highestBitsPerSecond = 2000000999,
 };
 constexpr RateRange kBrowserOpusRates{
     .lowestBitsPerSecond = 6000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 510000};
