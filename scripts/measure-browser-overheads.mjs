@@ -20,24 +20,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import {
-  audioEncoderWords, browserProfiles, caseFigures, kFrameRates, kVideoBits, kVideoSize, libraryVersion, makeAudio,
-  makePcm, makeVideo, openMuxing, videoEncoderWords,
+  audioEncoderWords, browserProfiles, caseFigures, libraryVersion, makeAudio, makePcm, makeVideo, openMuxing,
+  overheadScript, plan, videoEncoderWords,
 } from './browser-muxing/muxing.mjs';
 
 const root = new URL('..', import.meta.url).pathname;
-const fitScript = join(root, 'scripts', 'measure-container-overheads.py');
 
-// As scripts/measure-container-overheads.py's LENGTHS, AUDIO_KBIT and cases():
-// lengths and rates vary, the audio also apart from the video.
-const kLengths = [10, 30, 60, 120];
-const kAudioKbit = [64, 192];
-const kCases = [
-  ...kLengths.map((seconds, index) => ({ videoSeconds: seconds, audioSeconds: seconds, kbit: kAudioKbit[index % 2] })),
-  { videoSeconds: 120, audioSeconds: 40, kbit: 192 },
-  { videoSeconds: 60, audioSeconds: 30, kbit: 64 },
-];
-const kExcessKbit = [64, 96, 128, 160, 192];
-const kExcessSeconds = [10, 30];
+// The overhead script's own cases: lengths and rates vary, the audio also apart from the video.
+const kCases = plan.cases.map(([videoSeconds, audioSeconds, kbit]) => ({ videoSeconds, audioSeconds, kbit }));
+const { frameRates: kFrameRates, lengths: kLengths, audioKbit: kAudioKbit, excessKbit: kExcessKbit,
+  excessSeconds: kExcessSeconds } = plan;
 
 function fail(message) {
   console.error(`measure-browser-overheads: ${message}`);
@@ -121,7 +113,7 @@ try {
 
   const codecs = (words) => [...new Set(rows.map(words))].join(', ');
   const how = `written by scripts/measure-browser-overheads.mjs in headless Chromium; how: streams ffmpeg encoded ` +
-    `(the same noise at ${kVideoSize}, ${kVideoBits} bit/s: ${codecs((p) => videoEncoderWords(p.videoEncoder))}; ` +
+    `(the same noise at ${plan.videoSize}, ${plan.videoBits} bit/s: ${codecs((p) => videoEncoderWords(p.videoEncoder))}; ` +
     `pink noise at ${kAudioKbit.join(' and ')} kbit/s: ${codecs((p) => audioEncoderWords(p.audioEncoder))}) ` +
     `copied packet by packet into the media library's WebM or MP4 output (new WebMOutputFormat(), new ` +
     `Mp4OutputFormat(), BufferTarget, as the page's worker makes them), at the same lengths and frame rates, fitted ` +
@@ -131,7 +123,7 @@ try {
     `browser has no encoder of the row's codec (AAC), ffmpeg's figure for that codec.`;
   const figuresPath = options.figures || join(folder, 'figures.json');
   writeFileSync(figuresPath, JSON.stringify({ measured, excess, excess_figures: excessFigures, measured_with: rowsMeasuredWith, how }));
-  const fitted = spawnSync('python3', [fitScript, '--profiles', options.profiles, '--from-figures', figuresPath,
+  const fitted = spawnSync('python3', [overheadScript, '--profiles', options.profiles, '--from-figures', figuresPath,
     '--table', options.table, ...(options.profile ? ['--profile', options.profile] : [])], { stdio: 'inherit' });
   if (fitted.status !== 0) fail('the fit failed');
   console.log(`measured in ${Math.round((Date.now() - started) / 1000)} s`);

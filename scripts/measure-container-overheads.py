@@ -402,8 +402,8 @@ def ffmpeg_how(profiles):
     audios = unique(" ".join([profile["audioEncoder"], *profile["audioOptions"]]) for profile in profiles.values())
     sample_rates = unique("%g" % (profile["audioSampleRate"] / 1000) for profile in profiles.values())
     return ("written by scripts/measure-container-overheads.py; how: encoded streams (testsrc2 with heavy temporal"
-            " noise at %s, %d bit/s: %s; stereo pink noise at %s kHz, %s kbit/s: %s) copied into each container with -c copy and the profile's video"
-            " options, by its muxer, at %s s of video, at %s fps, the audio as long or shorter; overhead = file size"
+            " noise at %s, %d bit/s: %s; stereo pink noise at %s kHz, %s kbit/s: %s) copied into each container"
+            " with -c copy and the profile's video options, by its muxer, at %s s of video, at %s fps, the audio as long or shorter; overhead = file size"
             " - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to fixed + per video"
             " frame + per audio packet (ceil(seconds * sample rate / samples per frame)) + per second. Audio excess:"
             " the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"

@@ -13,11 +13,25 @@ import { launchBrowser } from '../browser.mjs';
 
 const require = createRequire(import.meta.url);
 
-// As scripts/measure-container-overheads.py makes its sources: moving
-// pictures with heavy noise at a small size, stereo pink noise.
-export const kVideoSize = '128x72';
-export const kVideoBits = 600 * 1024;
-export const kFrameRates = ['25', '30000/1001'];
+export const overheadScript = fileURLToPath(new URL('../measure-container-overheads.py', import.meta.url));
+
+// The measuring's figures as scripts/measure-container-overheads.py has
+// them, read from it, so that both makers' rows are measured alike: the
+// picture's size and rate, the frame rates, the lengths, the audio rates,
+// its cases as [video seconds, audio seconds, kbit/s], and the excess's
+// rates and lengths.
+export const plan = (() => {
+  const read = spawnSync('python3', ['-c', `
+import importlib.util, json, sys
+spec = importlib.util.spec_from_file_location("overheads", sys.argv[1])
+m = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(m)
+print(json.dumps({"videoSize": m.VIDEO_SIZE, "videoBits": m.VIDEO_BITS, "frameRates": m.FRAME_RATES,
+                  "lengths": m.LENGTHS, "audioKbit": m.AUDIO_KBIT, "cases": list(m.cases()),
+                  "excessKbit": m.EXCESS_KBIT, "excessSeconds": m.EXCESS_SECONDS}))`, overheadScript], { encoding: 'utf8' });
+  if (read.status !== 0) throw new Error(`${overheadScript}: ${read.stderr}`);
+  return JSON.parse(read.stdout);
+})();
 
 // Each codec of a browser row, encoded by ffmpeg into a file the library
 // reads. H.264 keeps x264's B-frames, whose reordering costs MP4 a table more
@@ -39,8 +53,10 @@ function ffmpeg(words) {
   if (done.status !== 0) throw new Error(`ffmpeg ${words.join(' ')}: ${done.stderr}`);
 }
 
+// As the overhead script makes its sources: moving pictures with heavy
+// noise at a small size, stereo pink noise.
 const noiseVideo = (rate, seconds) => ['-f', 'lavfi', '-i',
-  `testsrc2=size=${kVideoSize}:rate=${rate},noise=alls=60:allf=t+u,format=yuv420p`, '-t', String(seconds)];
+  `testsrc2=size=${plan.videoSize}:rate=${rate},noise=alls=60:allf=t+u,format=yuv420p`, '-t', String(seconds)];
 const pinkNoise = (seconds, sampleRate) => ['-f', 'lavfi', '-i',
   `anoisesrc=color=pink:sample_rate=${sampleRate}:seed=1:amplitude=0.5[l];` +
   `anoisesrc=color=pink:sample_rate=${sampleRate}:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2`, '-t', String(seconds)];
@@ -50,7 +66,8 @@ const safe = (text) => text.replace(/[^0-9A-Za-z]/g, '_');
 // The video of that codec at that frame rate, `seconds` long, in folder; its name.
 export function makeVideo(folder, codec, rate, seconds) {
   const name = `video-${codec}-${safe(rate)}-${seconds}.${kVideoEncoders[codec].extension}`;
-  ffmpeg([...noiseVideo(rate, seconds), ...kVideoEncoders[codec].words, '-b:v', String(kVideoBits), join(folder, name)]);
+  ffmpeg([...noiseVideo(rate, seconds), ...kVideoEncoders[codec].words, '-b:v', String(plan.videoBits),
+    join(folder, name)]);
   return name;
 }
 

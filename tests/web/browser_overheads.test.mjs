@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { caseFigures, makeAudio, makeVideo, openMuxing } from '../../scripts/browser-muxing/muxing.mjs';
+import { caseFigures, makeAudio, makeVideo, openMuxing, overheadScript, plan } from '../../scripts/browser-muxing/muxing.mjs';
 import { makeSources } from './fixture.mjs';
 
 const root = new URL('../..', import.meta.url).pathname;
@@ -20,9 +20,10 @@ const madeHere = JSON.parse(readFileSync(pageDataPath, 'utf8')).fit.madeHere;
 // Neither of the fit's lengths (10, 30, 60, 120 s), each frame rate, the
 // audio as long and shorter.
 const kCases = [
-  { rate: '25', videoSeconds: 20, audioSeconds: 20, kbit: 64 },
-  { rate: '30000/1001', videoSeconds: 45, audioSeconds: 15, kbit: 192 },
+  { rate: plan.frameRates[0], videoSeconds: 20, audioSeconds: 20, kbit: plan.audioKbit[0] },
+  { rate: plan.frameRates[1], videoSeconds: 45, audioSeconds: 15, kbit: plan.audioKbit[1] },
 ];
+for (const muxCase of kCases) assert.ok(!plan.lengths.includes(muxCase.videoSeconds));
 const longest = Math.max(...kCases.map((c) => c.videoSeconds));
 
 let folder;
@@ -62,7 +63,7 @@ test('each browser row models what the library\'s muxer writes at lengths the fi
   writeFileSync(figures, JSON.stringify({ measured }));
   const profiles = join(folder, 'profiles.json');
   writeFileSync(profiles, JSON.stringify({ profiles: madeHere }));
-  const checked = spawnSync('python3', [join(root, 'scripts/measure-container-overheads.py'), '--profiles', profiles,
+  const checked = spawnSync('python3', [overheadScript, '--profiles', profiles,
     '--check', '--from-figures', figures, '--table', join(root, 'fit/ContainerOverheads.def')], { encoding: 'utf8' });
   assert.equal(checked.status, 0, `${checked.stdout}${checked.stderr}`);
   // Every row was checked, none left out.
