@@ -247,7 +247,8 @@ inline constexpr std::string_view kBrowserWebmAudioCodecs[] = {"opus", "vorbis"}
 // 98 % of 3000 and wrote 147 % of 2000; AV1 met 8000 (74 %) and wrote 111 %
 // of 6000. The highest are where the encoders' configurations stop: H.264
 // refuses above 288000000 (at 128x72 as at 1920x1080), AV1 above
-// 2000000999; VP9 takes any, but libvpx's kbit/s are 32 bits. Opus refuses
+// 2000000999; VP9 takes any, so libvpx's own limit is kept (its kbit/s are
+// 32 bits, as for the webm row). Opus refuses
 // below 6000 and wrote 101 % of 510000. This Chromium has no AAC encoder
 // (the platform's, where there is one): 32 to 320 kbit/s, the range every
 // common AAC encoder takes, assumed rather than measured.
@@ -271,7 +272,7 @@ constexpr RateRange kBrowserOpusRates{
 constexpr RateRange kBrowserAacRates{
     .lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
 
-constexpr VideoEncoderSettings kBrowserVideo(std::string_view codec, RateRange rates) {
+constexpr VideoEncoderSettings BrowserVideoEncoder(std::string_view codec, RateRange rates) {
     return {.encoder = codec, .options = "", .passOptions = {}, .passSpeedOptions = {}, .rates = rates};
 }
 constexpr AudioEncoderSettings kBrowserOpus{
@@ -347,7 +348,7 @@ inline constexpr std::array<ContainerProfile, 8> kContainerProfiles{{
         .extensions = detail::kWebmExtensions,
         .label = "VP9, Opus",
         .muxer = "webm",
-        .video = detail::kBrowserVideo("vp9", detail::kBrowserVp9Rates),
+        .video = detail::BrowserVideoEncoder("vp9", detail::kBrowserVp9Rates),
         .audio = detail::kBrowserOpus,
         .copyableAudioCodecs = detail::kBrowserWebmAudioCodecs,
         .overhead = {},
@@ -359,7 +360,7 @@ inline constexpr std::array<ContainerProfile, 8> kContainerProfiles{{
         .extensions = detail::kMp4Extensions,
         .label = "H.264, AAC",
         .muxer = "mp4",
-        .video = detail::kBrowserVideo("avc", detail::kBrowserAvcRates),
+        .video = detail::BrowserVideoEncoder("avc", detail::kBrowserAvcRates),
         .audio = detail::kBrowserAac,
         .copyableAudioCodecs = detail::kBrowserMp4AudioCodecs,
         .overhead = {},
@@ -371,7 +372,7 @@ inline constexpr std::array<ContainerProfile, 8> kContainerProfiles{{
         .extensions = detail::kMp4Extensions,
         .label = "H.264, Opus",
         .muxer = "mp4",
-        .video = detail::kBrowserVideo("avc", detail::kBrowserAvcRates),
+        .video = detail::BrowserVideoEncoder("avc", detail::kBrowserAvcRates),
         .audio = detail::kBrowserOpus,
         .copyableAudioCodecs = detail::kBrowserMp4AudioCodecs,
         .overhead = {},
@@ -382,7 +383,7 @@ inline constexpr std::array<ContainerProfile, 8> kContainerProfiles{{
         .extensions = detail::kWebmExtensions,
         .label = "AV1, Opus",
         .muxer = "webm",
-        .video = detail::kBrowserVideo("av1", detail::kBrowserAv1Rates),
+        .video = detail::BrowserVideoEncoder("av1", detail::kBrowserAv1Rates),
         .audio = detail::kBrowserOpus,
         .copyableAudioCodecs = detail::kBrowserWebmAudioCodecs,
         .overhead = {},
