@@ -247,11 +247,11 @@ inline constexpr std::string_view kBrowserWebmAudioCodecs[] = {"opus", "vorbis"}
 // 98 % of 3000 and wrote 147 % of 2000; AV1 met 8000 (74 %) and wrote 111 %
 // of 6000. The highest are where the encoders' configurations stop: H.264
 // refuses above 288000000 (at 128x72 as at 1920x1080), AV1 above
-// 2000000999; VP9 takes any, so libvpx's own limit is kept (its kbit/s are
-// 32 bits, as for the webm row). Opus refuses
-// below 6000 and wrote 101 % of 510000. This Chromium has no AAC encoder
-// (the platform's, where there is one): 32 to 320 kbit/s, the range every
-// common AAC encoder takes, assumed rather than measured.
+// 2000000999; VP9 takes any, so libvpx's own limit is kept (its kbit/s
+// are 32 bits, as for the webm row). Opus refuses below 6000 and wrote
+// 101 % of 510000. This Chromium has no AAC encoder (the platform's, where
+// there is one): 32 to 320 kbit/s, the range every common AAC encoder
+// takes, assumed rather than measured.
 constexpr RateRange kBrowserVp9Rates{
     .lowestBitsPerSecond = 1000,
     .lowestBitsPerFrame = 320,
