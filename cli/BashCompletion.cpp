@@ -36,7 +36,7 @@ std::string CompletionCommand(ValueCompletion completion, const std::string& pro
 
 std::string BashCompletionScript() {
     std::string profiles;
-    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) {
+    for (const fit::ContainerProfile& profile : fit::ContainerProfilesMadeBy(fit::ProfileMaker::FFMPEG)) {
         if (!profiles.empty()) profiles += ' ';
         profiles += profile.key;
     }

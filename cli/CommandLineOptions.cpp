@@ -38,7 +38,8 @@ std::vector<std::string_view> TargetUnits() {
 
 std::vector<std::string_view> ProfileKeys() {
     std::vector<std::string_view> keys;
-    for (const fit::ContainerProfile& profile : fit::kContainerProfiles) keys.push_back(profile.key);
+    for (const fit::ContainerProfile& profile : fit::ContainerProfilesMadeBy(fit::ProfileMaker::FFMPEG))
+        keys.push_back(profile.key);
     return keys;
 }
 

@@ -9,13 +9,22 @@
 file(READ ${SOURCE} text)
 string(REPLACE "@PROJECT_VERSION@" "${VERSION}" text "${text}")
 
-# The profiles, from the table's JSON: each key in bold with its encoders
-# ("a, b" read as "a and b"), neighbours with the same encoders as one
-# "a or b (encoders)", the last after "or".
+# The ffmpeg profiles (the browser's rows, after them, are the page's), from
+# the table's JSON: each key in bold with its encoders ("a, b" read as "a and
+# b"), neighbours with the same encoders as one "a or b (encoders)", the last
+# after "or".
 if(PROFILE_TABLE)
   file(READ ${PROFILE_TABLE} table)
   string(JSON count LENGTH "${table}" profiles)
-  math(EXPR last "${count} - 1")
+  set(last -1)
+  foreach(index RANGE 0 ${count})
+    if(index LESS count)
+      string(JSON maker GET "${table}" profiles ${index} maker)
+      if(maker STREQUAL "ffmpeg")
+        set(last ${index})
+      endif()
+    endif()
+  endforeach()
   set(groups)
   set(group "")
   foreach(index RANGE ${last})

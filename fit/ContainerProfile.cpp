@@ -22,7 +22,7 @@ const ContainerProfile* ContainerProfileForFileName(std::string_view fileName) {
     if (dot == std::string_view::npos) return nullptr;
     const std::string_view extension = fileName.substr(dot + 1);
     if (extension.find('/') != std::string_view::npos) return nullptr;  // a dot in a folder's name
-    for (const ContainerProfile& profile : kContainerProfiles)
+    for (const ContainerProfile& profile : ContainerProfilesMadeBy(ProfileMaker::FFMPEG))
         for (const std::string_view candidate : profile.extensions)
             if (SameIgnoringCase(extension, candidate)) return &profile;
     return nullptr;
@@ -30,7 +30,7 @@ const ContainerProfile* ContainerProfileForFileName(std::string_view fileName) {
 
 std::string ContainerProfileNames() {
     std::string names;
-    for (const ContainerProfile& profile : kContainerProfiles) {
+    for (const ContainerProfile& profile : ContainerProfilesMadeBy(ProfileMaker::FFMPEG)) {
         if (!names.empty()) names += ", ";
         names += profile.key;
     }

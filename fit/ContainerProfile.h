@@ -1,7 +1,9 @@
 // The container profiles: one row each, the only place a profile is written.
-// A row says which encoders its commands use and how, what ffmpeg's muxer is
-// named, which rates the encoders take and meet, and its overhead model,
-// whose constants come from the measured table fit/ContainerOverheads.def.
+// A row says who makes its file (ffmpeg, through the printed commands and
+// --encode, or the page's browser, through its media library), which
+// encoders it uses and how, what the muxer is named, which rates the
+// encoders take and meet, and its overhead model, whose constants come from
+// the measured table fit/ContainerOverheads.def.
 #pragma once
 
 #include <array>
@@ -49,7 +51,7 @@ inline constexpr std::string_view kPassLogName = "{passlog}";
 // A video encoder as the commands run it: both passes the same but for what
 // tells it the pass and its speed.
 struct VideoEncoderSettings {
-    std::string_view encoder;                          // ffmpeg's -c:v
+    std::string_view encoder;                          // ffmpeg's -c:v; BROWSER: the library's codec name
     std::string_view options;                          // ffmpeg words, none needing quotes; both passes
     std::array<std::string_view, 2> passOptions;       // how the encoder is told pass 1 and pass 2
     std::array<std::string_view, 2> passSpeedOptions;  // pass 1 only gathers statistics
@@ -57,7 +59,7 @@ struct VideoEncoderSettings {
 };
 
 struct AudioEncoderSettings {
-    std::string_view encoder;  // ffmpeg's -c:a
+    std::string_view encoder;  // ffmpeg's -c:a; BROWSER: the library's codec name
     std::string_view options;
     AudioRateRule rateRule;
     RateRange rates;      // of the rate the encoder writes
@@ -65,11 +67,16 @@ struct AudioEncoderSettings {
     int sampleRate;       // every command resamples to it
 };
 
+// Who writes a profile's file. Only FFMPEG rows have commands; BROWSER rows
+// are what the page encodes itself, and the ffmpeg-facing code never sees them.
+enum class ProfileMaker { FFMPEG, BROWSER };
+
 struct ContainerProfile {
-    std::string_view key;                          // the --container word; the .def's key
+    std::string_view key;  // the --container word (the page's key for BROWSER rows); the .def's key
+    ProfileMaker maker;
     std::span<const std::string_view> extensions;  // lower case, the first the usual
     std::string_view label;                        // for people: "libx264, aac"
-    std::string_view muxer;                        // ffmpeg's -f for the written file
+    std::string_view muxer;                        // ffmpeg's -f; BROWSER: the library's output format
     VideoEncoderSettings video;
     AudioEncoderSettings audio;
     std::span<const std::string_view> copyableAudioCodecs;  // ffprobe's codec_name, held as they are
@@ -224,11 +231,75 @@ constexpr AudioEncoderSettings kLame{
     .sampleRate = 48000,
 };
 
+// The browser's encoders, as the page's worker asks WebCodecs for them
+// through the media library: a codec and a rate (constant for the video),
+// no options, one pass. The codecs the library's muxers take by copy
+// (mediabunny 1.66.5 in Chromium 156, each copied from a 2 s sine): MP4 also
+// takes FLAC and Vorbis, which players take poorly in MP4, and WebM only Opus
+// and Vorbis.
+inline constexpr std::string_view kBrowserMp4AudioCodecs[] = {"aac", "mp3", "ac3", "opus"};
+inline constexpr std::string_view kBrowserWebmAudioCodecs[] = {"opus", "vorbis"};
+
+// The rates, measured in Chromium 156 through the library (the worker's
+// settings) on a flat grey picture at 128x72 and 25 fps for 4 s, the
+// simplest a clip can be, the packets' sum against the rate asked for: VP9
+// met 8000 bit/s (87 %) and wrote 116 % of 6000; H.264 met 4000 (74 %),
+// 98 % of 3000 and wrote 147 % of 2000; AV1 met 8000 (74 %) and wrote 111 %
+// of 6000. The highest are where the encoders' configurations stop: H.264
+// refuses above 288000000 (at 128x72 as at 1920x1080), AV1 above
+// 2000000999; VP9 takes any, so libvpx's own limit is kept (its kbit/s
+// are 32 bits, as for the webm row). Opus refuses below 6000 and wrote
+// 101 % of 510000. This Chromium has no AAC encoder (the platform's, where
+// there is one): 32 to 320 kbit/s, the range every common AAC encoder
+// takes, assumed rather than measured.
+constexpr RateRange kBrowserVp9Rates{
+    .lowestBitsPerSecond = 1000,
+    .lowestBitsPerFrame = 320,
+    .highestBitsPerSecond = 4294967295000,
+};
+constexpr RateRange kBrowserAvcRates{
+    .lowestBitsPerSecond = 1000,
+    .lowestBitsPerFrame = 160,
+    .highestBitsPerSecond = 288000000,
+};
+constexpr RateRange kBrowserAv1Rates{
+    .lowestBitsPerSecond = 1000,
+    .lowestBitsPerFrame = 320,
+    .highestBitsPerSecond = 2000000999,
+};
+constexpr RateRange kBrowserOpusRates{
+    .lowestBitsPerSecond = 6000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 510000};
+constexpr RateRange kBrowserAacRates{
+    .lowestBitsPerSecond = 32000, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 320000};
+
+constexpr VideoEncoderSettings BrowserVideoEncoder(std::string_view codec, RateRange rates) {
+    return {.encoder = codec, .options = "", .passOptions = {}, .passSpeedOptions = {}, .rates = rates};
+}
+constexpr AudioEncoderSettings kBrowserOpus{
+    .encoder = "opus",
+    .options = "",
+    .rateRule = AudioRateRule::AS_GIVEN,
+    .rates = kBrowserOpusRates,
+    .samplesPerFrame = 960,
+    .sampleRate = 48000,
+};
+constexpr AudioEncoderSettings kBrowserAac{
+    .encoder = "aac",
+    .options = "",
+    .rateRule = AudioRateRule::AS_GIVEN,
+    .rates = kBrowserAacRates,
+    .samplesPerFrame = 1024,
+    .sampleRate = 48000,
+};
+
 }  // namespace detail
 
-inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
+// ffmpeg's rows first, then the browser's: each maker's rows are one run of
+// the table (ContainerProfilesMadeBy).
+inline constexpr std::array<ContainerProfile, 8> kContainerProfiles{{
     detail::Measured({
         .key = "mp4",
+        .maker = ProfileMaker::FFMPEG,
         .extensions = detail::kMp4Extensions,
         .label = "libx264, aac",
         .muxer = "mp4",
@@ -239,6 +310,7 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
     }),
     detail::Measured({
         .key = "mkv",
+        .maker = ProfileMaker::FFMPEG,
         .extensions = detail::kMkvExtensions,
         .label = "libx264, aac",
         .muxer = "matroska",
@@ -249,6 +321,7 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
     }),
     detail::Measured({
         .key = "webm",
+        .maker = ProfileMaker::FFMPEG,
         .extensions = detail::kWebmExtensions,
         .label = "libvpx-vp9, libopus",
         .muxer = "webm",
@@ -259,6 +332,7 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
     }),
     detail::Measured({
         .key = "avi",
+        .maker = ProfileMaker::FFMPEG,
         .extensions = detail::kAviExtensions,
         .label = "mpeg4 (xvid tag), libmp3lame",
         .muxer = "avi",
@@ -267,21 +341,104 @@ inline constexpr std::array<ContainerProfile, 4> kContainerProfiles{{
         .copyableAudioCodecs = detail::kAviAudioCodecs,
         .overhead = {},
     }),
+    // The page's default where the browser encodes VP9.
+    detail::Measured({
+        .key = "browser-webm",
+        .maker = ProfileMaker::BROWSER,
+        .extensions = detail::kWebmExtensions,
+        .label = "VP9, Opus",
+        .muxer = "webm",
+        .video = detail::BrowserVideoEncoder("vp9", detail::kBrowserVp9Rates),
+        .audio = detail::kBrowserOpus,
+        .copyableAudioCodecs = detail::kBrowserWebmAudioCodecs,
+        .overhead = {},
+    }),
+    // Where the browser encodes AAC.
+    detail::Measured({
+        .key = "browser-mp4",
+        .maker = ProfileMaker::BROWSER,
+        .extensions = detail::kMp4Extensions,
+        .label = "H.264, AAC",
+        .muxer = "mp4",
+        .video = detail::BrowserVideoEncoder("avc", detail::kBrowserAvcRates),
+        .audio = detail::kBrowserAac,
+        .copyableAudioCodecs = detail::kBrowserMp4AudioCodecs,
+        .overhead = {},
+    }),
+    // Where it does not.
+    detail::Measured({
+        .key = "browser-mp4-opus",
+        .maker = ProfileMaker::BROWSER,
+        .extensions = detail::kMp4Extensions,
+        .label = "H.264, Opus",
+        .muxer = "mp4",
+        .video = detail::BrowserVideoEncoder("avc", detail::kBrowserAvcRates),
+        .audio = detail::kBrowserOpus,
+        .copyableAudioCodecs = detail::kBrowserMp4AudioCodecs,
+        .overhead = {},
+    }),
+    detail::Measured({
+        .key = "browser-av1",
+        .maker = ProfileMaker::BROWSER,
+        .extensions = detail::kWebmExtensions,
+        .label = "AV1, Opus",
+        .muxer = "webm",
+        .video = detail::BrowserVideoEncoder("av1", detail::kBrowserAv1Rates),
+        .audio = detail::kBrowserOpus,
+        .copyableAudioCodecs = detail::kBrowserWebmAudioCodecs,
+        .overhead = {},
+    }),
 }};
 static_assert(detail::MeasuredRowCount() == static_cast<int>(kContainerProfiles.size()),
               "fit/ContainerOverheads.def and the profiles must name the same containers");
 
-// The profile of that key, exactly as listed.
-constexpr const ContainerProfile* FindContainerProfile(std::string_view key) {
-    for (const ContainerProfile& profile : kContainerProfiles)
+namespace detail {
+
+constexpr std::size_t FirstRowMadeBy(ProfileMaker maker) {
+    std::size_t first = 0;
+    while (first < kContainerProfiles.size() && kContainerProfiles[first].maker != maker) ++first;
+    return first;
+}
+
+constexpr std::size_t RowsMadeBy(ProfileMaker maker) {
+    std::size_t end = FirstRowMadeBy(maker);
+    while (end < kContainerProfiles.size() && kContainerProfiles[end].maker == maker) ++end;
+    return end - FirstRowMadeBy(maker);
+}
+
+constexpr bool KeysAreUnique() {
+    for (std::size_t i = 0; i < kContainerProfiles.size(); ++i)
+        for (std::size_t j = i + 1; j < kContainerProfiles.size(); ++j)
+            if (kContainerProfiles[i].key == kContainerProfiles[j].key) return false;
+    return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::RowsMadeBy(ProfileMaker::FFMPEG) + detail::RowsMadeBy(ProfileMaker::BROWSER) ==
+                  kContainerProfiles.size(),
+              "each maker's rows must stand together in the table");
+static_assert(detail::KeysAreUnique(), "a key names one row of either maker");
+
+// The rows that maker writes, in the table's order: the one way to walk
+// the profiles of one kind.
+constexpr std::span<const ContainerProfile> ContainerProfilesMadeBy(ProfileMaker maker) {
+    return std::span<const ContainerProfile>(kContainerProfiles)
+        .subspan(detail::FirstRowMadeBy(maker), detail::RowsMadeBy(maker));
+}
+
+// The profile of that key among that maker's rows, exactly as listed.
+constexpr const ContainerProfile* FindContainerProfile(std::string_view key,
+                                                       ProfileMaker maker = ProfileMaker::FFMPEG) {
+    for (const ContainerProfile& profile : ContainerProfilesMadeBy(maker))
         if (profile.key == key) return &profile;
     return nullptr;
 }
 
-// The profile one of whose extensions a file name ends in ("out.MKV" too), or none.
+// The ffmpeg profile one of whose extensions a file name ends in ("out.MKV" too), or none.
 const ContainerProfile* ContainerProfileForFileName(std::string_view fileName);
 
-// The profiles' keys, ", " between them, for messages.
+// The ffmpeg profiles' keys, ", " between them, for messages.
 std::string ContainerProfileNames();
 
 inline constexpr const ContainerProfile& kDefaultContainerProfile = kContainerProfiles[0];

@@ -95,7 +95,18 @@ void AppendOverheadMember(std::string& out, const ContainerOverhead& overhead) {
 
 }  // namespace
 
-void AppendContainerProfileJson(std::string& out, const ContainerProfile& profile, JsonEscaping escaping) {
+std::string_view MakerKey(ProfileMaker maker) {
+    switch (maker) {
+        case ProfileMaker::FFMPEG:
+            return "ffmpeg";
+        case ProfileMaker::BROWSER:
+            return "browser";
+    }
+    return {};
+}
+
+void AppendContainerProfileJson(std::string& out, const ContainerProfile& profile, JsonEscaping escaping,
+                                bool withMaker) {
     out += "{\"key\":";
     AppendJsonString(out, profile.key, escaping);
     AppendJsonListMember(out, "extensions", profile.extensions, escaping);
@@ -114,6 +125,7 @@ void AppendContainerProfileJson(std::string& out, const ContainerProfile& profil
     AppendIntegerMember(out, "audioSampleRate", profile.audio.sampleRate);
     AppendJsonListMember(out, "copyableAudioCodecs", profile.copyableAudioCodecs, escaping);
     AppendOverheadMember(out, profile.overhead);
+    if (withMaker) AppendJsonMember(out, "maker", MakerKey(profile.maker), escaping);
     out += '}';
 }
 
@@ -127,7 +139,7 @@ std::string ContainerProfileTableJson() {
     for (const ContainerProfile& profile : kContainerProfiles) {
         if (&profile != kContainerProfiles.data()) out += ',';
         out += '\n';
-        AppendContainerProfileJson(out, profile, kEscaping);
+        AppendContainerProfileJson(out, profile, kEscaping, true);
     }
     out += "]}\n";
     return out;

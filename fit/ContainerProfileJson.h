@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/JsonText.h"
 
@@ -13,10 +14,15 @@ namespace quorvel::fit {
 
 // Appends one profile as a JSON object. An option text becomes its list of
 // ffmpeg words; the pass options hold the pass log's word as kPassLogName.
-void AppendContainerProfileJson(std::string& out, const ContainerProfile& profile, JsonEscaping escaping);
+// With its maker, its last member is "maker": MakerKey's.
+void AppendContainerProfileJson(std::string& out, const ContainerProfile& profile, JsonEscaping escaping,
+                                bool withMaker = false);
+
+// "ffmpeg" or "browser".
+std::string_view MakerKey(ProfileMaker maker);
 
 // {"defaultProfile":KEY,"passLogPlaceholder":TEXT,"profiles":[...]} and a
-// newline: the whole table, in its order.
+// newline: the whole table, in its order, each row with its maker.
 std::string ContainerProfileTableJson();
 
 }  // namespace quorvel::fit

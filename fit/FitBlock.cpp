@@ -73,7 +73,7 @@ std::optional<std::string> AudioCopyRefusal(const FitRequest& request) {
     for (const AudioStreamFacts& stream : KeptAudio(request)) {
         if (stream.codec.empty() || !Holds(profile, stream.codec)) {
             std::string can;
-            for (const ContainerProfile& other : kContainerProfiles) {
+            for (const ContainerProfile& other : ContainerProfilesMadeBy(profile.maker)) {
                 if (stream.codec.empty() || !Holds(other, stream.codec)) continue;
                 if (!can.empty()) can += ", ";
                 can += other.key;
@@ -88,6 +88,13 @@ std::optional<std::string> AudioCopyRefusal(const FitRequest& request) {
                    ") has neither counted packets nor a bit rate to budget it by";
     }
     return std::nullopt;
+}
+
+AudioMode AudioModeWhereHeld(const ContainerProfile& profile, const SourceFacts* source) {
+    if (source == nullptr || source->audio.empty()) return AudioMode::ENCODE;
+    const AudioStreamFacts& first = source->audio.front();
+    const bool held = !first.codec.empty() && Holds(profile, first.codec);
+    return held && first.packetBytes ? AudioMode::COPY : AudioMode::ENCODE;
 }
 
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
@@ -152,7 +159,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     }
     if (source != nullptr) block.source = *source;
     block.passSettings = passes;
-    if (request.commands) {
+    // Only ffmpeg's rows have commands; the browser's files the page makes itself.
+    if (request.commands && profile.maker == ProfileMaker::FFMPEG) {
         if (std::string note = OutputContainerNote(profile, request.output); !note.empty())
             block.notes.push_back(std::move(note));
         if (!copyRefusal)

@@ -58,9 +58,16 @@ struct FitBlock {
 FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request);
 
 // Why the request's sound cannot be copied into its profile's container, or
-// none: a codec the container cannot hold (naming the profiles that can), or
-// a stream whose bytes nothing tells. Only for AudioMode::COPY with a source.
+// none: a codec the container cannot hold (naming the profiles of the same
+// maker that can), or a stream whose bytes nothing tells. Only for
+// AudioMode::COPY with a source.
 std::optional<std::string> AudioCopyRefusal(const FitRequest& request);
+
+// What the page does with a source's sound for one of its own profiles: it
+// copies the first audio stream where the profile's container holds that
+// codec as it is and the stream's packets were summed (so that the copy is
+// budgeted at its bytes, as --audio copy is), and encodes it otherwise.
+AudioMode AudioModeWhereHeld(const ContainerProfile& profile, const SourceFacts* source);
 
 // The output's picture for --height: width from the display aspect (else
 // the stored shape), rounded to even; 0 where the source's shape is unknown.

@@ -100,6 +100,18 @@ std::string SourceJson(const SourceFacts& source, JsonEscaping escaping) {
     return out;
 }
 
+std::string_view AudioModeKey(AudioMode mode) {
+    switch (mode) {
+        case AudioMode::ENCODE:
+            return "encode";
+        case AudioMode::COPY:
+            return "copy";
+        case AudioMode::NONE:
+            return "none";
+    }
+    return {};
+}
+
 std::string_view StatusKey(FitStatus status) {
     switch (status) {
         case FitStatus::FITS:
@@ -151,6 +163,7 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "bits_per_pixel", Number(result.bitsPerPixel));
     AppendJsonValueMember(out, "height_measured",
                           block.measuredHeights ? MeasuredHeightsJson(*block.measuredHeights) : "null");
+    AppendJsonMember(out, "audio_mode", AudioModeKey(result.audioMode), escaping);
     out += '}';
     return out;
 }

@@ -17,7 +17,8 @@ namespace quorvel::fit {
 // "video_bytes","video_bps","missing_bytes","plan_bytes","plan_over_bytes",
 // "budget":[5],"rate","plan","notes":[...],"ffmpeg":[pass 1, pass 2] or [],
 // "source":{...} or null,"height","bits_per_pixel","height_measured":{"best",
-// "seconds","candidates":[{"height","width","ssim"}]} or null}.
+// "seconds","candidates":[{"height","width","ssim"}]} or null,"audio_mode":
+// "encode", "copy" or "none", as the plan writes the sound}.
 // Figures that are not finite are null, as JSON has no infinity or NaN.
 std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping);
 
@@ -29,5 +30,8 @@ std::string SourceJson(const SourceFacts& source, JsonEscaping escaping);
 
 // The status as its key: "fits", "no_room", "no_length", "no_target".
 std::string_view StatusKey(FitStatus status);
+
+// The sound's mode as its key: "encode", "copy", "none".
+std::string_view AudioModeKey(AudioMode mode);
 
 }  // namespace quorvel::fit

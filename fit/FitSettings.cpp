@@ -29,6 +29,8 @@ FitSettingsReading ReadFitSettings(const FitSettingsTexts& texts) {
     }
     if (texts.container) {
         settings.profile = FindContainerProfile(*texts.container);
+        if (!settings.profile && texts.browserRows)
+            settings.profile = FindContainerProfile(*texts.container, ProfileMaker::BROWSER);
         if (!settings.profile) refuse(FitSettingReason::UNKNOWN_PROFILE, *texts.container);
     }
     if (texts.margin) {

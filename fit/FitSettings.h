@@ -29,6 +29,7 @@ struct FitSettingsTexts {
     std::optional<std::string_view> target = {};     // none: the dialog's disk space
     std::optional<std::string_view> container = {};  // none: the host picks the profile
     std::optional<std::string_view> margin = {};     // none: kDefaultMarginPercent
+    bool browserRows = false;                        // the page's: a BROWSER row's key is taken too
 };
 
 struct FitSettings {

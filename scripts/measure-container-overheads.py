@@ -29,12 +29,19 @@ instead) for 10 s
 and 30 s; the excess is the packets' sum over the passed bits * seconds / 8,
 and the table keeps the largest, so that the audio is never planned too small.
 
+The profile table's browser rows (maker "browser") are muxed in the browser
+instead, by scripts/measure-browser-overheads.mjs, which hands its figures to
+this script (--from-figures) to be fitted, written and checked the same way;
+measuring here takes ffmpeg's rows only.
+
 --check fails (exit 1) where the table's model falls below a measured overhead
 by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_UNDER of the file, or lies
 above it by more than CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER, or a
 measured excess differs from the table's by more than CHECK_TOLERANCE_EXCESS
 points. --figures keeps what was measured (JSON), --from-figures fits those
-again without measuring.
+again without measuring (its "measured_with" names the tool of its rows, its
+"how" says how they were measured, both for the .def's comment; an excess
+it lacks is not checked).
 """
 
 import argparse
@@ -98,7 +105,7 @@ CHECK_TOLERANCE_EXCESS = 0.25
 
 
 def read_profiles(path):
-    """The build's profile table, {key: profile} in the table's order."""
+    """The build's profile table, {key: profile} in the table's order, the rows of both makers."""
     with open(path) as text:
         return {profile["key"]: profile for profile in json.load(text)["profiles"]}
 
@@ -319,13 +326,13 @@ def ffmpeg_version():
     return first.split(" Copyright")[0]
 
 
-def row_line(name, constants, excess, measured):
-    """A profile's line: its figures, then which ffmpeg measured them, when, over how many muxes and how closely."""
+def row_line(name, constants, excess, measured, measured_with):
+    """A profile's line: its figures, then what measured them, when, over how many muxes and how closely."""
     fixed, frames, packets, seconds = constants
     cases_of = [c for c in measured if c["profile"] == name]
     worst = max(abs(c["overhead"] - modelled(constants, c)) for c in cases_of)
     return ("CONTAINER_OVERHEAD(%-5s %.1f, %.4f, %.4f, %.4f, %.4f)  // %s on %s: %d muxes, the model within %.0f B"
-            % (name + ",", fixed, frames, packets, seconds, excess, ffmpeg_version(), datetime.date.today().isoformat(),
+            % (name + ",", fixed, frames, packets, seconds, excess, measured_with, datetime.date.today().isoformat(),
                len(cases_of), worst))
 
 
@@ -333,45 +340,85 @@ def unique(items):
     return list(dict.fromkeys(items))
 
 
-def write_def(path, profiles, constants, excess, measured):
-    """Writes every profile's line: those measured now anew, the others as the file has them."""
+# The .def's comment: a heading, then one paragraph for each maker's rows,
+# each written by the script that measures them and kept by the other.
+DEF_HEADING = ("// The measured overheads of the profile table's rows (fit/ContainerProfile.h), each row's tool and date"
+               " after it.\n// Do not edit by hand: run the script again (--profile NAME for one row).")
+DEF_COLUMNS = ("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,\n"
+               "//                    bytes per second, audio excess in percent)")
+PARAGRAPH_OPENINGS = {"ffmpeg": "ffmpeg's rows: ", "browser": "The browser's rows: "}
+
+
+def comment_lines(text):
+    return ["// " + line for line in textwrap.wrap(text, 114, break_on_hyphens=False)]
+
+
+def read_paragraphs(path):
+    """The .def's paragraph of each maker's rows, as its lines."""
+    paragraphs, current = {}, None
+    with open(path) as text:
+        for line in text:
+            line = line.rstrip("\n")
+            if not line.startswith("//") or line == "//":
+                current = None
+                continue
+            for maker, opening in PARAGRAPH_OPENINGS.items():
+                if line.startswith("// " + opening):
+                    current = paragraphs[maker] = []
+            if current is not None:
+                current.append(line)
+    return paragraphs
+
+
+def write_def(path, profiles, constants, excess, measured, measured_with, how_maker, how_text):
+    """Writes every profile's line: those measured now anew, the others as the file has them; the
+    paragraph of how_maker's rows anew, the other as the file has it."""
     kept = read_def_lines(path) if os.path.exists(path) else {}
+    paragraphs = read_paragraphs(path) if os.path.exists(path) else {}
+    if how_text:
+        paragraphs[how_maker] = comment_lines(PARAGRAPH_OPENINGS[how_maker] + how_text)
     rows = []
     for name in profiles:
         if name in constants:
-            rows.append(row_line(name, constants[name], excess[name], measured))
+            tool = measured_with.get(name, "") if isinstance(measured_with, dict) else measured_with
+            rows.append(row_line(name, constants[name], excess[name], measured, tool))
         elif name in kept:
             rows.append(kept[name])
         else:
             sys.exit("%s has no line in %s: measure it with --profile %s" % (name, path, name))
-    videos = unique(" ".join([profile["videoEncoder"], *video_options(profile)[2:]]) for profile in profiles.values())
-    audios = unique(" ".join([profile["audioEncoder"], *profile["audioOptions"]]) for profile in profiles.values())
-    sample_rates = unique("%g" % (profile["audioSampleRate"] / 1000) for profile in profiles.values())
-    how = ("Written by scripts/measure-container-overheads.py from the profile table (each row's ffmpeg and date"
-           " after it); how: encoded streams (testsrc2 with heavy temporal noise at %s, %d bit/s: %s; stereo pink"
-           " noise at %s kHz, %s kbit/s: %s) copied into each container with -c copy and the profile's video"
-           " options, by its muxer, at %s s of video, at %s fps, the audio as long or shorter; overhead = file size"
-           " - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to fixed + per video"
-           " frame + per audio packet (ceil(seconds * sample rate / samples per frame)) + per second. Audio excess:"
-           " the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
-           " where the profile's rule picks a standard rate, that rate passed instead), %s s."
-           " Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte"
-           " chunk offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame);"
-           " AVI is modelled below 1 GiB only, where OpenDML's second RIFF begins. MP4's chunk tables cost more at"
-           " 30000/1001 fps than at 25: the model keeps the dearer."
-           % (VIDEO_SIZE, VIDEO_BITS, ", ".join(videos), " and ".join(sample_rates),
-              " and ".join(str(k) for k in AUDIO_KBIT), ", ".join(audios), ", ".join(str(s) for s in LENGTHS),
-              " and ".join(FRAME_RATES), ", ".join(str(k) for k in EXCESS_KBIT),
-              " and ".join(str(s) for s in EXCESS_SECONDS)))
-    lines = ["// " + line for line in textwrap.wrap(how, 114, break_on_hyphens=False)]
-    lines.append("// Do not edit by hand: run the script again (--profile NAME for one row).")
-    lines.append("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,")
-    lines.append("//                    bytes per second, audio excess in percent)")
+    lines = [DEF_HEADING]
+    for maker in PARAGRAPH_OPENINGS:
+        if maker in paragraphs:
+            lines += ["//", *paragraphs[maker]]
+    lines += ["//", DEF_COLUMNS]
     with open(path, "w") as out:
         out.write("\n".join(lines + rows) + "\n")
 
 
-ROW_PATTERN = re.compile(r"^CONTAINER_OVERHEAD\((\w+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),"
+def ffmpeg_how(profiles):
+    """How ffmpeg's rows are measured, for the .def's comment."""
+    profiles = {name: profile for name, profile in profiles.items() if profile["maker"] == "ffmpeg"}
+    videos = unique(" ".join([profile["videoEncoder"], *video_options(profile)[2:]]) for profile in profiles.values())
+    audios = unique(" ".join([profile["audioEncoder"], *profile["audioOptions"]]) for profile in profiles.values())
+    sample_rates = unique("%g" % (profile["audioSampleRate"] / 1000) for profile in profiles.values())
+    return ("written by scripts/measure-container-overheads.py; how: encoded streams (testsrc2 with heavy temporal"
+            " noise at %s, %d bit/s: %s; stereo pink noise at %s kHz, %s kbit/s: %s) copied into each container"
+            " with -c copy and the profile's video options, by its muxer, at %s s of video, at %s fps, the audio as long or shorter; overhead = file size"
+            " - sum of the packets' sizes (ffprobe -show_packets), fitted by least squares to fixed + per video"
+            " frame + per audio packet (ceil(seconds * sample rate / samples per frame)) + per second. Audio excess:"
+            " the largest of (packets' sum / (bit/s * seconds / 8) - 1) over pink noise at %s kbit/s (k = 1024;"
+            " where the profile's rule picks a standard rate, that rate passed instead), %s s."
+            " Beyond these lengths the terms not modelled stay below 0.01 %% of the file up to 4 GiB (MP4's 8-byte"
+            " chunk offsets beyond it, MKV's clusters closing at 5 MiB, a 3-byte block size above 16 KiB a frame);"
+            " AVI is modelled below 1 GiB only, where OpenDML's second RIFF begins. MP4's chunk tables cost more at"
+            " 30000/1001 fps than at 25: the model keeps the dearer."
+            % (VIDEO_SIZE, VIDEO_BITS, ", ".join(videos), " and ".join(sample_rates),
+               " and ".join(str(k) for k in AUDIO_KBIT), ", ".join(audios), ", ".join(str(s) for s in LENGTHS),
+               " and ".join(FRAME_RATES), ", ".join(str(k) for k in EXCESS_KBIT),
+               " and ".join(str(s) for s in EXCESS_SECONDS)))
+
+
+ROW_PATTERN = re.compile(r"^CONTAINER_OVERHEAD\(([\w-]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),\s*([-\d.e+]+),"
                          r"\s*([-\d.e+]+)\)")
 
 
@@ -404,7 +451,20 @@ def main():
     profiles = read_profiles(options.profiles)
     if options.profile and options.profile not in profiles:
         parser.error("--profile %s: the table has %s" % (options.profile, ", ".join(profiles)))
-    selected = {name: profile for name, profile in profiles.items() if options.profile in (None, name)}
+    # Measured here: ffmpeg's rows; from figures: the rows they hold.
+    maker = "browser" if options.from_figures and options.profile and \
+        profiles[options.profile]["maker"] == "browser" else "ffmpeg"
+    if options.from_figures and not options.profile:
+        with open(options.from_figures) as text:
+            named = {case["profile"] for case in json.load(text)["measured"]}
+        makers = {profiles[name]["maker"] for name in named if name in profiles}
+        if len(makers) == 1:
+            maker = makers.pop()
+    if options.profile and profiles[options.profile]["maker"] != maker:
+        parser.error("--profile %s: a browser row, measured by scripts/measure-browser-overheads.mjs" % options.profile)
+    selected = {name: profile for name, profile in profiles.items()
+                if options.profile in (None, name) and profile["maker"] == maker}
+    measured_with, how = None, None
     for tool in ("ffmpeg", "ffprobe"):
         if not shutil.which(tool):
             sys.exit("%s is missing: apt-get install ffmpeg" % tool)
@@ -413,12 +473,15 @@ def main():
     if options.from_figures:
         with open(options.from_figures) as text:
             saved = json.load(text)
+        selected = {name: profile for name, profile in selected.items()
+                    if any(case["profile"] == name for case in saved["measured"])}
         measured = [case for case in saved["measured"] if case["profile"] in selected]
-        excess = {name: figure for name, figure in saved["excess"].items() if name in selected}
-        excess_figures = [figure for figure in saved["excess_figures"] if figure[0] in selected]
+        excess = {name: figure for name, figure in saved.get("excess", {}).items() if name in selected}
+        excess_figures = [figure for figure in saved.get("excess_figures", []) if figure[0] in selected]
+        measured_with, how = saved.get("measured_with"), saved.get("how")
         missing = [name for name in selected if name not in excess]
-        if missing:
-            sys.exit("%s: no figures of %s" % (options.from_figures, ", ".join(missing)))
+        if not selected or (missing and not options.check):
+            sys.exit("%s: no figures of %s" % (options.from_figures, ", ".join(missing) or "the table's rows"))
     else:
         with tempfile.TemporaryDirectory(prefix="quorvel-overheads-") as folder, \
                 concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
@@ -434,7 +497,8 @@ def main():
     else:
         constants = {name: fit_profile([c for c in measured if c["profile"] == name]) for name in selected}
         table_excess = excess
-        write_def(options.table, profiles, constants, excess, measured)
+        write_def(options.table, profiles, constants, excess, measured, measured_with or ffmpeg_version(), maker,
+                  how if maker == "browser" else how or ffmpeg_how(profiles))
     failures = report(measured, excess, excess_figures, constants, table_excess)
     print("%s %s in %.0f s" % ("checked" if options.check else "wrote", options.table, elapsed))
     if options.check:

@@ -48,9 +48,11 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     // The section's texts are read as quorvel-cli reads --target, --container
     // and --margin; an empty target box is no target. What is refused the
     // section names instead of a plan.
-    const fit::FitSettingsReading reading =
-        fit::ReadFitSettings({IsBlank(section.target) ? std::nullopt : std::optional(section.target),
-                              section.container, section.margin});
+    const fit::FitSettingsReading reading = fit::ReadFitSettings(
+        {.target = IsBlank(section.target) ? std::nullopt : std::optional(section.target),
+         .container = section.container,
+         .margin = section.margin,
+         .browserRows = true});
     // The height as --height takes it, bar "auto", which the page does not measure.
     const std::optional<fit::HeightChoice> height =
         IsBlank(section.height) ? std::optional(fit::HeightChoice{}) : fit::ParseHeight(section.height);
@@ -72,16 +74,22 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     out += "true";
 
     const fit::FitSettings& settings = *reading.settings;
-    const bool commands = !section.input.empty() && !section.output.empty();
+    // A browser's row is the page's own encode: no commands, and the sound
+    // copied where its container holds it, as the page will write it.
+    const bool madeHere = settings.profile->maker == fit::ProfileMaker::BROWSER;
+    const bool commands = !madeHere && !section.input.empty() && !section.output.empty();
     const fit::FitBlock block =
-        fit::MakeFitBlock(ReadFieldTexts(window), {.targetBytes = settings.targetBytes,
-                                                   .profile = settings.profile,
-                                                   .marginPercent = settings.marginPercent,
-                                                   .commands = commands,
-                                                   .input = section.input,
-                                                   .output = section.output,
-                                                   .source = section.source,
-                                                   .height = height->lines});
+        fit::MakeFitBlock(ReadFieldTexts(window),
+                          {.targetBytes = settings.targetBytes,
+                           .profile = settings.profile,
+                           .marginPercent = settings.marginPercent,
+                           .commands = commands,
+                           .input = commands ? section.input : std::string_view(),
+                           .output = commands ? section.output : std::string_view(),
+                           .source = section.source,
+                           .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
+                                             : fit::AudioMode::ENCODE,
+                           .height = height->lines});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     AppendJsonMember(out, "picture", block.picture, kEscaping);
@@ -99,7 +107,9 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                               : std::string("null"));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";
-        if (block.result.status != fit::FitStatus::FITS)
+        if (madeHere)
+            note = "No commands: the browser makes this file itself.";
+        else if (block.result.status != fit::FitStatus::FITS)
             note = "No commands: the plan does not fit.";
         else if (auto inputRefusal = fit::PassNameRefusal("input", section.input))
             note = "No commands: " + *inputRefusal + ".";

@@ -18,7 +18,7 @@ namespace quorvel::web {
 // The section's texts, as the page hands them to the module with the call.
 struct SectionTexts {
     std::string_view target;     // blank: the dialog's disk space
-    std::string_view container;  // a profile's key
+    std::string_view container;  // a profile's key, of either maker
     std::string_view margin;     // percent
     std::string_view input;      // the names for the commands; either empty: no commands
     std::string_view output;

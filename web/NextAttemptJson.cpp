@@ -76,7 +76,9 @@ std::int64_t Whole(double figure) {
 
 std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal& goal,
                             std::span<const double> attemptFigures) {
-    const fit::ContainerProfile* profile = fit::FindContainerProfile(profileKey);
+    // The page's attempts are its own encodes, of a row of either maker.
+    const fit::ContainerProfile* profile = fit::FindContainerProfile(profileKey, fit::ProfileMaker::BROWSER);
+    if (profile == nullptr) profile = fit::FindContainerProfile(profileKey);
     if (profile == nullptr) return R"({"step":"none","reason":"unknown_profile"})";
     std::vector<fit::AttemptFigures> attempts;
     for (std::span<const double> rest = attemptFigures; rest.size() >= kAttemptFigures;

@@ -100,19 +100,27 @@ void AppendControl(std::string& out, const ControlSpec& control) {
     out += '}';
 }
 
-// The fit section: its default margin, the profiles for its select, and
-// the media whose largest file sets the target, each shown with its size in
-// the dialog's MB and set as an exact byte count.
+void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker, bool withMaker) {
+    const auto profiles = quorvel::fit::ContainerProfilesMadeBy(maker);
+    for (const quorvel::fit::ContainerProfile& profile : profiles) {
+        if (&profile != profiles.data()) out += ',';
+        quorvel::fit::AppendContainerProfileJson(out, profile, kEscaping, withMaker);
+    }
+}
+
+// The fit section: its default margin, the ffmpeg profiles for its
+// commands' select, the browser's profiles for what the page makes itself
+// ("madeHere"), and the media whose largest file sets the target, each shown
+// with its size in the dialog's MB and set as an exact byte count.
 void AppendFitSection(std::string& out) {
     out += "\"fit\":{\"defaultMargin\":";
     quorvel::AppendJsonString(out, quorvel::ShortestDecimalText(quorvel::fit::kDefaultMarginPercent),
                               kEscaping);
     AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.key);
     out += ",\"containers\":[";
-    for (const quorvel::fit::ContainerProfile& profile : quorvel::fit::kContainerProfiles) {
-        if (&profile != quorvel::fit::kContainerProfiles.data()) out += ',';
-        quorvel::fit::AppendContainerProfileJson(out, profile, kEscaping);
-    }
+    AppendProfiles(out, quorvel::fit::ProfileMaker::FFMPEG, false);
+    out += "],\"madeHere\":[";
+    AppendProfiles(out, quorvel::fit::ProfileMaker::BROWSER, true);
     out += "],\"media\":[";
     for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
         if (&medium != quorvel::fit::kMediaPresets) out += ',';

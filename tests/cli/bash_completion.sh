@@ -59,11 +59,12 @@ expect "" quorvel-cli --nothing-like-it
 # The fit's options: the profiles after --container, files after --probe and
 # both names of --ffmpeg and --encode, nothing for a size or a margin.
 expect "--container" quorvel-cli --co
-# The profiles' keys as the build's table has them, in the order bash sorts
+# The ffmpeg profiles' keys as the build's table has them, in the order bash sorts
 # them, all of them or those beginning with "m".
 profile_keys() {
   python3 -c 'import json, sys
-keys = [p["key"] for p in json.load(open(sys.argv[1]))["profiles"] if p["key"].startswith(sys.argv[2])]
+keys = [p["key"] for p in json.load(open(sys.argv[1]))["profiles"]
+        if p["maker"] == "ffmpeg" and p["key"].startswith(sys.argv[2])]
 print(" ".join(sorted(keys)))' "$profile_table" "$1"
 }
 expect "$(profile_keys m)" quorvel-cli --container m

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The README's two tables of the fit against their sources:
+"""The README's three tables of the fit against their sources:
 
-- "The profiles and their overheads" has exactly one row per profile of the
-  build's table, in its order, with its encoders and its overhead terms as
-  the table has them (rounded as the README shows them);
+- "The profiles and their overheads" has exactly one row per ffmpeg profile
+  of the build's table, in its order, with its encoders and its overhead
+  terms as the table has them (rounded as the README shows them), and "The
+  browser's profiles" one per browser row alike;
 - "End to end" lists exactly the cases of tests/ffmpeg/fit_end_to_end.py, in
   its order, with their targets. The bytes written are a run's results,
   which vary from run to run: they stay a copy and are not compared.
@@ -76,8 +77,11 @@ def main():
     with open(options.readme) as text:
         readme = text.read()
 
-    held = compare("profiles", [profile_row(profile) for profile in profiles],
+    held = compare("profiles", [profile_row(profile) for profile in profiles if profile["maker"] == "ffmpeg"],
                    table_rows(readme, "### The profiles and their overheads"))
+    held = compare("browser's profiles",
+                   [profile_row(profile) for profile in profiles if profile["maker"] == "browser"],
+                   table_rows(readme, "### The browser's profiles")) and held
     script = end_to_end_script()
     expected = [[script.label(case), "%s B" % format(case[4] * script.MIB, ",")] for case in script.CASES]
     found = [row[:2] for row in table_rows(readme, "### End to end")]

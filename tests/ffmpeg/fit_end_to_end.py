@@ -123,9 +123,9 @@ class Sources:
 
 
 def read_profiles(path):
-    """The build's profile table, {key: profile} in its order."""
+    """The build's profile table's ffmpeg rows, {key: profile} in its order (the browser's rows have no commands)."""
     with open(path) as text:
-        return {profile["key"]: profile for profile in json.load(text)["profiles"]}
+        return {profile["key"]: profile for profile in json.load(text)["profiles"] if profile["maker"] == "ffmpeg"}
 
 
 def untested(profiles):

@@ -1,8 +1,10 @@
 // The fit's arithmetic on hand-worked cases, with a profile of round
 // constants of its own, so that the cases do not move when the measured
 // container table does.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -26,6 +28,7 @@ constexpr RateRange kAnyRate{
     .lowestBitsPerSecond = 1, .lowestBitsPerFrame = 0, .highestBitsPerSecond = 0x7FFF'FFFF'FFFF'FFFF};
 constexpr ContainerProfile kRoundProfile{
     .key = "round",
+    .maker = ProfileMaker::FFMPEG,
     .extensions = kRoundExtensions,
     .label = "test",
     .muxer = "test",
@@ -327,7 +330,7 @@ TEST(PlanFit, RatesOutsideTheEncodersRangeDoNotFit) {
 }
 
 TEST(ContainerProfiles, EachIsFoundByKeyAndByEachExtension) {
-    for (const ContainerProfile& profile : kContainerProfiles) {
+    for (const ContainerProfile& profile : ContainerProfilesMadeBy(ProfileMaker::FFMPEG)) {
         SCOPED_TRACE(std::string(profile.key));
         EXPECT_EQ(FindContainerProfile(profile.key), &profile);
         ASSERT_FALSE(profile.extensions.empty());
@@ -367,10 +370,66 @@ TEST(ContainerProfiles, EachIsFoundByKeyAndByEachExtension) {
     EXPECT_EQ(FindContainerProfile("MP4"), nullptr);
     // Every key in the table's order, ", " between them, none after the last.
     std::string keys;
-    for (const ContainerProfile& profile : kContainerProfiles)
+    for (const ContainerProfile& profile : ContainerProfilesMadeBy(ProfileMaker::FFMPEG))
         keys += (keys.empty() ? "" : ", ") + std::string(profile.key);
     EXPECT_EQ(ContainerProfileNames(), keys);
-    EXPECT_TRUE(ContainerProfileNames().starts_with("mp4, mkv, webm, avi"));
+    EXPECT_EQ(ContainerProfileNames(), "mp4, mkv, webm, avi");
+}
+
+// The browser's rows are the page's alone: found only as the browser's,
+// never by an ffmpeg-facing lookup (a key, a file name, the messages' list),
+// and without any ffmpeg words.
+TEST(ContainerProfiles, TheBrowsersRowsAreApartFromFfmpegs) {
+    const auto ffmpeg = ContainerProfilesMadeBy(ProfileMaker::FFMPEG);
+    const auto browser = ContainerProfilesMadeBy(ProfileMaker::BROWSER);
+    EXPECT_EQ(ffmpeg.size() + browser.size(), kContainerProfiles.size());
+    EXPECT_EQ(ffmpeg.data(), kContainerProfiles.data());
+    EXPECT_EQ(browser.data(), kContainerProfiles.data() + ffmpeg.size());
+    EXPECT_EQ(kDefaultContainerProfile.maker, ProfileMaker::FFMPEG);
+    struct Row {
+        std::string_view key, muxer, video, audio, firstExtension;
+    };
+    // The keys the page relies on, in its order: its default first.
+    const Row rows[] = {
+        {"browser-webm", "webm", "vp9", "opus", "webm"},
+        {"browser-mp4", "mp4", "avc", "aac", "mp4"},
+        {"browser-mp4-opus", "mp4", "avc", "opus", "mp4"},
+        {"browser-av1", "webm", "av1", "opus", "webm"},
+    };
+    ASSERT_EQ(browser.size(), std::size(rows));
+    for (std::size_t i = 0; i < browser.size(); ++i) {
+        const ContainerProfile& profile = browser[i];
+        SCOPED_TRACE(std::string(profile.key));
+        EXPECT_EQ(profile.maker, ProfileMaker::BROWSER);
+        EXPECT_EQ(profile.key, rows[i].key);
+        EXPECT_EQ(profile.muxer, rows[i].muxer);
+        EXPECT_EQ(profile.video.encoder, rows[i].video);
+        EXPECT_EQ(profile.audio.encoder, rows[i].audio);
+        EXPECT_EQ(profile.extensions.front(), rows[i].firstExtension);
+        EXPECT_EQ(FindContainerProfile(profile.key, ProfileMaker::BROWSER), &profile);
+        EXPECT_EQ(FindContainerProfile(profile.key), nullptr);
+        EXPECT_NE(ContainerProfileForFileName("out." + std::string(profile.extensions.front())), &profile);
+        EXPECT_EQ(ContainerProfileNames().find(profile.key), std::string::npos);
+        for (const std::string_view words :
+             {profile.video.options, profile.audio.options, profile.video.passOptions[0],
+              profile.video.passOptions[1], profile.video.passSpeedOptions[0],
+              profile.video.passSpeedOptions[1]})
+            EXPECT_EQ(words, "");
+        EXPECT_EQ(profile.audio.samplesPerFrame, profile.audio.encoder == "aac" ? 1024 : 960);
+        EXPECT_EQ(profile.audio.sampleRate, 48000);
+        EXPECT_LT(profile.video.rates.lowestBitsPerSecond, profile.video.rates.highestBitsPerSecond);
+        EXPECT_LT(profile.audio.rates.lowestBitsPerSecond, profile.audio.rates.highestBitsPerSecond);
+        // The container holds the codec its own encoder writes.
+        EXPECT_NE(std::find(profile.copyableAudioCodecs.begin(), profile.copyableAudioCodecs.end(),
+                            profile.audio.encoder),
+                  profile.copyableAudioCodecs.end());
+        EXPECT_GT(profile.overhead.fixedBytes, 0.0);
+    }
+    for (const ContainerProfile& profile : ffmpeg) {
+        SCOPED_TRACE(std::string(profile.key));
+        EXPECT_EQ(profile.maker, ProfileMaker::FFMPEG);
+        EXPECT_EQ(FindContainerProfile(profile.key, ProfileMaker::BROWSER), nullptr);
+    }
 }
 
 TEST(ParseTargetSize, TakesEachUnitAndNothingElse) {

@@ -364,14 +364,15 @@ TEST(MakeFitBlock, AMeasuredHeightIsReportedWithEveryCandidatesScore) {
     EXPECT_TRUE(json.ends_with(
         ",\"height_measured\":{\"best\":576,\"seconds\":12.34,\"candidates\":[{\"height\":720,\"width\":1280,"
         "\"ssim\":0.97021},{\"height\":576,\"width\":1024,\"ssim\":0.97194},{\"height\":360,\"width\":640,"
-        "\"ssim\":0.96}]}}"))
+        "\"ssim\":0.96}]},\"audio_mode\":\"none\"}"))
         << json;
     const FitBlock unmeasured = MakeFitBlock(MinuteTexts(), {.targetBytes = 10485760.0,
                                                              .profile = &Mp4(),
                                                              .marginPercent = 1.0,
                                                              .commands = false,
                                                              .source = &source});
-    EXPECT_TRUE(FitBlockJson(unmeasured, JsonEscaping::UTF8_CHECKED).ends_with(",\"height_measured\":null}"));
+    EXPECT_TRUE(FitBlockJson(unmeasured, JsonEscaping::UTF8_CHECKED)
+                    .ends_with(",\"height_measured\":null,\"audio_mode\":\"none\"}"));
 }
 
 TEST(AudioCopyRefusal, NamesTheCodecAndTheProfilesThatHoldIt) {
@@ -443,6 +444,76 @@ TEST(AudioCopyRefusal, NamesTheCodecAndTheProfilesThatHoldIt) {
         const FitBlock block = MakeFitBlock(MinuteTexts(), request);
         EXPECT_EQ(block.commands.has_value(), !row.refusal.has_value());
     }
+}
+
+// The page's rule for its own profiles: copy the first stream where the
+// container holds its codec and its bytes were summed, else encode.
+TEST(AudioModeWhereHeld, CopiesTheFirstStreamWhereItsContainerHoldsItAndItsBytesAreKnown) {
+    const struct {
+        const char* name;
+        const char* profile;
+        std::vector<AudioStreamFacts> audio;
+        AudioMode mode;
+    } rows[] = {
+        {"Opus into WebM", "browser-webm", {Stream(1, "opus", 48000, 1, 1000, 10)}, AudioMode::COPY},
+        {"Vorbis into WebM", "browser-av1", {Stream(1, "vorbis", 48000, 1, 1000, 10)}, AudioMode::COPY},
+        {"AAC into WebM", "browser-webm", {Stream(1, "aac", 48000, 1, 1000, 10)}, AudioMode::ENCODE},
+        {"AAC into MP4", "browser-mp4", {Stream(1, "aac", 48000, 1, 1000, 10)}, AudioMode::COPY},
+        {"Opus into MP4", "browser-mp4-opus", {Stream(1, "opus", 48000, 1, 1000, 10)}, AudioMode::COPY},
+        {"AC-3 into MP4", "browser-mp4", {Stream(1, "ac3", 48000, 1, 1000, 10)}, AudioMode::COPY},
+        {"FLAC into MP4", "browser-mp4", {Stream(1, "flac", 48000, 1, 1000, 10)}, AudioMode::ENCODE},
+        {"bytes not summed, only a rate",
+         "browser-webm",
+         {Stream(1, "opus", 48000, 128000, std::nullopt, std::nullopt)},
+         AudioMode::ENCODE},
+        {"a codec not known", "browser-mp4", {Stream(1, "", 48000, 1, 1000, 10)}, AudioMode::ENCODE},
+        {"only the first stream decides",
+         "browser-webm",
+         {Stream(1, "aac", 48000, 1, 1000, 10), Stream(2, "opus", 48000, 1, 1000, 10)},
+         AudioMode::ENCODE},
+        {"no sound", "browser-webm", {}, AudioMode::ENCODE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SourceFacts source = Probed(row.audio);
+        EXPECT_EQ(AudioModeWhereHeld(*FindContainerProfile(row.profile, ProfileMaker::BROWSER), &source),
+                  row.mode);
+    }
+    EXPECT_EQ(AudioModeWhereHeld(*FindContainerProfile("browser-webm", ProfileMaker::BROWSER), nullptr),
+              AudioMode::ENCODE);
+}
+
+// A browser row's block: its copied sound at its bytes and the container's
+// cost per packet, said in the JSON, and never ffmpeg's commands.
+TEST(MakeFitBlock, ABrowsersRowCopiesAsThePageWritesAndHasNoCommands) {
+    const ContainerProfile& webm = *FindContainerProfile("browser-webm", ProfileMaker::BROWSER);
+    const SourceFacts source = Probed({Stream(1, "opus", 48000, 96000, 720000, 3000)});
+    const FitRequest request{.targetBytes = 10485760.0,
+                             .profile = &webm,
+                             .marginPercent = 1.0,
+                             .commands = true,
+                             .input = "in.webm",
+                             .output = "out.webm",
+                             .source = &source,
+                             .audio = AudioModeWhereHeld(webm, &source)};
+    const FitBlock block = MakeFitBlock(MinuteTexts(), request);
+    EXPECT_FALSE(block.commands.has_value());
+    EXPECT_EQ(block.result.audioMode, AudioMode::COPY);
+    EXPECT_EQ(block.result.audioBytes, 720000);
+    EXPECT_EQ(block.result.overheadBytes, ContainerBytes(webm, 3000));
+    const std::string json = FitBlockJson(block, JsonEscaping::UTF8_CHECKED);
+    EXPECT_TRUE(json.starts_with(R"({"container":"browser-webm",)")) << json;
+    EXPECT_TRUE(json.ends_with(R"(,"audio_mode":"copy"})")) << json;
+    EXPECT_NE(json.find(R"(,"ffmpeg":[],)"), std::string::npos) << json;
+    // A codec the row cannot hold: the refusal names the browser's rows that can.
+    const SourceFacts aac = Probed({Stream(1, "aac", 48000, 96000, 720000, 2813)});
+    FitRequest copyAac = request;
+    copyAac.source = &aac;
+    copyAac.audio = AudioMode::COPY;
+    EXPECT_EQ(
+        AudioCopyRefusal(copyAac),
+        "the source's audio stream 1 is aac, which browser-webm cannot hold as it is; profiles that can: "
+        "browser-mp4, browser-mp4-opus");
 }
 
 TEST(ScaledWidth, FollowsTheDisplayAspectRoundedToEven) {

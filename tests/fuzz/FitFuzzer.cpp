@@ -266,8 +266,8 @@ void CheckCommands(const fit::FitBlock& block, std::string_view input, std::stri
                    const std::string& detail) {
     FUZZ_CHECK(block.commands.has_value() == (block.result.status == fit::FitStatus::FITS), detail);
     if (!block.commands) return;
-    const auto plain = fit::FfmpegCommands(block.result, *block.profile, kInputStandIn, kOutputStandIn,
-                                           block.passSettings);
+    const auto plain =
+        fit::FfmpegCommands(block.result, *block.profile, kInputStandIn, kOutputStandIn, block.passSettings);
     FUZZ_CHECK(plain.has_value(), detail);
     const std::string inputName = fit::FfmpegFileName(input);
     const std::string outputName = fit::FfmpegFileName(output);
@@ -384,7 +384,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fit::ReadFitSettings({.margin = settingsTexts.margin}),
     };
     const fit::ContainerProfile* profile = alone[1].settings ? alone[1].settings->profile : nullptr;
-    if (!profile) profile = &fit::kContainerProfiles[(input.switches >> 5) % fit::kContainerProfiles.size()];
+    const auto commandProfiles = fit::ContainerProfilesMadeBy(fit::ProfileMaker::FFMPEG);
+    if (!profile) profile = &commandProfiles[(input.switches >> 5) % commandProfiles.size()];
 
     // quorvel-cli refuses an empty name and one with a control character
     // before the fit; the fit is given only names that pass.

@@ -99,6 +99,18 @@ TEST(NextAttemptJson, AnOverTargetAttemptGetsALowerRate) {
     EXPECT_LT(next, 500000);
 }
 
+// The page's attempts are its own encodes: a browser row's key is a profile
+// too, with its own encoder's range (H.264's configuration stops at 288 Mbit/s).
+TEST(NextAttemptJson, ABrowsersRowIsAProfileOfItsOwn) {
+    for (const char* key : {"browser-webm", "browser-mp4", "browser-mp4-opus", "browser-av1"}) {
+        SCOPED_TRACE(key);
+        const std::string json = NextAttemptJson(key, kGoal, std::vector<double>{500000, 1100000, 1040000});
+        EXPECT_TRUE(json.starts_with(R"({"step":"again","reason":"over_target")")) << json;
+    }
+    EXPECT_NE(NextAttemptJson("browser-mp4", kGoal, std::vector<double>{300000000, 1100000, 1040000}),
+              NextAttemptJson("mp4", kGoal, std::vector<double>{300000000, 1100000, 1040000}));
+}
+
 TEST(NextAttemptJson, AKeyNoProfileHasIsRefused) {
     for (const char* key : {"", "WEBM", "mov", "webm "}) {
         SCOPED_TRACE(key);

@@ -1,0 +1,82 @@
+// The page's fit section for each maker's rows: an ffmpeg row as quorvel-cli
+// plans it, with its commands; a browser row as the page will encode it,
+// without commands and with the source's sound copied where its container
+// holds it.
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "core/MemoryFieldSet.h"
+
+#include "fit/SourceFacts.h"
+
+#include "web/FitSection.h"
+
+namespace {
+
+using quorvel::web::FitSectionJson;
+
+bool Has(const std::string& json, std::string_view part) {
+    return json.find(part) != std::string::npos;
+}
+
+// A minute at 25 fps, 128 kbit/s of sound, in the dialog's fields.
+class Dialog : public quorvel::CMemoryFieldSet {
+public:
+    Dialog() {
+        const quorvel::FieldTexts texts = {"1500", "25",  "1", "0",    "16",
+                                           "128",  "910", "0", "7.60", "7971840 Bytes"};
+        for (std::size_t i = 0; i < texts.size(); ++i) WriteFieldText(quorvel::kFields[i].id, texts[i]);
+    }
+};
+
+TEST(FitSectionJson, ABrowsersRowPlansThePagesOwnEncodeWithoutCommands) {
+    Dialog dialog;
+    quorvel::fit::SourceFacts source;
+    source.audio.push_back({.index = 1,
+                            .codec = "opus",
+                            .sampleRate = 48000,
+                            .channels = 2,
+                            .bitRate = 96000,
+                            .packetBytes = 720000,
+                            .packets = 3000});
+    const struct {
+        const char* container;
+        const char* audioMode;
+        bool commands;
+    } rows[] = {
+        {"browser-webm", R"("audio_mode":"copy")", false},
+        {"browser-mp4-opus", R"("audio_mode":"copy")", false},
+        {"browser-mp4", R"("audio_mode":"copy")", false},  // MP4 holds Opus as it is
+        // ffmpeg's rows keep quorvel-cli's default: the sound encoded.
+        {"webm", R"("audio_mode":"encode")", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.container);
+        const std::string json =
+            FitSectionJson(dialog, {"10 MiB", row.container, "1", "in.webm", "out.webm", &source});
+        EXPECT_TRUE(
+            json.starts_with(R"({"ok":true,"fit":{"container":")" + std::string(row.container) + "\""))
+            << json;
+        EXPECT_TRUE(Has(json, row.audioMode)) << json;
+        EXPECT_EQ(Has(json, R"("ffmpeg":[])"), !row.commands) << json;
+        EXPECT_EQ(Has(json, R"("commandsNote":"No commands: the browser makes this file itself.")"),
+                  !row.commands)
+            << json;
+    }
+    // AAC into WebM cannot be copied: the browser's encoder writes Opus.
+    source.audio.front().codec = "aac";
+    EXPECT_TRUE(Has(FitSectionJson(dialog, {"10 MiB", "browser-webm", "1", "", "", &source}),
+                    R"("audio_mode":"encode")"));
+}
+
+TEST(FitSectionJson, AKeyOfNeitherMakerIsRefusedWithFfmpegsProfiles) {
+    Dialog dialog;
+    const std::string json = FitSectionJson(dialog, {"10 MiB", "browser-mkv", "1", "", ""});
+    EXPECT_EQ(
+        json,
+        R"({"ok":false,"errors":["Container: unknown profile \"browser-mkv\"; one of mp4, mkv, webm, avi"]})");
+}
+
+}  // namespace
