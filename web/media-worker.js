@@ -6,11 +6,12 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-// { id, encode: { file, profile, videoBitRate, audioBitRate } } makes one
-// attempt of the page's encode: { id, progress } as it goes, then { id,
-// encoded: { bytes, videoBytes, blob } } or { id, failed }; { cancel: id }
-// stops it and frees what it held. { id, encoders } asks which of the
-// page's profiles this browser can encode: { id, encodable: [keys] }.
+// { id, encode: { file, profile, videoBitRate, audioBitRate, copyAudio } }
+// makes one attempt of the page's encode in a browser row of the profile
+// table: { id, progress } as it goes, then { id, encoded: { bytes,
+// videoBytes, blob, codecs } } or { id, failed }; { cancel: id } stops it
+// and frees what it held. { id, encoders: [rows] } asks which of those rows
+// this browser can encode: { id, encodable: [keys] }.
 import {
   BlobSource, BufferSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
   Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
@@ -171,28 +172,22 @@ async function readSource(file) {
   }
 }
 
-// The page's profiles as the browser encodes them: the container, its
-// video codec and its audio codecs, the first this browser encodes taken
-// (MP4 holds AAC where the browser encodes it, else Opus).
-const kEncodeProfiles = {
-  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: ['opus'], mimeType: 'video/webm' },
-  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: ['aac', 'opus'], mimeType: 'video/mp4' },
+// The containers the page writes, by the profile table's muxer word.
+const kOutputFormats = {
+  webm: { format: () => new WebMOutputFormat(), mimeType: 'video/webm' },
+  mp4: { format: () => new Mp4OutputFormat(), mimeType: 'video/mp4' },
 };
 
-// Only what this browser's encoders say they take (WebCodecs'
-// isConfigSupported, as mediabunny asks it): each profile's key with the
-// audio codec it takes here.
-const audioCodecOf = new Map();
-async function encodableProfiles() {
+// Which of the profile table's browser rows (the page's data, "madeHere")
+// this browser encodes, as its encoders say (WebCodecs' isConfigSupported,
+// as mediabunny asks it): their keys.
+async function encodableProfiles(rows) {
   const keys = [];
-  for (const [key, profile] of Object.entries(kEncodeProfiles)) {
-    if (!(await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 }))) continue;
-    for (const audio of profile.audio) {
-      if (!(await canEncodeAudio(audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
-      audioCodecOf.set(key, audio);
-      keys.push(key);
-      break;
-    }
+  for (const row of rows) {
+    if (!kOutputFormats[row.muxer]) continue;
+    if (!(await canEncodeVideo(row.videoEncoder, { width: 640, height: 360, bitrate: 500000 }))) continue;
+    if (!(await canEncodeAudio(row.audioEncoder, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
+    keys.push(row.key);
   }
   return keys;
 }
@@ -200,20 +195,23 @@ async function encodableProfiles() {
 const running = new Map();  // attempt id -> its conversion, while it runs
 const canceled = new Set();  // attempts canceled before their conversion ran
 
-async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate }) {
-  const profile = kEncodeProfiles[key];
-  const audioCodec = audioCodecOf.get(key) || profile.audio[0];
+// One attempt in a browser row of the profile table: the source's sound
+// copied as it is where the plan copies it, else encoded at its rate.
+async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, copyAudio }) {
+  const container = kOutputFormats[profile.muxer];
   const input = new Input({ source: new BlobSource(file), formats: kFormats });
   try {
-    const output = new Output({ format: profile.format(), target: new BufferTarget() });
+    const output = new Output({ format: container.format(), target: new BufferTarget() });
     const conversion = await Conversion.init({
       input,
       output,
       tracks: 'primary',
-      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
-      audio: audioBitRate > 0
-        ? { codec: audioCodec, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
-        : { discard: true },
+      video: { codec: profile.videoEncoder, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
+      audio: copyAudio
+        ? {}
+        : audioBitRate > 0
+          ? { codec: profile.audioEncoder, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+          : { discard: true },
       showWarnings: false,
     });
     if (!conversion.isValid) {
@@ -224,12 +222,13 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
     conversion.onProgress = (share) => postMessage({ id, progress: share });
     await conversion.execute();
     const buffer = output.target.buffer;
+    const { videoBytes, audioCodecs } = await writtenStreams(buffer);
     return {
       encoded: {
         bytes: buffer.byteLength,
-        videoBytes: await videoStreamBytes(buffer),
-        blob: new Blob([buffer], { type: profile.mimeType }),
-        codecs: [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + '),
+        videoBytes,
+        blob: new Blob([buffer], { type: container.mimeType }),
+        codecs: [kCodecNames[profile.videoEncoder], ...audioCodecs].join(' + '),
       },
     };
   } catch (error) {
@@ -241,15 +240,18 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
   }
 }
 
-// The video stream's bytes in the written file, from its packets, which
-// the rule that picks the next attempt scales by.
-async function videoStreamBytes(buffer) {
+// What the written file holds: its video stream's bytes, which the rule
+// that picks the next attempt scales by, and its sound's codecs, named as
+// the result line names them.
+async function writtenStreams(buffer) {
   const input = new Input({ source: new BufferSource(buffer), formats: kFormats });
   try {
     const track = await input.getPrimaryVideoTrack();
-    let bytes = 0;
-    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) bytes += packet.byteLength;
-    return bytes;
+    let videoBytes = 0;
+    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) videoBytes += packet.byteLength;
+    const audioCodecs = [];
+    for (const audio of await input.getAudioTracks()) audioCodecs.push(await codecName(audio));
+    return { videoBytes, audioCodecs };
   } finally {
     input.dispose();
   }
@@ -259,7 +261,7 @@ self.addEventListener('message', async ({ data }) => {
   if (!data) return;
   if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
   else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
-  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles() });
+  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles(data.encoders) });
   else if (data.cancel !== undefined) {
     if (running.has(data.cancel)) await running.get(data.cancel).cancel();
     else canceled.add(data.cancel);

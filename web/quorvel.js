@@ -216,6 +216,13 @@
     for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
     section.make = create('button', { type: 'button', id: 'fit-make', textContent: 'Make it fit', disabled: true });
     section.make.addEventListener('click', makeItFit);
+    // The browser rows of the profile table, offered once this browser
+    // says which it encodes.
+    section.madeAs = create('select', { id: 'fit-made-as' });
+    section.madeAsLabel = create('label', { htmlFor: 'fit-made-as', textContent: 'Made here as', hidden: true });
+    section.madeAs.hidden = true;
+    section.madeAs.addEventListener('change', afterChange);
+    section.madeRate = create('p', { id: 'fit-made-rate', hidden: true });
     section.makeNote = create('p', { id: 'fit-make-note' });
     section.cancel = create('button', { type: 'button', id: 'fit-cancel', textContent: 'Cancel', hidden: true });
     section.cancel.addEventListener('click', cancelEncode);
@@ -229,6 +236,7 @@
     section.made = create('p', { id: 'fit-made', hidden: true });
     section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
     const make = create('div', { className: 'fit-make', id: 'fit-make-area' },
+      create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs), section.madeRate,
       create('div', { className: 'fit-make-buttons' }, section.make, section.cancel), section.makeNote,
       section.progressLabel, section.progress, section.progressSpoken, section.makeMessage, section.save, section.made, section.attempts);
     root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, make, section.spokenBytes, section.spokenRate);
@@ -273,13 +281,14 @@
     list.replaceChildren(...texts.map((text) => create('li', { textContent: text })));
   }
   let spokenRateText = '';
-  function updateSection() {
+  // The section's block for a profile of the table: null where the module
+  // failed. The section's texts go with the call: staged one after the
+  // other, as a field's text is, and their lengths passed.
+  function sectionBlock(container, input, output) {
     let json = null;
     callModule(() => {
-      // The section's texts go with the call: staged one after the other,
-      // as a field's text is, and their lengths passed.
       const known = sourceNamed();
-      const texts = [...[section.target, section.container, section.margin, section.input, section.output].map((element) => element.value), known ? known.codecs : '']
+      const texts = [section.target.value, container, section.margin.value, input, output, known ? known.codecs : '']
         .map((text) => encoder.encode(text));
       if (known) new Float64Array(exports.memory.buffer, exports.quorvel_source_figures(known.figures.length) >>> 0, known.figures.length).set(known.figures);
       staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
@@ -292,10 +301,12 @@
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
       json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
-    if (json === null) return;
-    const result = JSON.parse(json);
-    lastFit = result.ok ? result.fit : null;
-    updateMakeButton();
+    return json === null ? null : JSON.parse(json);
+  }
+  function updateSection() {
+    const result = sectionBlock(section.container.value, section.input.value, section.output.value);
+    if (result === null) return;
+    updateMadePlan();
     const errors = result.ok ? [] : result.errors;
     showList(section.errors, errors);
     section.errors.hidden = errors.length === 0;
@@ -473,8 +484,8 @@
   // profile; each attempt's bytes go to the fit's rule (fit::PickNextAttempt,
   // through the module), which says whether to encode again and at what
   // rate, and which file to keep. A file over the target is never offered.
-  let lastFit = null;  // the section's block as it stands
-  let encodable = null;  // the keys of the profiles this browser encodes, once it answered
+  let lastFit = null;  // the block of the profile chosen to make the file here, as it stands
+  let encodable = null;  // the keys of the browser rows this browser encodes, once it answered
   let encodableAsked = false;
   let encodeCount = 0;
   let encoding = null;  // { id, canceled } while an encode runs
@@ -488,24 +499,44 @@
   function askEncodable() {
     if (encodableAsked) return;
     encodableAsked = true;
-    const id = askWorker({ encoders: true }, (answer) => {
+    const id = askWorker({ encoders: fit.madeHere }, (answer) => {
       workerReplies.delete(id);
       encodable = answer.encodable || [];
-      updateMakeButton();
+      offerMadeHere();
+      afterChange();
     });
+  }
+  // The rows this browser encodes, in the table's order, its first the
+  // page's default; of the rows with the same container and video codec
+  // only the first (MP4 with AAC where the browser encodes AAC, else Opus).
+  function offerMadeHere() {
+    const offered = [];
+    for (const row of fit.madeHere) {
+      if (!encodable.includes(row.key)) continue;
+      if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder)) continue;
+      offered.push(row);
+    }
+    section.madeAs.replaceChildren(...offered.map((row) => create('option', { value: row.key, textContent: `${row.muxer} (${row.label})` })));
+    section.madeAs.hidden = section.madeAsLabel.hidden = offered.length === 0;
+  }
+  // The plan of the file made here: the section's figures in the browser
+  // row chosen, which has overheads and encoders of its own.
+  function updateMadePlan() {
+    const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
+    const result = key ? sectionBlock(key, '', '') : null;
+    lastFit = result && result.ok ? result.fit : null;
+    show(section.madeRate, lastFit ? `Here: ${lastFit.rate}` : '');
+    section.madeRate.hidden = !lastFit;
+    updateMakeButton();
   }
   // The page holds the file it makes in memory, and a browser gives a page
   // no more than this.
   const kLargestMadeBytes = 2 ** 30;
   function whyNotMake() {
     if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
-    if (lastFit === null || lastFit.status !== 'fits') return '';
     if (encodable === null) return "Asking this browser's encoders…";
-    if (!encodable.includes(lastFit.container)) {
-      return encodable.length > 0
-        ? `This browser cannot encode ${lastFit.container} here; it encodes ${encodable.join(' and ')}.`
-        : `This browser cannot encode ${lastFit.container} here.`;
-    }
+    if (section.madeAs.options.length === 0) return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
+    if (lastFit === null || lastFit.status !== 'fits') return '';
     if (lastFit.target_bytes > kLargestMadeBytes) return 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.';
     return null;
   }
@@ -547,7 +578,7 @@
       const started = performance.now();
       showProgress.tenth = -1;
       showProgress(attempt, 0, started);
-      const id = askWorker({ encode: { file, profile: goal.container, videoBitRate, audioBitRate: goal.audioBitRate } }, (answer) => {
+      const id = askWorker({ encode: { file, profile: goal.row, videoBitRate, audioBitRate: goal.audioBitRate, copyAudio: goal.copyAudio } }, (answer) => {
         if (answer.progress !== undefined) {
           showProgress(attempt, answer.progress, started);
           return;
@@ -580,16 +611,22 @@
     const known = sourceNamed();
     const block = lastFit;
     if (encoding || !known || !block || block.status !== 'fits') return;
+    const row = fit.madeHere.find((candidate) => candidate.key === block.container);
     const goal = {
       container: block.container,
+      row,
       targetBytes: block.target_bytes,
       margin: block.margin,
       bytesBesidesVideo: block.audio_bytes + block.overhead_bytes,
       sourceVideoBitRate: block.source && block.source.video_bps !== null ? block.source.video_bps : 0,
       framesPerSecond: block.source && block.source.average_fps !== null ? block.source.average_fps : 0,
       audioBitRate: block.audio_bps,
+      copyAudio: block.audio_copied === true,
     };
-    const name = section.output.value.split('/').pop() || `output.${goal.container}`;
+    // The output's name, with the extension of the container made here.
+    const output = section.output.value.split('/').pop() || 'output';
+    const dot = output.lastIndexOf('.');
+    const name = `${dot > 0 ? output.slice(0, dot) : output}.${row.extensions[0]}`;
     clearOffer();
     show(section.makeMessage, '');
     encoding = { id: null, canceled: false };
@@ -627,7 +664,7 @@
       }
       const figures = offer(name, kept.blob, kept.bytes, goal.targetBytes);
       const picture = block.source && block.source.width !== null ? `, ${block.source.width}x${block.source.height}` : '';
-      show(section.made, `Made ${name} in ${goal.container} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
+      show(section.made, `Made ${name} in ${row.muxer} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
         `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s.`);
       section.made.hidden = false;
       break;
