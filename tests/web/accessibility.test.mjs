@@ -112,6 +112,7 @@ test('Make it fit on a phone in the dark scheme: its button, Cancel and the link
       await page.setInputFiles('#fit-video', video);
       await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
       assert.ok((await height('#fit-make')) >= 44);
+      assert.ok((await height('#fit-made-as')) >= 44);
       await page.click('#fit-make');
       await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
       assert.ok((await height('#fit-cancel')) >= 44);
