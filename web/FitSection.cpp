@@ -12,7 +12,9 @@
 #include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/FitSettings.h"
+#include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
+#include "fit/SourceSettings.h"
 
 namespace quorvel::web {
 
@@ -49,11 +51,19 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     const fit::FitSettingsReading reading =
         fit::ReadFitSettings({IsBlank(section.target) ? std::nullopt : std::optional(section.target),
                               section.container, section.margin});
+    // The height as --height takes it, bar "auto", which the page does not measure.
+    const std::optional<fit::HeightChoice> height =
+        IsBlank(section.height) ? std::optional(fit::HeightChoice{}) : fit::ParseHeight(section.height);
+    const bool heightTaken = height && !height->automatic;
     std::string out = "{\"ok\":";
-    if (!reading.settings) {
+    if (!reading.settings || !heightTaken) {
         std::vector<std::string> errors;
         for (const fit::FitSettingRefusal& refusal : reading.refusals)
             errors.push_back(fit::RefusalMessage(refusal, LabelOf(refusal.reason), "\""));
+        if (!heightTaken)
+            errors.push_back(
+                "Height: \"" + std::string(section.height) + "\" is not an even number of lines from " +
+                std::to_string(fit::kLeastHeightLines) + " to " + std::to_string(fit::kMostHeightLines));
         out += "false";
         AppendJsonListMember(out, "errors", errors, kEscaping);
         out += '}';
@@ -70,9 +80,23 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                                                    .commands = commands,
                                                    .input = section.input,
                                                    .output = section.output,
-                                                   .source = section.source});
+                                                   .source = section.source,
+                                                   .height = height->lines});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
+    AppendJsonMember(out, "picture", block.picture, kEscaping);
+    // The heights the page offers, from the one table of them.
+    std::string heights = "[";
+    if (section.source != nullptr && section.source->height)
+        for (const std::int64_t lines : fit::CandidateHeights(*section.source->height))
+            heights += (heights.size() > 1 ? "," : "") + std::to_string(lines);
+    AppendJsonValueMember(out, "heights", heights + "]");
+    const fit::PassSettings& passes = block.passSettings;
+    AppendJsonValueMember(out, "scale",
+                          passes.scaleHeight > 0 && passes.scaleWidth > 0
+                              ? "{\"width\":" + std::to_string(passes.scaleWidth) +
+                                    ",\"height\":" + std::to_string(passes.scaleHeight) + "}"
+                              : std::string("null"));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";
         if (block.result.status != fit::FitStatus::FITS)

@@ -25,11 +25,18 @@ struct SectionTexts {
     // What the page read of the video the input names, as --probe's
     // finding for quorvel-cli's fit; null where nothing is known.
     const fit::SourceFacts* source = nullptr;
+    // The lines to scale the picture to, as quorvel-cli's --height takes
+    // them; blank: the source's own.
+    std::string_view height = {};
 };
 
-// {"ok":false,"errors":[...]} where the target, container or margin cannot
-// be taken, else {"ok":true,"fit":{quorvel-cli's fit member},"heading"} and,
-// where there are no commands, "commandsNote" saying why.
+// {"ok":false,"errors":[...]} where the target, container, margin or height
+// cannot be taken, else {"ok":true,"fit":{quorvel-cli's fit member},"heading",
+// "picture" (its line, empty where the size is unknown), "heights" (the
+// source's height and the standard ones below it, fit::CandidateHeights;
+// none without a source's height), "scale" ({"width","height"} the passes
+// scale to, or null: as it is)} and, where there are no commands,
+// "commandsNote" saying why.
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);
 
 }  // namespace quorvel::web

@@ -62,19 +62,21 @@ QUORVEL_EXPORT("quorvel_source_figures") double* QuorvelSourceFigures(std::size_
 }
 
 // The fit section's block as JSON, from the fields and the section's five
-// texts and a sixth, the audio streams' codec names of the video the input
-// names: the page stages them one after the other, as it stages a field's
-// text, and gives their lengths in bytes. With sourceFigures above 0 that
+// texts, a sixth, the audio streams' codec names of the video the input
+// names, and a seventh, the height to scale to (empty: the source's): the
+// page stages them one after the other, as it stages a field's text, and
+// gives their lengths in bytes. With sourceFigures above 0 that
 // video's figures are the first that many of quorvel_source_figures' list;
 // with 0 nothing is known of the input. Ends at a NUL, which the JSON
 // escapes everywhere else.
 QUORVEL_EXPORT("quorvel_fit_section")
 const char* QuorvelFitSection(std::size_t targetLength, std::size_t containerLength, std::size_t marginLength,
                               std::size_t inputLength, std::size_t outputLength,
-                              std::size_t audioCodecsLength, std::size_t sourceFigures) {
+                              std::size_t audioCodecsLength, std::size_t heightLength,
+                              std::size_t sourceFigures) {
     // Copied before the fields are read, which stage texts of their own.
-    const std::size_t lengths[] = {targetLength, containerLength, marginLength,
-                                   inputLength,  outputLength,    audioCodecsLength};
+    const std::size_t lengths[] = {targetLength, containerLength,   marginLength, inputLength,
+                                   outputLength, audioCodecsLength, heightLength};
     const std::vector<std::string> texts = quorvel::web::CopyStagedTexts(lengths);
     std::optional<quorvel::fit::SourceFacts> source;
     if (sourceFigures > 0) {
@@ -83,7 +85,7 @@ const char* QuorvelFitSection(std::size_t targetLength, std::size_t containerLen
             quorvel::web::ReadSourceFigures(figures.first(std::min(sourceFigures, figures.size())), texts[5]);
     }
     g_fitSection = quorvel::web::FitSectionJson(
-        g_window, {texts[0], texts[1], texts[2], texts[3], texts[4], source ? &*source : nullptr});
+        g_window, {texts[0], texts[1], texts[2], texts[3], texts[4], source ? &*source : nullptr, texts[6]});
     return g_fitSection.c_str();
 }
 

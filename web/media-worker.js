@@ -6,14 +6,20 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-// { id, encode: { file, profile, videoBitRate, audioBitRate, copyAudio } }
-// makes one attempt of the page's encode in a browser row of the profile
-// table: { id, progress } as it goes, then { id, encoded: { bytes,
-// videoBytes, blob, codecs } } or { id, failed }; { cancel: id } stops it
-// and frees what it held. { id, encoders: [rows] } asks which of those rows
-// this browser can encode: { id, encodable: [keys] }.
+// { id, encode: { file, profile, videoBitRate, audioBitRate, copyAudio,
+// scale, stream } } makes one attempt of the page's encode in profile, a
+// browser row of the profile table: the source's sound copied where
+// copyAudio says, the picture scaled to scale ({ width, height }) where
+// given. It answers { id, progress } as it goes, then { id, encoded: {
+// bytes, videoBytes, blob, codecs } } or { id, failed }. With stream the
+// file is not held here but sent as it is written: { id, chunk: { position,
+// data } }, each answered by the page with { written: id, error } once it
+// wrote it (the next waits for that), and encoded holds no blob and no
+// videoBytes (null: not known). { cancel: id } stops it and frees what it
+// held. { id, encoders: [rows] } asks which of those rows this browser can
+// encode: { id, encodable: [keys] }.
 import {
-  BlobSource, BufferSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
+  BlobSource, BufferSource, BufferTarget, StreamTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
   Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
 } from 'mediabunny';
 
@@ -194,19 +200,42 @@ async function encodableProfiles(rows) {
 
 const running = new Map();  // attempt id -> its conversion, while it runs
 const canceled = new Set();  // attempts canceled before their conversion ran
+const pageWrites = new Map();  // attempt id -> what settles the write the page was sent
+
+// The muxer's writes, each sent to the page to write into the file the
+// user chose, in pieces of at most 16 MiB (the target's chunking); the
+// file's size is the furthest byte written.
+const kStreamChunkBytes = 2 ** 24;
+function pageStream(id, written) {
+  return new WritableStream({
+    write({ data, position }) {
+      written.bytes = Math.max(written.bytes, position + data.byteLength);
+      // A copy of its own, handed over: the muxer may reuse its buffer.
+      const copy = data.slice();
+      return new Promise((resolve, reject) => {
+        pageWrites.set(id, (error) => (error ? reject(new Error(error)) : resolve()));
+        postMessage({ id, chunk: { position, data: copy } }, [copy.buffer]);
+      });
+    },
+  });
+}
 
 // One attempt in a browser row of the profile table: the source's sound
 // copied as it is where the plan copies it, else encoded at its rate.
-async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, copyAudio }) {
+async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, copyAudio, scale, stream }) {
   const container = kOutputFormats[profile.muxer];
   const input = new Input({ source: new BlobSource(file), formats: kFormats });
+  const written = { bytes: 0 };
   try {
-    const output = new Output({ format: container.format(), target: new BufferTarget() });
+    const target = stream ? new StreamTarget(pageStream(id, written), { chunked: true, chunkSize: kStreamChunkBytes }) : new BufferTarget();
+    const output = new Output({ format: container.format(), target });
+    // The fit's own picture (fit::ScaledWidth), not one the library derives.
+    const size = scale ? { width: scale.width, height: scale.height, fit: 'fill' } : {};
     const conversion = await Conversion.init({
       input,
       output,
       tracks: 'primary',
-      video: { codec: profile.videoEncoder, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true },
+      video: { codec: profile.videoEncoder, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true, ...size },
       audio: copyAudio
         ? {}
         : audioBitRate > 0
@@ -221,14 +250,16 @@ async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, co
     running.set(id, conversion);
     conversion.onProgress = (share) => postMessage({ id, progress: share });
     await conversion.execute();
+    const sound = copyAudio ? [await codecName(await input.getPrimaryAudioTrack())] : audioBitRate > 0 ? [kCodecNames[profile.audioEncoder]] : [];
+    const codecs = [kCodecNames[profile.videoEncoder], ...sound].join(' + ');
+    if (stream) return { encoded: { bytes: written.bytes, videoBytes: null, codecs } };
     const buffer = output.target.buffer;
-    const { videoBytes, audioCodecs } = await writtenStreams(buffer);
     return {
       encoded: {
         bytes: buffer.byteLength,
-        videoBytes,
+        videoBytes: await videoStreamBytes(buffer),
         blob: new Blob([buffer], { type: container.mimeType }),
-        codecs: [kCodecNames[profile.videoEncoder], ...audioCodecs].join(' + '),
+        codecs,
       },
     };
   } catch (error) {
@@ -236,22 +267,20 @@ async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, co
     return { failed: String(error && error.message ? error.message : error) };
   } finally {
     running.delete(id);
+    pageWrites.delete(id);
     input.dispose();
   }
 }
 
-// What the written file holds: its video stream's bytes, which the rule
-// that picks the next attempt scales by, and its sound's codecs, named as
-// the result line names them.
-async function writtenStreams(buffer) {
+// The video stream's bytes in the written file, from its packets, which
+// the rule that picks the next attempt scales by.
+async function videoStreamBytes(buffer) {
   const input = new Input({ source: new BufferSource(buffer), formats: kFormats });
   try {
     const track = await input.getPrimaryVideoTrack();
-    let videoBytes = 0;
-    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) videoBytes += packet.byteLength;
-    const audioCodecs = [];
-    for (const audio of await input.getAudioTracks()) audioCodecs.push(await codecName(audio));
-    return { videoBytes, audioCodecs };
+    let bytes = 0;
+    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) bytes += packet.byteLength;
+    return bytes;
   } finally {
     input.dispose();
   }
@@ -262,6 +291,11 @@ self.addEventListener('message', async ({ data }) => {
   if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
   else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
   else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles(data.encoders) });
+  else if (data.written !== undefined) {
+    const settle = pageWrites.get(data.written);
+    pageWrites.delete(data.written);
+    settle?.(data.error);
+  }
   else if (data.cancel !== undefined) {
     if (running.has(data.cancel)) await running.get(data.cancel).cancel();
     else canceled.add(data.cancel);

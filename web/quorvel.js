@@ -187,6 +187,11 @@
     section.input = row('fit-input', 'Input file', textInput('input.mkv'));
     section.output = row('fit-output', 'Output file', textInput(`output.${fit.defaultContainer}`));
     section.video = row('fit-video', 'Video', create('input', { type: 'file', accept: 'video/*' }));
+    // Offered once a video is read: its own height and the standard ones
+    // below it, as quorvel-cli's --height takes them.
+    section.height = row('fit-height', 'Height', create('select', {}, create('option', { value: '' })));
+    section.heightLabel = controls.querySelector('label[for="fit-height"]');
+    section.height.hidden = section.heightLabel.hidden = true;
     section.videoMessage = create('p', { className: 'message', id: 'fit-video-message' });
     section.videoMessage.setAttribute('role', 'status');
     section.sourceTitle = create('h3', { id: 'fit-source-title', hidden: true });
@@ -196,6 +201,7 @@
     section.errors = create('ul', { className: 'message fit-errors' });
     section.budget = create('ul', { className: 'fit-budget' });
     section.rate = create('p', { className: 'fit-rate', id: 'fit-rate' });
+    section.picture = create('p', { id: 'fit-picture' });
     section.plan = create('p', { id: 'fit-plan' });
     section.notesTitle = create('h3', { textContent: 'Notes on the figures' });
     section.notes = create('ul', { id: 'fit-notes' });
@@ -208,7 +214,7 @@
       return { block: create('div', { className: 'fit-command' }, create('pre', { id: `fit-pass${pass}` }, code), button), code };
     });
     const result = create('div', { className: 'fit-result', id: 'fit-result' },
-      section.heading, section.errors, section.budget, section.rate, section.plan, section.notesTitle, section.notes,
+      section.heading, section.errors, section.budget, section.rate, section.picture, section.plan, section.notesTitle, section.notes,
       section.commandsTitle, ...section.commands.map((c) => c.block), section.commandsNote);
     // Spoken once typing pauses, not at every keystroke.
     section.spokenBytes = create('p', { className: 'spoken', id: 'bytes-spoken' });
@@ -255,6 +261,7 @@
       afterChange();
     });
     for (const element of [section.margin, section.input, section.output]) element.addEventListener('input', afterChange);
+    section.height.addEventListener('change', afterChange);
     section.video.addEventListener('change', readVideo);
   }
 
@@ -281,15 +288,15 @@
     list.replaceChildren(...texts.map((text) => create('li', { textContent: text })));
   }
   let spokenRateText = '';
-  // The section's block for a profile of the table: null where the module
+  // The section's block in a profile of the table; null where the module
   // failed. The section's texts go with the call: staged one after the
   // other, as a field's text is, and their lengths passed.
   function sectionBlock(container, input, output) {
     let json = null;
     callModule(() => {
       const known = sourceNamed();
-      const texts = [section.target.value, container, section.margin.value, input, output, known ? known.codecs : '']
-        .map((text) => encoder.encode(text));
+      const texts = [section.target.value, container, section.margin.value, input, output,
+        known ? known.codecs : '', known ? section.height.value : ''].map((text) => encoder.encode(text));
       if (known) new Float64Array(exports.memory.buffer, exports.quorvel_source_figures(known.figures.length) >>> 0, known.figures.length).set(known.figures);
       staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
       let offset = 0;
@@ -306,11 +313,13 @@
   function updateSection() {
     const result = sectionBlock(section.container.value, section.input.value, section.output.value);
     if (result === null) return;
+    if (result.ok) showHeights(result.heights);
     updateMadePlan();
     const errors = result.ok ? [] : result.errors;
     showList(section.errors, errors);
     section.errors.hidden = errors.length === 0;
     for (const element of [section.heading, section.budget, section.rate, section.plan, section.commandsTitle, section.commandsNote]) element.hidden = !result.ok;
+    section.picture.hidden = !result.ok || result.picture === '';
     spokenRateText = result.ok ? result.fit.rate : errors.join(' ');
     if (!result.ok) {
       section.notesTitle.hidden = section.notes.hidden = true;
@@ -321,6 +330,7 @@
     show(section.heading, result.heading);
     showList(section.budget, block.budget);
     show(section.rate, block.rate);
+    show(section.picture, result.picture);
     show(section.plan, block.plan);
     showList(section.notes, block.notes);
     section.notesTitle.hidden = section.notes.hidden = block.notes.length === 0;
@@ -330,6 +340,23 @@
     });
     show(section.commandsNote, result.commandsNote || '');
     section.commandsNote.hidden = !result.commandsNote;
+  }
+
+  // The heights the fit offers for the video the input names, the first
+  // its own (the choice ''); none without one. The chosen one stays while
+  // it is offered.
+  function showHeights(heights) {
+    const known = sourceNamed();
+    section.height.hidden = section.heightLabel.hidden = !known || heights.length === 0;
+    if (section.height.hidden) return;
+    const own = known ? known.figures[1] : NaN;
+    const choices = [['', `${Number.isFinite(own) ? own : heights[0]} lines, the source's`],
+      ...heights.filter((lines, i) => i > 0 || lines !== own).map((lines) => [String(lines), `${lines} lines`])];
+    const options = [...section.height.options];
+    if (options.length === choices.length && options.every((option, i) => option.value === choices[i][0] && option.textContent === choices[i][1])) return;
+    const chosen = section.height.value;
+    section.height.replaceChildren(...choices.map(([value, textContent]) => create('option', { value, textContent })));
+    section.height.value = choices.some(([value]) => value === chosen) ? chosen : '';
   }
 
   let speechTimer = 0;
@@ -463,6 +490,7 @@
         ...audio.flatMap((track) => [track.index, track.sampleRate, track.channels, track.bitRate, track.bytes, track.packets])].map(known),
       codecs: audio.map((track) => track.ffmpegCodec).join(' '),
     };
+    section.height.value = '';
     writeField(idOfKey('fps'), rate.fps);
     writeField(idOfKey('frames'), rate.frames);
     section.input.value = file.name;
@@ -480,11 +508,13 @@
     afterChange();
   }
   // "Make it fit": the worker encodes the video the input names in the
-  // section's profile at the plan's rates, where this browser encodes that
-  // profile; each attempt's bytes go to the fit's rule (fit::PickNextAttempt,
-  // through the module), which says whether to encode again and at what
-  // rate, and which file to keep. A file over the target is never offered.
-  let lastFit = null;  // the block of the profile chosen to make the file here, as it stands
+  // section's profile at the plan's rates and the chosen height, where this
+  // browser encodes that profile; each attempt's bytes go to the fit's rule
+  // (fit::PickNextAttempt, through the module), which says whether to encode
+  // again and at what rate, and which file to keep. A file over the target
+  // is never offered, nor written into a file the user chose.
+  let lastFit = null;  // the block of the profile chosen to make the file in, as it stands
+  let lastScale = null;  // the picture its encode scales to ({ width, height }), or null: as it is
   let encodable = null;  // the keys of the browser rows this browser encodes, once it answered
   let encodableAsked = false;
   let encodeCount = 0;
@@ -525,19 +555,26 @@
     const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
     const result = key ? sectionBlock(key, '', '') : null;
     lastFit = result && result.ok ? result.fit : null;
+    lastScale = result && result.ok ? result.scale : null;
     show(section.madeRate, lastFit ? `Here: ${lastFit.rate}` : '');
     section.madeRate.hidden = !lastFit;
     updateMakeButton();
   }
-  // The page holds the file it makes in memory, and a browser gives a page
-  // no more than this.
+  // The page holds a file it offers in memory, and a browser gives a page
+  // no more than this; a larger target is written straight into a file the
+  // user chooses, where the browser lets a page write one (the File System
+  // Access API).
   const kLargestMadeBytes = 2 ** 30;
+  const canWriteFiles = () => typeof window.showSaveFilePicker === 'function';
   function whyNotMake() {
     if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
     if (encodable === null) return "Asking this browser's encoders…";
     if (section.madeAs.options.length === 0) return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
     if (lastFit === null || lastFit.status !== 'fits') return '';
-    if (lastFit.target_bytes > kLargestMadeBytes) return 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.';
+    if (lastFit.target_bytes > kLargestMadeBytes && !canWriteFiles()) {
+      return 'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
+        'or quorvel-cli --encode, makes it.';
+    }
     return null;
   }
   function updateMakeButton() {
@@ -550,7 +587,8 @@
     let decision = null;
     callModule(() => {
       staged = encoder.encode(goal.container);
-      const figures = attempts.flatMap((attempt) => [attempt.videoBitRate, attempt.bytes, attempt.videoBytes]);
+      // A streamed attempt's video bytes are not known (NaN): the rule scales by the file's.
+      const figures = attempts.flatMap((attempt) => [attempt.videoBitRate, attempt.bytes, attempt.videoBytes ?? NaN]);
       new Float64Array(exports.memory.buffer, exports.quorvel_attempt_figures(figures.length) >>> 0, figures.length).set(figures);
       const pointer = exports.quorvel_next_attempt(staged.length, goal.targetBytes, goal.margin, goal.bytesBesidesVideo, goal.sourceVideoBitRate,
         goal.framesPerSecond, figures.length) >>> 0;
@@ -573,18 +611,32 @@
       show(section.progressSpoken, section.progressLabel.textContent);
     }
   }
-  function encodeOnce(file, goal, videoBitRate, attempt) {
+  // One attempt. With a writable (a FileSystemWritableFileStream) the worker
+  // streams the file: each piece it sends is written at its position, and
+  // the worker waits for that write before it sends the next, so that the
+  // page holds one piece at a time; a write that fails fails the attempt.
+  function encodeOnce(file, goal, videoBitRate, attempt, writable) {
     return new Promise((resolve) => {
       const started = performance.now();
       showProgress.tenth = -1;
       showProgress(attempt, 0, started);
-      const id = askWorker({ encode: { file, profile: goal.row, videoBitRate, audioBitRate: goal.audioBitRate, copyAudio: goal.copyAudio } }, (answer) => {
+      const encode = { file, profile: goal.row, videoBitRate, audioBitRate: goal.audioBitRate, copyAudio: goal.copyAudio, scale: goal.scale, stream: writable !== null };
+      let writeError = null;
+      let lastWrite = Promise.resolve();
+      const id = askWorker({ encode }, (answer) => {
         if (answer.progress !== undefined) {
           showProgress(attempt, answer.progress, started);
           return;
         }
+        if (answer.chunk) {
+          const { position, data } = answer.chunk;
+          lastWrite = (writeError ? Promise.reject(writeError) : writable.write({ type: 'write', position, data }))
+            .then(() => null, (error) => (writeError ||= error))
+            .then((error) => startMediaWorker().then((worker) => worker.postMessage({ written: id, error: error ? String(error) : null })), () => {});
+          return;
+        }
         workerReplies.delete(id);
-        resolve(answer);
+        lastWrite.then(() => resolve(writeError ? { writeFailed: writeError.message || String(writeError) } : answer));
       });
       encoding.id = id;
     });
@@ -596,8 +648,9 @@
     section.save.download = name;
     section.save.textContent = `Save ${name}`;
     section.save.hidden = false;
-    return `${wholeText(bytes)} bytes, ${((bytes / targetBytes) * 100).toFixed(2)} % of the target`;
+    return shareText(bytes, targetBytes);
   }
+  const shareText = (bytes, targetBytes) => `${wholeText(bytes)} bytes, ${((bytes / targetBytes) * 100).toFixed(2)} % of the target`;
   function clearOffer() {
     if (saved) URL.revokeObjectURL(saved);
     saved = null;
@@ -607,10 +660,41 @@
   addEventListener('pagehide', () => {
     if (saved) URL.revokeObjectURL(saved);
   });
+  // The file a target above what the page holds is written into, asked for
+  // in the click itself (a browser opens its picker only then): a promise of
+  // its handle.
+  function pickFile(name) {
+    try {
+      return Promise.resolve(window.showSaveFilePicker({ suggestedName: name }));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+  // Whether the file chosen is the video read: the same name, size and time,
+  // or the video no longer readable, as once the picker emptied it (a save
+  // picker empties the file it gives).
+  async function isFileRead(handle, file) {
+    try {
+      await file.slice(0, 1).arrayBuffer();
+    } catch {
+      return true;
+    }
+    try {
+      const there = await handle.getFile();
+      return there.name === file.name && there.size === file.size && there.lastModified === file.lastModified;
+    } catch {
+      return false;
+    }
+  }
+  // Each streamed attempt goes into its own writable, whose bytes reach the
+  // chosen file only when it is closed: one that fits and is larger than
+  // what was kept is closed, any other aborted, so the file holds the
+  // largest that fits, or what it held before the attempts (empty, as the
+  // picker leaves it); never a part of one.
   async function makeItFit() {
     const known = sourceNamed();
     const block = lastFit;
-    if (encoding || !known || !block || block.status !== 'fits') return;
+    if (encoding || !known || !block || block.status !== 'fits' || whyNotMake() !== null) return;
     const row = fit.madeHere.find((candidate) => candidate.key === block.container);
     const goal = {
       container: block.container,
@@ -622,57 +706,102 @@
       framesPerSecond: block.source && block.source.average_fps !== null ? block.source.average_fps : 0,
       audioBitRate: block.audio_bps,
       copyAudio: block.audio_copied === true,
+      scale: lastScale,
     };
     // The output's name, with the extension of the container made here.
     const output = section.output.value.split('/').pop() || 'output';
     const dot = output.lastIndexOf('.');
-    const name = `${dot > 0 ? output.slice(0, dot) : output}.${row.extensions[0]}`;
+    let name = `${dot > 0 ? output.slice(0, dot) : output}.${row.extensions[0]}`;
+    const picked = goal.targetBytes > kLargestMadeBytes ? pickFile(name) : null;
     clearOffer();
     show(section.makeMessage, '');
     encoding = { id: null, canceled: false };
     updateMakeButton();
-    section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = false;
-    const started = performance.now();
-    const attempts = [];
-    let videoBitRate = block.video_bps;
+    let handle = null;
     let message = '';
-    for (;;) {
-      const answer = await encodeOnce(known.file, goal, videoBitRate, attempts.length + 1);
-      if (encoding.canceled || answer.canceled) {
-        message = 'Canceled: nothing was made.';
-        break;
+    if (picked) {
+      try {
+        handle = await picked;
+        name = handle.name;
+      } catch (error) {
+        message = error && error.name === 'AbortError' ? 'No file chosen: nothing was made.' : `This browser could not open a file to write into (${error}).`;
       }
-      if (answer.failed) {
-        message = `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
-        break;
+      // Its second attempt would read a video its first replaced.
+      if (handle && (await isFileRead(handle, known.file))) {
+        message = `"${name}" is the video being read, or it changed since: choose another file to write into. Nothing was made.`;
+        handle = null;
       }
-      attempts.push({ videoBitRate, ...answer.encoded });
-      showList(section.attempts, attempts.map((attempt, i) => `Attempt ${i + 1}: video at ${wholeText(attempt.videoBitRate)} bit/s, ` +
-        `${wholeText(attempt.bytes)} bytes, ${attempt.bytes > goal.targetBytes ? 'over' : 'at most'} the target`));
-      section.attempts.hidden = false;
-      const decision = nextAttempt(goal, attempts);
-      if (decision === null) break;
-      if (decision.step === 'again') {
-        videoBitRate = decision.video_bps;
-        continue;
-      }
-      const kept = decision.step === 'keep' ? attempts[decision.kept] : null;
-      if (!kept || kept.bytes > goal.targetBytes) {
-        message = `No attempt fits in ${wholeText(goal.targetBytes)} bytes (${decision.reason.replaceAll('_', ' ')}): ` +
-          attempts.map((attempt, i) => `attempt ${i + 1} at ${wholeText(attempt.videoBitRate)} bit/s made ${wholeText(attempt.bytes)} bytes`).join('; ') + '.';
-        break;
-      }
-      const figures = offer(name, kept.blob, kept.bytes, goal.targetBytes);
-      const picture = block.source && block.source.width !== null ? `, ${block.source.width}x${block.source.height}` : '';
-      show(section.made, `Made ${name} in ${row.muxer} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
-        `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s.`);
-      section.made.hidden = false;
-      break;
     }
+    if (!picked || handle) message = await encodeAttempts(known, block, goal, name, handle);
     encoding = null;
     section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = true;
     show(section.makeMessage, message);
     updateMakeButton();
+  }
+  // The attempts, until the rule keeps one or gives up: the message to show.
+  async function encodeAttempts(known, block, goal, name, handle) {
+    section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = false;
+    const started = performance.now();
+    const attempts = [];
+    let written = null;  // the attempt last closed into the chosen file
+    const leftText = () => (handle === null ? 'nothing was made'
+      : written === null ? `nothing was written into "${name}"` : `"${name}" keeps attempt ${attempts.indexOf(written) + 1}, ${wholeText(written.bytes)} bytes, which fits`);
+    let videoBitRate = block.video_bps;
+    for (;;) {
+      let writable = null;
+      if (handle) {
+        try {
+          writable = await handle.createWritable();
+        } catch (error) {
+          return `This browser could not write into "${name}" (${error}); ${leftText()}.`;
+        }
+      }
+      if (encoding.canceled) {
+        await writable?.abort().catch(() => {});
+        return `Canceled: ${leftText()}.`;
+      }
+      const answer = await encodeOnce(known.file, goal, videoBitRate, attempts.length + 1, writable);
+      const fits = answer.encoded && answer.encoded.bytes <= goal.targetBytes;
+      if (writable) {
+        // Larger than the file kept so far and still fitting: it replaces it.
+        const keep = fits && !encoding.canceled && (written === null || answer.encoded.bytes > written.bytes);
+        try {
+          await (keep ? writable.close() : writable.abort());
+          if (keep) written = answer.encoded;
+        } catch (error) {
+          return `This browser could not write into "${name}" (${error}); ${leftText()}.`;
+        }
+      }
+      if (encoding.canceled || answer.canceled) return `Canceled: ${leftText()}.`;
+      if (answer.writeFailed) return `This browser could not write into "${name}" (${answer.writeFailed}); ${leftText()}.`;
+      if (answer.failed) return `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
+      attempts.push({ videoBitRate, ...answer.encoded });
+      if (written === answer.encoded) written = attempts.at(-1);
+      showList(section.attempts, attempts.map((attempt, i) => `Attempt ${i + 1}: video at ${wholeText(attempt.videoBitRate)} bit/s, ` +
+        `${wholeText(attempt.bytes)} bytes, ${attempt.bytes > goal.targetBytes ? 'over' : 'at most'} the target`));
+      section.attempts.hidden = false;
+      const decision = nextAttempt(goal, attempts);
+      if (decision === null) return '';
+      if (decision.step === 'again') {
+        videoBitRate = decision.video_bps;
+        continue;
+      }
+      // What the rule keeps is the largest that fits, which is what was written.
+      const kept = decision.step === 'keep' ? (handle ? written : attempts[decision.kept]) : null;
+      if (!kept || kept.bytes > goal.targetBytes) {
+        return `No attempt fits in ${wholeText(goal.targetBytes)} bytes (${decision.reason.replaceAll('_', ' ')}): ` +
+          attempts.map((attempt, i) => `attempt ${i + 1} at ${wholeText(attempt.videoBitRate)} bit/s made ${wholeText(attempt.bytes)} bytes`).join('; ') +
+          `${handle ? `; ${leftText()}` : ''}.`;
+      }
+      const figures = handle ? shareText(kept.bytes, goal.targetBytes) : offer(name, kept.blob, kept.bytes, goal.targetBytes);
+      const size = goal.scale || (block.source && block.source.width !== null ? block.source : null);
+      const picture = size ? `, ${size.width}x${size.height}` : '';
+      show(section.made, `Made ${name} in ${goal.row.muxer} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
+        `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s` +
+        `${handle ? `; written into the file chosen, "${name}"` : ''}.`);
+      section.made.hidden = false;
+      return '';
+    }
   }
   function cancelEncode() {
     if (!encoding) return;

@@ -96,7 +96,7 @@ test('no violation with a video read, nor with one that cannot be, on a phone in
   }
 });
 
-test('Make it fit on a phone in the dark scheme: its button, Cancel and the link a finger high, no violation, nothing scrolls sideways', async () => {
+test('Make it fit on a phone in the dark scheme: its button, the height choice, Cancel and the link a finger high, no violation, nothing scrolls sideways', async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvel-accessibility-'));
   const context = await browser.newContext({ ...phoneScreen, colorScheme: 'dark' });
   try {
@@ -112,7 +112,8 @@ test('Make it fit on a phone in the dark scheme: its button, Cancel and the link
       await page.setInputFiles('#fit-video', video);
       await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
       assert.ok((await height('#fit-make')) >= 44);
-      assert.ok((await height('#fit-made-as')) >= 44);
+      assert.ok((await height('#fit-height')) >= 44, 'the height choice, offered once a video is read');
+      assert.ok((await height('#fit-made-as')) >= 44, 'the profile to make the file in, offered once the encoders answered');
       await page.click('#fit-make');
       await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
       assert.ok((await height('#fit-cancel')) >= 44);

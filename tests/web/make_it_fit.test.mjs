@@ -28,6 +28,9 @@ const kSources = [
     '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
   // Long enough that an encode outlasts a few keystrokes.
   { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
+  // 240 lines, for a picture scaled to a standard height below.
+  { name: 'tall noisy.mp4', make: ['-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25,noise=alls=40:allf=t', ...sine, '-t', '2', '-c:v', 'libx264',
+    '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
   // Frames dropped from 60 fps, a varying rate.
   { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
     '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
@@ -68,9 +71,11 @@ async function choose(page, name) {
   await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
 }
 
-// Sets the section, chooses the video and the profile to make it in, and
-// waits until the button may be pressed.
-async function ready(page, { name, madeAs = 'browser-webm', target, margin = '1' }) {
+// Sets the section, chooses the video and the profile to make it in
+// (the commands' container too, where given), and waits until the button
+// may be pressed.
+async function ready(page, { name, container, madeAs = 'browser-webm', target, margin = '1' }) {
+  if (container) await page.selectOption('#fit-container', container);
   await page.fill('#fit-target', `${target} B`);
   await page.fill('#fit-margin', margin);
   await choose(page, name);
@@ -118,7 +123,8 @@ test('the button is offered only for a profile this browser encodes, once a vide
     await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
     assert.deepEqual(await offeredProfiles(page), encodable);
     assert.equal(await page.inputValue('#fit-made-as'), 'browser-webm', 'the default');
-    // The plan made here is the browser row's, whatever the commands' container.
+    // The file made here is planned in the browser row chosen, whatever
+    // the commands' container.
     for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
       await page.selectOption('#fit-container', key);
       assert.equal(await page.isDisabled('#fit-make'), false, key);
@@ -129,10 +135,12 @@ test('the button is offered only for a profile this browser encodes, once a vide
       assert.match(await page.textContent('#fit-made-rate'), /^Here: /, key);
     }
     await page.selectOption('#fit-made-as', 'browser-webm');
-    // More than the page can hold in memory.
+    // More than the page can hold in memory, which this browser writes
+    // into a file the user chooses (write_to_file.test.mjs).
+    assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'function');
     await page.fill('#fit-target', '1025 MiB');
-    assert.equal(await page.isDisabled('#fit-make'), true, 'above 1 GiB');
-    assert.equal(await page.textContent('#fit-make-note'), 'A target above 1 GiB is more than this page can hold in memory; quorvel-cli --encode makes it.');
+    assert.equal(await page.isDisabled('#fit-make'), false, 'above 1 GiB, into a chosen file');
+    assert.equal(await page.textContent('#fit-make-note'), '');
     await page.fill('#fit-target', '1 GiB');
     assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself');
     // A target the plan cannot fit in, and another input's name.
@@ -227,11 +235,34 @@ for (const kase of kCases) {
   });
 }
 
+test('a height chosen below the source\'s: the saved file has that picture, as the fit computes its width, and fits', async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'tall noisy.mp4', container: 'webm', target: '150000' });
+    await page.selectOption('#fit-height', '144');
+    assert.match(await page.textContent('#fit-picture'), /^Picture: +192x144 at 25 fps: /);
+    assert.match(await page.textContent('#fit-pass2'), /-vf scale=192:144,setsar=1 /);
+    await makeItFit(page);
+    assert.equal(await page.textContent('#fit-make-message'), '');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+    const saved = path('saved at 144 lines.webm');
+    await download.saveAs(saved);
+    const bytes = statSync(saved).size;
+    assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
+    const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', saved], { encoding: 'utf8' });
+    assert.equal(run.stdout.trim(), '192,144');
+    assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
+    assert.equal(framesAndLength(saved).frames, framesAndLength(path('tall noisy.mp4')).frames);
+    results.push({ name: 'tall noisy.mp4 at 144 lines', madeAs: 'browser-webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
+      attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
+      frames: framesAndLength(saved).frames });
+  });
+});
+
 // Chromium's VP9 writes no less than about 70 KB for these 66 noisy frames
 // whatever the rate asked: four attempts over, none offered.
 test('where no attempt fits, no file is offered and the section says so, with each attempt', async () => {
   await withPage(browser.context, async (page) => {
-    await ready(page, { name: 'dropped frames.mp4', target: '60000' });
+    await ready(page, { name: 'dropped frames.mp4', container: 'webm', target: '60000' });
     await makeItFit(page);
     assert.equal(await page.isHidden('#fit-save'), true);
     assert.equal(await page.getAttribute('#fit-save', 'href'), null);
@@ -246,7 +277,7 @@ test('where no attempt fits, no file is offered and the section says so, with ea
 
 test('Cancel stops the encode: no link, a message, and the page encodes again afterwards', async () => {
   await withPage(browser.context, async (page) => {
-    await ready(page, { name: 'noisy.mp4', target: '150000' });
+    await ready(page, { name: 'noisy.mp4', container: 'webm', target: '150000' });
     await page.click('#fit-make');
     await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
     await page.click('#fit-cancel');
@@ -264,7 +295,7 @@ test('during an encode a keystroke in the dialog updates every field, the progre
   const opened = await openPage(browser.context);
   const { page } = opened;
   try {
-    await ready(page, { name: 'long noisy.mp4', target: '400000' });
+    await ready(page, { name: 'long noisy.mp4', container: 'webm', target: '400000' });
     // What a screen reader hears of the progress: each text the polite
     // status takes on.
     await page.evaluate(() => {

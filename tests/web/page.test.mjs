@@ -36,11 +36,12 @@ test('the one file holds its style, script, data, module and media worker and na
   );
   // The fit section's texts come with its call, their five lengths as its
   // arguments, not through field ids of their own, and after them the
-  // length of a chosen video's audio codecs and the count of its figures.
+  // length of a chosen video's audio codecs, the height's and the count
+  // of its figures.
   const stubs = {};
   for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
-  assert.equal(exports.quorvel_fit_section.length, 7);
+  assert.equal(exports.quorvel_fit_section.length, 8);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');

@@ -51,12 +51,16 @@ const kUnreadable = [
     message: 'This page cannot read "not a video.webm": it is no MP4, MOV, Matroska or WebM file. quorvel-cli --encode reads what ffmpeg reads. Nothing changed.' },
 ];
 
+// A picture with standard heights below its own, for the height choice.
+const kTall = { name: 'tall 4x3.mp4', make: ['-f', 'lavfi', '-i', 'testsrc2=size=480x360:rate=25', ...sine, '-t', '2', '-c:v', 'libx264', '-preset', 'ultrafast',
+  '-c:a', 'aac', '-shortest'] };
+
 let browser;
 let scratch;
 const path = (name) => join(scratch, name);
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quorvel-video-source-'));
-  makeSources(scratch, [...kSources, ...kUnreadable]);
+  makeSources(scratch, [...kSources, ...kUnreadable, kTall]);
   browser = await launchBrowser();
 });
 after(async () => {
@@ -66,13 +70,16 @@ after(async () => {
 
 // quorvel-cli's JSON for those options and the section's state, run beside
 // the sources, so that a probe and the commands name a file as the page does.
-function planned(options, { target, container, margin, input, output }) {
-  const args = ['--json', ...options];
+function planned(options, state) {
+  return JSON.parse(printed(['--json', ...options], state));
+}
+function printed(options, { target, container, margin, input, output }) {
+  const args = [...options];
   if (target !== '') args.push('--target', target);
   args.push('--container', container, '--margin', margin, '--ffmpeg', input, output);
   const run = spawnSync(cliPath, args, { encoding: 'utf8', cwd: scratch });
   assert.equal(run.status, 0, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
-  return JSON.parse(run.stdout);
+  return run.stdout;
 }
 
 // ffprobe's own answer for the file, as --probe asks it.
@@ -205,5 +212,42 @@ test('what a video holds of sound counts while the commands\' input names it', a
     assert.notDeepEqual(typed.notes, read.notes);
     await page.fill('#fit-input', 'screen 30.mp4');
     assert.deepEqual(await sectionShown(page), read);
+  });
+});
+
+test('once a video is read, a height chosen goes to the fit as quorvel-cli --height: the plan, its picture line and the commands; another video starts at its own', async () => {
+  await withPage(browser.context, async (page) => {
+    const block = ({ budget, rate, plan, notes, ffmpeg }) => ({ budget, rate, plan, notes, ffmpeg });
+    assert.equal(await page.isHidden('#fit-height'), true, 'no video read');
+    await page.selectOption('#fit-container', 'webm');
+    await page.fill('#fit-target', '300000 B');
+    await choose(page, kTall.name);
+    assert.equal(await page.isHidden('#fit-height'), false);
+    // The source's height, then the standard ones below it (fit::CandidateHeights).
+    assert.deepEqual(await page.$$eval('#fit-height option', (options) => options.map((option) => [option.value, option.textContent])),
+      [['', "360 lines, the source's"], ['288', '288 lines'], ['240', '240 lines'], ['144', '144 lines']]);
+    const pictures = [];
+    for (const height of ['240', '144', '']) {
+      await page.selectOption('#fit-height', height);
+      const shown = await sectionShown(page);
+      const options = ['--probe', kTall.name, ...(height === '' ? [] : ['--height', height])];
+      assert.deepEqual(block(shown), block(planned(options, shown.state).fit), height);
+      const line = printed(options, shown.state).split('\n').map((text) => text.trim()).find((text) => text.startsWith('Picture:'));
+      pictures.push(await page.textContent('#fit-picture'));
+      assert.equal(pictures.at(-1), line, height);
+    }
+    assert.match(pictures[0], /^Picture: +320x240 at 25 fps: /);
+    assert.match(pictures[1], /^Picture: +192x144 at 25 fps: /);
+    assert.match(pictures[2], /^Picture: +480x360 at 25 fps: /);
+    // The height is the video's, not the link's.
+    await page.selectOption('#fit-height', '144');
+    await page.waitForFunction(() => location.hash.includes('target='));
+    assert.doesNotMatch(await page.evaluate(() => location.hash), /height/);
+    await choose(page, 'clip 29.97.webm');
+    assert.equal(await page.inputValue('#fit-height'), '');
+    assert.deepEqual(await page.$$eval('#fit-height option', (options) => options.map((option) => option.value)), ['']);
+    // Another name is another file: no height to choose, none passed.
+    await page.fill('#fit-input', 'other.mkv');
+    assert.equal(await page.isHidden('#fit-height'), true);
   });
 });
