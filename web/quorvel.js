@@ -705,7 +705,7 @@
       sourceVideoBitRate: block.source && block.source.video_bps !== null ? block.source.video_bps : 0,
       framesPerSecond: block.source && block.source.average_fps !== null ? block.source.average_fps : 0,
       audioBitRate: block.audio_bps,
-      copyAudio: block.audio_copied === true,
+      copyAudio: block.audio_mode === 'copy',
       scale: lastScale,
     };
     // The output's name, with the extension of the container made here.
