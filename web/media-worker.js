@@ -220,6 +220,8 @@ function pageStream(id, written) {
   });
 }
 
+const kCopyShiftSeconds = 0.1;
+
 // One attempt in a browser row of the profile table: the source's sound
 // copied as it is where the plan copies it, else encoded at its rate.
 async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, copyAudio, scale, stream }) {
@@ -241,6 +243,10 @@ async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, co
         : audioBitRate > 0
           ? { codec: profile.audioEncoder, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
           : { discard: true },
+      // A copied sound may start before the picture (an encoder's priming,
+      // Opus's 6.5 ms, AAC's 21 ms), which WebM cannot hold: both tracks
+      // then move by that much, in step.
+      copy: { shiftTolerance: kCopyShiftSeconds },
       showWarnings: false,
     });
     if (!conversion.isValid) {

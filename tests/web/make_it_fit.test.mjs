@@ -171,15 +171,17 @@ const kCases = [
   // frames whatever the rate asked, so its target is above that.
   { name: 'noisy.mp4', madeAs: 'mp4', target: '350000', spends: true, streams: ['h264', 'aac'], copied: true },
   { name: 'clip.webm', madeAs: 'mp4', target: '100000', spends: false, streams: ['h264', 'opus'], copied: true },
-  { name: 'noisy.mp4', madeAs: 'browser-av1', target: '150000', spends: true, streams: ['av1', 'opus'] },
+  // Chromium's AV1 writes no less than about 160 KB for these 100 noisy
+  // frames, so its target is above that.
+  { name: 'noisy.mp4', madeAs: 'browser-av1', target: '300000', spends: true, streams: ['av1', 'opus'] },
 ];
 const kCodecNames = { vp9: 'VP9', h264: 'H.264', av1: 'AV1', opus: 'Opus', aac: 'AAC' };
 
-// The bytes of a file's first audio stream's packets.
-function audioBytes(file) {
+// The sizes of a file's first audio stream's packets.
+function audioPacketSizes(file) {
   const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
   assert.equal(run.status, 0, run.stderr);
-  return run.stdout.split('\n').filter((line) => line !== '').reduce((total, line) => total + Number(line.replace(/,$/, '')), 0);
+  return run.stdout.split('\n').filter((line) => line !== '').map((line) => Number(line.replace(/,$/, '')));
 }
 
 const results = [];
@@ -223,7 +225,13 @@ for (const kase of kCases) {
       // The streams are those the line names.
       const streams = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved], { encoding: 'utf8' }).stdout.trim().split('\n');
       assert.deepEqual(streams, kase.streams);
-      if (kase.copied) assert.equal(audioBytes(saved), audioBytes(path(kase.name)), 'the sound copied as it is');
+      if (kase.copied) {
+        // The source's packets, one after the other, bar one that lies past
+        // the picture's end.
+        const written = audioPacketSizes(saved);
+        const read = audioPacketSizes(path(kase.name));
+        assert.ok(written.length >= read.length - 1 && read.join().includes(written.join()), 'the sound copied as it is');
+      }
       const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
       assert.equal(decoded.status, 0);
       assert.equal(decoded.stderr, '');
