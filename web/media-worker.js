@@ -6,16 +6,18 @@
 //
 // A message { id, read: File } is answered with { id, source } (what the
 // file holds, below) or { id, cannot } (what this browser cannot read).
-// { id, encode: { file, profile, videoBitRate, audioBitRate, scale, stream } }
-// makes one attempt of the page's encode, its picture scaled to scale
-// ({ width, height }) where given: { id, progress } as it goes, then { id,
-// encoded: { bytes, videoBytes, blob, codecs } } or { id, failed }. With
-// stream the file is not held here but sent as it is written: { id, chunk:
-// { position, data } }, each answered by the page with { written: id, error }
-// once it wrote it (the next waits for that), and encoded holds no blob and
-// no videoBytes (null: not known). { cancel: id } stops it and frees what it
-// held. { id, encoders } asks which of the
-// page's profiles this browser can encode: { id, encodable: [keys] }.
+// { id, encode: { file, profile, videoBitRate, audioBitRate, copyAudio,
+// scale, stream } } makes one attempt of the page's encode in profile, a
+// browser row of the profile table: the source's sound copied where
+// copyAudio says, the picture scaled to scale ({ width, height }) where
+// given. It answers { id, progress } as it goes, then { id, encoded: {
+// bytes, videoBytes, blob, codecs } } or { id, failed }. With stream the
+// file is not held here but sent as it is written: { id, chunk: { position,
+// data } }, each answered by the page with { written: id, error } once it
+// wrote it (the next waits for that), and encoded holds no blob and no
+// videoBytes (null: not known). { cancel: id } stops it and frees what it
+// held. { id, encoders: [rows] } asks which of those rows this browser can
+// encode: { id, encodable: [keys] }.
 import {
   BlobSource, BufferSource, BufferTarget, StreamTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError, EncodedPacketSink,
   Input, MATROSKA, MatroskaInputFormat, MP4, Mp4OutputFormat, Output, QTFF, Quality, WEBM, WebMOutputFormat,
@@ -176,28 +178,22 @@ async function readSource(file) {
   }
 }
 
-// The page's profiles as the browser encodes them: the container, its
-// video codec and its audio codecs, the first this browser encodes taken
-// (MP4 holds AAC where the browser encodes it, else Opus).
-const kEncodeProfiles = {
-  webm: { format: () => new WebMOutputFormat(), video: 'vp9', audio: ['opus'], mimeType: 'video/webm' },
-  mp4: { format: () => new Mp4OutputFormat(), video: 'avc', audio: ['aac', 'opus'], mimeType: 'video/mp4' },
+// The containers the page writes, by the profile table's muxer word.
+const kOutputFormats = {
+  webm: { format: () => new WebMOutputFormat(), mimeType: 'video/webm' },
+  mp4: { format: () => new Mp4OutputFormat(), mimeType: 'video/mp4' },
 };
 
-// Only what this browser's encoders say they take (WebCodecs'
-// isConfigSupported, as mediabunny asks it): each profile's key with the
-// audio codec it takes here.
-const audioCodecOf = new Map();
-async function encodableProfiles() {
+// Which of the profile table's browser rows (the page's data, "madeHere")
+// this browser encodes, as its encoders say (WebCodecs' isConfigSupported,
+// as mediabunny asks it): their keys.
+async function encodableProfiles(rows) {
   const keys = [];
-  for (const [key, profile] of Object.entries(kEncodeProfiles)) {
-    if (!(await canEncodeVideo(profile.video, { width: 640, height: 360, bitrate: 500000 }))) continue;
-    for (const audio of profile.audio) {
-      if (!(await canEncodeAudio(audio, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
-      audioCodecOf.set(key, audio);
-      keys.push(key);
-      break;
-    }
+  for (const row of rows) {
+    if (!kOutputFormats[row.muxer]) continue;
+    if (!(await canEncodeVideo(row.videoEncoder, { width: 640, height: 360, bitrate: 500000 }))) continue;
+    if (!(await canEncodeAudio(row.audioEncoder, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
+    keys.push(row.key);
   }
   return keys;
 }
@@ -224,24 +220,33 @@ function pageStream(id, written) {
   });
 }
 
-async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRate, scale, stream }) {
-  const profile = kEncodeProfiles[key];
-  const audioCodec = audioCodecOf.get(key) || profile.audio[0];
+const kCopyShiftSeconds = 0.1;
+
+// One attempt in a browser row of the profile table: the source's sound
+// copied as it is where the plan copies it, else encoded at its rate.
+async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, copyAudio, scale, stream }) {
+  const container = kOutputFormats[profile.muxer];
   const input = new Input({ source: new BlobSource(file), formats: kFormats });
   const written = { bytes: 0 };
   try {
     const target = stream ? new StreamTarget(pageStream(id, written), { chunked: true, chunkSize: kStreamChunkBytes }) : new BufferTarget();
-    const output = new Output({ format: profile.format(), target });
+    const output = new Output({ format: container.format(), target });
     // The fit's own picture (fit::ScaledWidth), not one the library derives.
     const size = scale ? { width: scale.width, height: scale.height, fit: 'fill' } : {};
     const conversion = await Conversion.init({
       input,
       output,
       tracks: 'primary',
-      video: { codec: profile.video, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true, ...size },
-      audio: audioBitRate > 0
-        ? { codec: audioCodec, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
-        : { discard: true },
+      video: { codec: profile.videoEncoder, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true, ...size },
+      audio: copyAudio
+        ? {}
+        : audioBitRate > 0
+          ? { codec: profile.audioEncoder, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+          : { discard: true },
+      // A copied sound may start before the picture (an encoder's priming,
+      // Opus's 6.5 ms, AAC's 21 ms), which WebM cannot hold: both tracks
+      // then move by that much, in step.
+      copy: { shiftTolerance: kCopyShiftSeconds },
       showWarnings: false,
     });
     if (!conversion.isValid) {
@@ -251,14 +256,15 @@ async function encodeAttempt(id, { file, profile: key, videoBitRate, audioBitRat
     running.set(id, conversion);
     conversion.onProgress = (share) => postMessage({ id, progress: share });
     await conversion.execute();
-    const codecs = [kCodecNames[profile.video], ...(audioBitRate > 0 ? [kCodecNames[audioCodec]] : [])].join(' + ');
+    const sound = copyAudio ? [await codecName(await input.getPrimaryAudioTrack())] : audioBitRate > 0 ? [kCodecNames[profile.audioEncoder]] : [];
+    const codecs = [kCodecNames[profile.videoEncoder], ...sound].join(' + ');
     if (stream) return { encoded: { bytes: written.bytes, videoBytes: null, codecs } };
     const buffer = output.target.buffer;
     return {
       encoded: {
         bytes: buffer.byteLength,
         videoBytes: await videoStreamBytes(buffer),
-        blob: new Blob([buffer], { type: profile.mimeType }),
+        blob: new Blob([buffer], { type: container.mimeType }),
         codecs,
       },
     };
@@ -290,7 +296,7 @@ self.addEventListener('message', async ({ data }) => {
   if (!data) return;
   if (data.read instanceof Blob) postMessage({ id: data.id, ...(await readSource(data.read)) });
   else if (data.encode) postMessage({ id: data.id, ...(await encodeAttempt(data.id, data.encode)) });
-  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles() });
+  else if (data.encoders) postMessage({ id: data.id, encodable: await encodableProfiles(data.encoders) });
   else if (data.written !== undefined) {
     const settle = pageWrites.get(data.written);
     pageWrites.delete(data.written);

@@ -222,6 +222,13 @@
     for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
     section.make = create('button', { type: 'button', id: 'fit-make', textContent: 'Make it fit', disabled: true });
     section.make.addEventListener('click', makeItFit);
+    // The browser rows of the profile table, offered once this browser
+    // says which it encodes.
+    section.madeAs = create('select', { id: 'fit-made-as' });
+    section.madeAsLabel = create('label', { htmlFor: 'fit-made-as', textContent: 'Made here as', hidden: true });
+    section.madeAs.hidden = true;
+    section.madeAs.addEventListener('change', afterChange);
+    section.madeRate = create('p', { id: 'fit-made-rate', hidden: true });
     section.makeNote = create('p', { id: 'fit-make-note' });
     section.cancel = create('button', { type: 'button', id: 'fit-cancel', textContent: 'Cancel', hidden: true });
     section.cancel.addEventListener('click', cancelEncode);
@@ -235,6 +242,7 @@
     section.made = create('p', { id: 'fit-made', hidden: true });
     section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
     const make = create('div', { className: 'fit-make', id: 'fit-make-area' },
+      create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs), section.madeRate,
       create('div', { className: 'fit-make-buttons' }, section.make, section.cancel), section.makeNote,
       section.progressLabel, section.progress, section.progressSpoken, section.makeMessage, section.save, section.made, section.attempts);
     root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, make, section.spokenBytes, section.spokenRate);
@@ -280,13 +288,14 @@
     list.replaceChildren(...texts.map((text) => create('li', { textContent: text })));
   }
   let spokenRateText = '';
-  function updateSection() {
+  // The section's block in a profile of the table; null where the module
+  // failed. The section's texts go with the call: staged one after the
+  // other, as a field's text is, and their lengths passed.
+  function sectionBlock(container, input, output) {
     let json = null;
     callModule(() => {
-      // The section's texts go with the call: staged one after the other,
-      // as a field's text is, and their lengths passed.
       const known = sourceNamed();
-      const texts = [...[section.target, section.container, section.margin, section.input, section.output].map((element) => element.value),
+      const texts = [section.target.value, container, section.margin.value, input, output,
         known ? known.codecs : '', known ? section.height.value : ''].map((text) => encoder.encode(text));
       if (known) new Float64Array(exports.memory.buffer, exports.quorvel_source_figures(known.figures.length) >>> 0, known.figures.length).set(known.figures);
       staged = new Uint8Array(texts.reduce((total, text) => total + text.length, 0));
@@ -299,12 +308,13 @@
       const bytes = new Uint8Array(exports.memory.buffer, pointer);
       json = decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
     });
-    if (json === null) return;
-    const result = JSON.parse(json);
-    lastFit = result.ok ? result.fit : null;
-    lastScale = result.ok ? result.scale : null;
+    return json === null ? null : JSON.parse(json);
+  }
+  function updateSection() {
+    const result = sectionBlock(section.container.value, section.input.value, section.output.value);
+    if (result === null) return;
     if (result.ok) showHeights(result.heights);
-    updateMakeButton();
+    updateMadePlan();
     const errors = result.ok ? [] : result.errors;
     showList(section.errors, errors);
     section.errors.hidden = errors.length === 0;
@@ -503,9 +513,9 @@
   // (fit::PickNextAttempt, through the module), which says whether to encode
   // again and at what rate, and which file to keep. A file over the target
   // is never offered, nor written into a file the user chose.
-  let lastFit = null;  // the section's block as it stands
-  let lastScale = null;  // the picture the passes scale to ({ width, height }), or null: as it is
-  let encodable = null;  // the keys of the profiles this browser encodes, once it answered
+  let lastFit = null;  // the block of the profile chosen to make the file in, as it stands
+  let lastScale = null;  // the picture its encode scales to ({ width, height }), or null: as it is
+  let encodable = null;  // the keys of the browser rows this browser encodes, once it answered
   let encodableAsked = false;
   let encodeCount = 0;
   let encoding = null;  // { id, canceled } while an encode runs
@@ -519,11 +529,36 @@
   function askEncodable() {
     if (encodableAsked) return;
     encodableAsked = true;
-    const id = askWorker({ encoders: true }, (answer) => {
+    const id = askWorker({ encoders: fit.madeHere }, (answer) => {
       workerReplies.delete(id);
       encodable = answer.encodable || [];
-      updateMakeButton();
+      offerMadeHere();
+      afterChange();
     });
+  }
+  // The rows this browser encodes, in the table's order, its first the
+  // page's default; of the rows with the same container and video codec
+  // only the first (MP4 with AAC where the browser encodes AAC, else Opus).
+  function offerMadeHere() {
+    const offered = [];
+    for (const row of fit.madeHere) {
+      if (!encodable.includes(row.key)) continue;
+      if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder)) continue;
+      offered.push(row);
+    }
+    section.madeAs.replaceChildren(...offered.map((row) => create('option', { value: row.key, textContent: `${row.muxer} (${row.label})` })));
+    section.madeAs.hidden = section.madeAsLabel.hidden = offered.length === 0;
+  }
+  // The plan of the file made here: the section's figures in the browser
+  // row chosen, which has overheads and encoders of its own.
+  function updateMadePlan() {
+    const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
+    const result = key ? sectionBlock(key, '', '') : null;
+    lastFit = result && result.ok ? result.fit : null;
+    lastScale = result && result.ok ? result.scale : null;
+    show(section.madeRate, lastFit ? `Here: ${lastFit.rate}` : '');
+    section.madeRate.hidden = !lastFit;
+    updateMakeButton();
   }
   // The page holds a file it offers in memory, and a browser gives a page
   // no more than this; a larger target is written straight into a file the
@@ -533,13 +568,9 @@
   const canWriteFiles = () => typeof window.showSaveFilePicker === 'function';
   function whyNotMake() {
     if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
-    if (lastFit === null || lastFit.status !== 'fits') return '';
     if (encodable === null) return "Asking this browser's encoders…";
-    if (!encodable.includes(lastFit.container)) {
-      return encodable.length > 0
-        ? `This browser cannot encode ${lastFit.container} here; it encodes ${encodable.join(' and ')}.`
-        : `This browser cannot encode ${lastFit.container} here.`;
-    }
+    if (section.madeAs.options.length === 0) return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
+    if (lastFit === null || lastFit.status !== 'fits') return '';
     if (lastFit.target_bytes > kLargestMadeBytes && !canWriteFiles()) {
       return 'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
         'or quorvel-cli --encode, makes it.';
@@ -589,7 +620,7 @@
       const started = performance.now();
       showProgress.tenth = -1;
       showProgress(attempt, 0, started);
-      const encode = { file, profile: goal.container, videoBitRate, audioBitRate: goal.audioBitRate, scale: goal.scale, stream: writable !== null };
+      const encode = { file, profile: goal.row, videoBitRate, audioBitRate: goal.audioBitRate, copyAudio: goal.copyAudio, scale: goal.scale, stream: writable !== null };
       let writeError = null;
       let lastWrite = Promise.resolve();
       const id = askWorker({ encode }, (answer) => {
@@ -664,17 +695,23 @@
     const known = sourceNamed();
     const block = lastFit;
     if (encoding || !known || !block || block.status !== 'fits' || whyNotMake() !== null) return;
+    const row = fit.madeHere.find((candidate) => candidate.key === block.container);
     const goal = {
       container: block.container,
+      row,
       targetBytes: block.target_bytes,
       margin: block.margin,
       bytesBesidesVideo: block.audio_bytes + block.overhead_bytes,
       sourceVideoBitRate: block.source && block.source.video_bps !== null ? block.source.video_bps : 0,
       framesPerSecond: block.source && block.source.average_fps !== null ? block.source.average_fps : 0,
       audioBitRate: block.audio_bps,
+      copyAudio: block.audio_mode === 'copy',
       scale: lastScale,
     };
-    let name = section.output.value.split('/').pop() || `output.${goal.container}`;
+    // The output's name, with the extension of the container made here.
+    const output = section.output.value.split('/').pop() || 'output';
+    const dot = output.lastIndexOf('.');
+    let name = `${dot > 0 ? output.slice(0, dot) : output}.${row.extensions[0]}`;
     const picked = goal.targetBytes > kLargestMadeBytes ? pickFile(name) : null;
     clearOffer();
     show(section.makeMessage, '');
@@ -759,7 +796,7 @@
       const figures = handle ? shareText(kept.bytes, goal.targetBytes) : offer(name, kept.blob, kept.bytes, goal.targetBytes);
       const size = goal.scale || (block.source && block.source.width !== null ? block.source : null);
       const picture = size ? `, ${size.width}x${size.height}` : '';
-      show(section.made, `Made ${name} in ${goal.container} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
+      show(section.made, `Made ${name} in ${goal.row.muxer} (${kept.codecs}${picture}): ${figures}, video at ${wholeText(kept.videoBitRate)} bit/s, ` +
         `${attempts.length} ${attempts.length === 1 ? 'attempt' : 'attempts'}, ${((performance.now() - started) / 1000).toFixed(1)} s` +
         `${handle ? `; written into the file chosen, "${name}"` : ''}.`);
       section.made.hidden = false;

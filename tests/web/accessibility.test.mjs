@@ -113,6 +113,7 @@ test('Make it fit on a phone in the dark scheme: its button, the height choice, 
       await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
       assert.ok((await height('#fit-make')) >= 44);
       assert.ok((await height('#fit-height')) >= 44, 'the height choice, offered once a video is read');
+      assert.ok((await height('#fit-made-as')) >= 44, 'the profile to make the file in, offered once the encoders answered');
       await page.click('#fit-make');
       await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
       assert.ok((await height('#fit-cancel')) >= 44);

@@ -71,12 +71,16 @@ async function choose(page, name) {
   await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
 }
 
-// Sets the section, chooses the video and waits until the button may be pressed.
-async function ready(page, { name, container, target, margin = '1' }) {
-  await page.selectOption('#fit-container', container);
+// Sets the section, chooses the video and the profile to make it in
+// (the commands' container too, where given), and waits until the button
+// may be pressed.
+async function ready(page, { name, container, madeAs = 'browser-webm', target, margin = '1' }) {
+  if (container) await page.selectOption('#fit-container', container);
   await page.fill('#fit-target', `${target} B`);
   await page.fill('#fit-margin', margin);
   await choose(page, name);
+  await page.waitForFunction(() => document.getElementById('fit-made-as').options.length > 0);
+  await page.selectOption('#fit-made-as', madeAs);
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
 }
 
@@ -87,35 +91,50 @@ async function makeItFit(page) {
     undefined, { timeout: 120000 });
 }
 
-// The profiles this browser encodes, asked as the page asks them: MP4
-// with AAC, or else with Opus.
+// The profiles the page should offer, asked of this browser's encoders
+// directly: WebM with VP9 first, MP4 with AAC or else with Opus, WebM with
+// AV1.
 async function encodableProfiles(page) {
   return page.evaluate(async () => {
     const video = (codec) => VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then((r) => r.supported, () => false);
     const audio = (codec) => AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+    const opus = await audio('opus');
     const keys = [];
-    if ((await video('vp09.00.10.08')) && (await audio('opus'))) keys.push('webm');
-    if ((await video('avc1.42001f')) && ((await audio('mp4a.40.2')) || (await audio('opus')))) keys.push('mp4');
+    if ((await video('vp09.00.10.08')) && opus) keys.push('browser-webm');
+    if (await video('avc1.42001f')) {
+      if (await audio('mp4a.40.2')) keys.push('browser-mp4');
+      else if (opus) keys.push('browser-mp4-opus');
+    }
+    if ((await video('av01.0.04M.08')) && opus) keys.push('browser-av1');
     return keys;
   });
 }
+const offeredProfiles = (page) => page.$$eval('#fit-made-as option', (options) => options.map((option) => option.value));
 
 test('the button is offered only for a profile this browser encodes, once a video is chosen and the plan fits', async () => {
   await withPage(browser.context, async (page) => {
     const encodable = await encodableProfiles(page);
-    assert.ok(encodable.includes('webm'), 'this Chromium encodes VP9 and Opus');
+    assert.ok(encodable.includes('browser-webm'), 'this Chromium encodes VP9 and Opus');
     assert.equal(await page.isDisabled('#fit-make'), true, 'no video chosen');
     assert.equal(await page.textContent('#fit-make-note'), 'Choose a video to make the file here, in this browser.');
-    await page.selectOption('#fit-container', 'webm');
+    assert.equal(await page.isHidden('#fit-made-as'), true, 'nothing asked of the encoders yet');
     await page.fill('#fit-target', '200000 B');
     await choose(page, 'noisy.mp4');
     await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
+    assert.deepEqual(await offeredProfiles(page), encodable);
+    assert.equal(await page.inputValue('#fit-made-as'), 'browser-webm', 'the default');
+    // The file made here is planned in the browser row chosen, whatever
+    // the commands' container.
     for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
       await page.selectOption('#fit-container', key);
-      assert.equal(await page.isDisabled('#fit-make'), !encodable.includes(key), key);
-      assert.equal(await page.textContent('#fit-make-note'),
-        encodable.includes(key) ? '' : `This browser cannot encode ${key} here; it encodes ${encodable.join(' and ')}.`, key);
+      assert.equal(await page.isDisabled('#fit-make'), false, key);
     }
+    for (const key of encodable) {
+      await page.selectOption('#fit-made-as', key);
+      assert.equal(await page.isDisabled('#fit-make'), false, key);
+      assert.match(await page.textContent('#fit-made-rate'), /^Here: /, key);
+    }
+    await page.selectOption('#fit-made-as', 'browser-webm');
     // More than the page can hold in memory, which this browser writes
     // into a file the user chooses (write_to_file.test.mjs).
     assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'function');
@@ -133,44 +152,62 @@ test('the button is offered only for a profile this browser encodes, once a vide
   });
 });
 
-// Each case: the source, the profile, the target and margin; the file must
-// come out at most the target, and (where the encoder can spend the rate)
-// at least the target less the margin less 3 %. Where the first attempt
-// comes out over the target (measured here with Chromium's VP9: a noisy
-// picture without sound, and one whose rate varies), it is encoded again.
+// Each case: the source, the profile made here ('mp4': the MP4 row this
+// browser is offered), the target and margin, and the streams the file
+// holds; it must come out at most the target, and (where the encoder can
+// spend the rate) at least the target less the margin less 3 %. Where the
+// first attempt comes out over the target (measured here with Chromium's
+// VP9: a noisy picture without sound, and one whose rate varies), it is
+// encoded again. Where the container holds the source's sound as it is,
+// the sound is copied, byte for byte.
 const kCases = [
-  { name: 'noisy.mp4', container: 'webm', target: '150000', spends: true },
-  { name: 'noisy silent.webm', container: 'webm', target: '120000', spends: true, firstOver: true },
-  { name: 'clean.mkv', container: 'webm', target: '120000', spends: false },
-  { name: 'dropped frames.mp4', container: 'webm', target: '120000', spends: true, firstOver: true },
-  { name: 'noisy.mp4', container: 'webm', target: '150000', margin: '0', spends: true },
+  { name: 'noisy.mp4', madeAs: 'browser-webm', target: '150000', spends: true, streams: ['vp9', 'opus'] },
+  { name: 'noisy silent.webm', madeAs: 'browser-webm', target: '120000', spends: true, firstOver: true, streams: ['vp9'] },
+  { name: 'clean.mkv', madeAs: 'browser-webm', target: '120000', spends: false, streams: ['vp9', 'opus'] },
+  { name: 'dropped frames.mp4', madeAs: 'browser-webm', target: '120000', spends: true, firstOver: true, streams: ['vp9', 'opus'] },
+  { name: 'noisy.mp4', madeAs: 'browser-webm', target: '150000', margin: '0', spends: true, streams: ['vp9', 'opus'] },
+  { name: 'clip.webm', madeAs: 'browser-webm', target: '100000', spends: false, streams: ['vp9', 'opus'], copied: true },
   // Chromium's H.264 writes no less than about 220 KB for these 100 noisy
   // frames whatever the rate asked, so its target is above that.
-  { name: 'noisy.mp4', container: 'mp4', target: '350000', spends: true },
-  { name: 'clip.webm', container: 'mp4', target: '100000', spends: false },
+  { name: 'noisy.mp4', madeAs: 'mp4', target: '350000', spends: true, streams: ['h264', 'aac'], copied: true },
+  { name: 'clip.webm', madeAs: 'mp4', target: '100000', spends: false, streams: ['h264', 'opus'], copied: true },
+  // Chromium's AV1 writes no less than about 160 KB for these 100 noisy
+  // frames, so its target is above that.
+  { name: 'noisy.mp4', madeAs: 'browser-av1', target: '300000', spends: true, streams: ['av1', 'opus'] },
 ];
+const kCodecNames = { vp9: 'VP9', h264: 'H.264', av1: 'AV1', opus: 'Opus', aac: 'AAC' };
+
+// The sizes of a file's first audio stream's packets.
+function audioPacketSizes(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout.split('\n').filter((line) => line !== '').map((line) => Number(line.replace(/,$/, '')));
+}
 
 const results = [];
 for (const kase of kCases) {
-  test(`"${kase.name}" in ${kase.container} for ${kase.target} bytes, margin ${kase.margin ?? '1'} %: the saved file fits and holds the source's frames`, async (t) => {
+  test(`"${kase.name}" made as ${kase.madeAs} for ${kase.target} bytes, margin ${kase.margin ?? '1'} %: the saved file fits and holds the source's frames`, async (t) => {
     await withPage(browser.context, async (page) => {
-      if (!(await encodableProfiles(page)).includes(kase.container)) {
-        t.skip(`this browser does not encode ${kase.container}`);
+      const encodable = await encodableProfiles(page);
+      const madeAs = kase.madeAs === 'mp4' ? encodable.find((key) => key.startsWith('browser-mp4')) : kase.madeAs;
+      if (!encodable.includes(madeAs)) {
+        t.skip(`this browser does not encode ${kase.madeAs}`);
         return;
       }
-      await ready(page, kase);
+      await ready(page, { ...kase, madeAs });
       await makeItFit(page);
       assert.equal(await page.textContent('#fit-make-message'), '');
       const target = Number(kase.target);
+      const extension = madeAs.includes('mp4') ? 'mp4' : 'webm';
       const linkText = await page.textContent('#fit-save');
-      assert.equal(linkText, `Save output.${kase.container}`);
+      assert.equal(linkText, `Save output.${extension}`);
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
-      const saved = path(`saved ${results.length}.${kase.container}`);
+      const saved = path(`saved ${results.length}.${extension}`);
       await download.saveAs(saved);
       const bytes = statSync(saved).size;
       const made = await page.textContent('#fit-made');
       const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
-      results.push({ ...kase, bytes, made, attempts, overhead: containerBytes(saved), frames: framesAndLength(saved).frames });
+      results.push({ ...kase, madeAs, bytes, made, attempts, overhead: containerBytes(saved), frames: framesAndLength(saved).frames });
       // Every attempt over the target was followed by another, and the one
       // offered is the largest that fits.
       const sizes = attempts.map((line) => Number(/, ([\d,]+) bytes, /.exec(line)[1].replaceAll(',', '')));
@@ -183,17 +220,18 @@ for (const kase of kCases) {
         const least = target * (1 - (Number(kase.margin ?? '1') + 3) / 100);
         assert.ok(bytes >= least, `${bytes} bytes, less than ${least}`);
       }
-      const codecs = await page.evaluate(async (container) => {
-        const aac = await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
-        return container === 'webm' ? ['VP9', 'Opus'] : ['H.264', aac ? 'AAC' : 'Opus'];
-      }, kase.container);
-      const silent = kase.name.includes('silent');
-      const described = `${codecs[0]}${silent ? '' : ` \\+ ${codecs[1]}`}, 160x90`;
-      assert.match(made, new RegExp(`^Made output\\.${kase.container} in ${kase.container} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `));
+      const described = `${kase.streams.map((codec) => kCodecNames[codec]).join(' \\+ ')}, 160x90`;
+      assert.match(made, new RegExp(`^Made output\\.${extension} in ${extension} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `));
       // The streams are those the line names.
       const streams = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved], { encoding: 'utf8' }).stdout.trim().split('\n');
-      const ffmpegNames = { VP9: 'vp9', Opus: 'opus', 'H.264': 'h264', AAC: 'aac' };
-      assert.deepEqual(streams, (silent ? codecs.slice(0, 1) : codecs).map((codec) => ffmpegNames[codec]));
+      assert.deepEqual(streams, kase.streams);
+      if (kase.copied) {
+        // The source's packets, one after the other, bar one that lies past
+        // the picture's end.
+        const written = audioPacketSizes(saved);
+        const read = audioPacketSizes(path(kase.name));
+        assert.ok(written.length >= read.length - 1 && read.join().includes(written.join()), 'the sound copied as it is');
+      }
       const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
       assert.equal(decoded.status, 0);
       assert.equal(decoded.stderr, '');
@@ -222,7 +260,7 @@ test('a height chosen below the source\'s: the saved file has that picture, as t
     assert.equal(run.stdout.trim(), '192,144');
     assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
     assert.equal(framesAndLength(saved).frames, framesAndLength(path('tall noisy.mp4')).frames);
-    results.push({ name: 'tall noisy.mp4 at 144 lines', container: 'webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
+    results.push({ name: 'tall noisy.mp4 at 144 lines', madeAs: 'browser-webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
       attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
       frames: framesAndLength(saved).frames });
   });
@@ -298,8 +336,8 @@ test('during an encode a keystroke in the dialog updates every field, the progre
 
 after(() => {
   // The table of cases, for the report.
-  for (const { name, container, target, margin, bytes, made, attempts, overhead, frames } of results) {
-    console.log(`${name} | ${container} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
+  for (const { name, madeAs, target, margin, bytes, made, attempts, overhead, frames } of results) {
+    console.log(`${name} | ${madeAs} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
       `container ${overhead} bytes over ${frames} frames`);
   }
 });
