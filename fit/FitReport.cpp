@@ -87,8 +87,12 @@ std::string RateLine(const FitResult& result, const ContainerProfile& profile) {
         case FitStatus::FITS: {
             // Our k is 1024; ffmpeg's is 1000, so the commands give plain bits.
             const double kbit = static_cast<double>(result.videoBitsPerSecond) / kBitsPerKilobit;
+            // The browser encodes in one pass, at a constant rate, checked and redone.
+            const std::string_view encode = profile.maker == ProfileMaker::BROWSER
+                                                ? "for this browser's constant-rate encode"
+                                                : "for a two-pass encode";
             return "Video rate: " + BitRate(result.videoBitsPerSecond) + " (" + Fixed(std::floor(kbit), 0) +
-                   " kbit/s), for a two-pass encode";
+                   " kbit/s), " + std::string(encode);
         }
         case FitStatus::NO_ROOM:
             return "Does not fit: the target lacks " + Bytes(result.missingBytes) +

@@ -64,6 +64,10 @@ TEST(FitSectionJson, ABrowsersRowPlansThePagesOwnEncodeWithoutCommands) {
         EXPECT_EQ(Has(json, R"("commandsNote":"No commands: the browser makes this file itself.")"),
                   !row.commands)
             << json;
+        // The browser encodes in one pass; ffmpeg's commands in two.
+        EXPECT_TRUE(Has(json, row.commands ? " kbit/s), for a two-pass encode\""
+                                           : " kbit/s), for this browser's constant-rate encode\""))
+            << json;
     }
     // AAC into WebM cannot be copied: the browser's encoder writes Opus.
     source.audio.front().codec = "aac";
