@@ -14,8 +14,17 @@
 //   recalculated, from the input event until every text
 //   is written (the handling is synchronous), median over the keystrokes of
 //   typing a plan into every field, timed by script this benchmark injects:
-//   the page itself holds no probe.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+//   the page itself holds no probe;
+// - the page's encode beside ffmpeg's, where ffmpeg is installed: one clip
+//   made here (640x360, 10 s at 25 fps, a noisy picture, pink noise for
+//   sound, H.264 and AAC in MP4) made to fit one target in webm (VP9 and
+//   Opus), once by the page's "Make it fit" (from pressing it until its
+//   Save link is offered) and once by ffmpeg's two passes (quorvel-cli
+//   --encode where the native build has it, else the two commands the page
+//   prints, run by sh), in the same run: each one's frames per second of
+//   wall time, their ratio, and each file's share of the target.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gunzipSync, gzipSync } from 'node:zlib';
@@ -82,7 +91,7 @@ try {
     bares.push(await firstPaint(pageUrl(barePath)));
   }
   const [paint, barePaint] = [median(ours), median(bares)];
-  console.log(`first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.3x; median of ${loads} loads each)`);
+  console.log(`first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.1x; median of ${loads} loads each)`);
 
   // One keystroke: each field's text as it grows while a plan is typed into
   // it key by key, each repeated so that the clock's coarse steps do not
@@ -104,7 +113,74 @@ try {
     });
   }, edits);
   console.log(`one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} keystrokes)`);
+
+  await encodeBesideFfmpeg(tab, scratch);
 } finally {
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });
+}
+
+// The page's "Make it fit" beside ffmpeg's two passes, on one clip and one
+// target.
+async function encodeBesideFfmpeg(tab, folder) {
+  if (spawnSync('ffmpeg', ['-version']).status !== 0) {
+    console.log('encode                skipped: no ffmpeg on PATH');
+    return;
+  }
+  const seconds = 10;
+  const fps = 25;
+  const frames = seconds * fps;
+  const target = 1000000;  // bytes: 800 kbit/s over the clip, sound included
+  const clip = 'clip.mp4';
+  const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=size=640x360:rate=${fps},noise=alls=30:allf=t`,
+    '-f', 'lavfi', '-i', 'anoisesrc=color=pink:amplitude=0.3:sample_rate=48000', '-t', String(seconds), '-c:v', 'libx264',
+    '-preset', 'veryfast', '-crf', '18', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-b:a', '128k', '-shortest', '-y', join(folder, clip)],
+    { encoding: 'utf8' });
+  if (made.status !== 0) {
+    console.log(`encode                skipped: ffmpeg made no clip: ${made.stderr.trim()}`);
+    return;
+  }
+
+  // The page: the section set as a user sets it, the video chosen, and the
+  // time from pressing the button until the Save link is offered.
+  await tab.goto(pageUrl(page));
+  await tab.selectOption('#fit-container', 'webm');
+  await tab.fill('#fit-target', `${target} B`);
+  await tab.setInputFiles('#fit-video', join(folder, clip));
+  await tab.waitForFunction((name) => document.getElementById('fit-input').value === name, clip);
+  await tab.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, { timeout: 60000 });
+  const passes = [await tab.textContent('#fit-pass1'), await tab.textContent('#fit-pass2')];
+  let start = performance.now();
+  await tab.click('#fit-make');
+  await tab.waitForFunction(() => !document.getElementById('fit-save').hidden || document.getElementById('fit-make-message').textContent !== '',
+    undefined, { timeout: 600000 });
+  const pageSeconds = (performance.now() - start) / 1000;
+  const failed = await tab.textContent('#fit-make-message');
+  let pageBytes = NaN;
+  if (failed === '') {
+    const [download] = await Promise.all([tab.waitForEvent('download'), tab.click('#fit-save')]);
+    const saved = join(folder, 'page.webm');
+    await download.saveAs(saved);
+    pageBytes = statSync(saved).size;
+  }
+
+  // ffmpeg: quorvel-cli's encode where it is built, else the page's two
+  // commands, which name the clip and output.webm in this folder.
+  const cli = new URL('../build/native/cli/quorvel-cli', import.meta.url).pathname;
+  const byCli = existsSync(cli);
+  const output = join(folder, 'output.webm');
+  start = performance.now();
+  const runs = byCli
+    ? [spawnSync(cli, ['--target', `${target} B`, '--container', 'webm', '--encode', clip, output], { cwd: folder, encoding: 'utf8' })]
+    : passes.map((command) => spawnSync('sh', ['-c', command], { cwd: folder, encoding: 'utf8' }));
+  const ffmpegSeconds = (performance.now() - start) / 1000;
+  const ffmpegFailed = runs.find((run) => run.status !== 0);
+  const ffmpegBytes = !ffmpegFailed && existsSync(output) ? statSync(output).size : NaN;
+
+  const share = (bytes) => (Number.isNaN(bytes) ? 'no file' : `${((bytes / target) * 100).toFixed(1)} % of the target`);
+  const [pageFps, ffmpegFps] = [frames / pageSeconds, frames / ffmpegSeconds];
+  console.log(`encode                ${frames} frames of 640x360 at ${fps} fps with sound, to ${target} bytes in webm (VP9 and Opus)`);
+  console.log(`  page                ${pageFps.toFixed(1)} fps (${pageSeconds.toFixed(1)} s), ${share(pageBytes)}${failed ? `: ${failed}` : ''}`);
+  console.log(`  ffmpeg              ${ffmpegFps.toFixed(1)} fps (${ffmpegSeconds.toFixed(1)} s, ${byCli ? 'quorvel-cli --encode' : "the page's two passes"}), ${share(ffmpegBytes)}${ffmpegFailed ? `: ${ffmpegFailed.stderr.trim().split('\n').at(-1)}` : ''}`);
+  console.log(`  ratio               the page at ${(pageFps / ffmpegFps).toFixed(2)}x ffmpeg's frames per second`);
 }

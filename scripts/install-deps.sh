@@ -40,6 +40,7 @@ test_packages=(
   wine wine64 fonts-wine                        # the Windows dialog's tests
   lld-14 wasi-libc libc++-14-dev-wasm32         # the web page's module and the core's tests on WebAssembly
   libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  binaryen                                      # wasm-opt, which clang runs on the page's module
   chromium                                      # the web page's browser tests
   xorriso udftools                              # measuring the media presets, fit/MediaPresets.def
   ffmpeg                                        # the fit's real encodes, --probe and the quoting tests

@@ -4,11 +4,14 @@
 // style and script, by their hashes, and a worker that it starts itself.
 // The worker's script goes in gzipped, which the page undoes only once a
 // video is chosen, so that the first paint reads a third of its bytes.
+// The style and the script go in minified by the esbuild that npm ci
+// installs at the repository's root, as the worker's script is.
 // Refuses a module that imports anything the page does not provide.
 //   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png
 //                      --worker media-worker.min.js --worker-notice notice.json --out quorvel.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
@@ -46,8 +49,22 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 const escapeHtml = (text) =>
   text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
-const style = read('quorvel.css').trim();
-const script = read('quorvel.js').trim();
+let esbuild;
+try {
+  esbuild = createRequire(import.meta.url)('esbuild');
+} catch (error) {
+  fail(`${error.message}: run 'npm ci' at the repository's root`);
+}
+// Minified only: no syntax is lowered, so the page runs what its source says.
+function minified(name, loader) {
+  try {
+    return esbuild.transformSync(read(name), { loader, minify: true, legalComments: 'none', logLevel: 'silent' }).code.trim();
+  } catch (error) {
+    fail(`${name}: ${error.message}`);
+  }
+}
+const style = minified('quorvel.css', 'css');
+const script = minified('quorvel.js', 'js');
 const data = readFileSync(options.data, 'utf8').trim();
 // Inside a script element, "<!--" would let a later "<script" change where
 // the element ends.
