@@ -156,6 +156,7 @@ async function readSource(file) {
     const width = await video.getCodedWidth();
     const height = await video.getCodedHeight();
     const pixelAspect = await video.getPixelAspectRatio();
+    const rotation = await video.getRotation();
     const seconds = timing.spanTicks / timing.ticksPerSecond;
     return {
       source: {
@@ -164,6 +165,7 @@ async function readSource(file) {
           width,
           height,
           displayAspect: (width * pixelAspect.num) / (pixelAspect.den * height),
+          rotation,  // clockwise, in degrees, as the picture is shown
           seconds,
           bitRate: Math.floor((bytes * 8) / (await rateSeconds(input, matroska, seconds, start, audio))),
           timing,
@@ -232,7 +234,11 @@ async function encodeAttempt(id, { file, profile, videoBitRate, audioBitRate, co
     const target = stream ? new StreamTarget(pageStream(id, written), { chunked: true, chunkSize: kStreamChunkBytes }) : new BufferTarget();
     const output = new Output({ format: container.format(), target });
     // The fit's own picture (fit::ScaledWidth), not one the library derives.
-    const size = scale ? { width: scale.width, height: scale.height, fit: 'fill' } : {};
+    // The fit's picture lies as the frames are stored; the library's as they
+    // are shown, so a clip shown turned a quarter (a phone's upright video)
+    // gets it turned alike.
+    const turned = scale && (await (await input.getPrimaryVideoTrack()).getRotation()) % 180 !== 0;
+    const size = scale ? { width: turned ? scale.height : scale.width, height: turned ? scale.width : scale.height, fit: 'fill' } : {};
     const conversion = await Conversion.init({
       input,
       output,

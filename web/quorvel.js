@@ -498,7 +498,7 @@
     writeField(idOfKey('frames'), rate.frames);
     section.input.value = file.name;
     showList(section.source, [
-      `Picture: ${video.width} × ${video.height}, ${video.codec}`,
+      `Picture: ${video.width} × ${video.height}, ${video.codec}${video.rotation ? `, shown turned ${video.rotation}°` : ''}`,
       `Frames: ${rate.frames} at ${rate.fps} fps, ${rate.variable ? 'a variable' : 'a constant'} rate`,
       `Length: ${video.seconds.toFixed(3)} s`,
       ...(audio.length === 0 ? ['Sound: none'] : audio.map((track, i) =>

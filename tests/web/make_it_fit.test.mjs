@@ -42,6 +42,9 @@ const path = (name) => join(scratch, name);
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quorvel-make-it-fit-'));
   makeSources(scratch, kSources);
+  // A phone's upright clip: the tall one's frames (stored 320x240), shown
+  // turned a quarter; ffmpeg writes the turn only as it copies.
+  makeSources(scratch, [{ name: 'upright.mp4', make: ['-i', path('tall noisy.mp4'), '-c', 'copy', '-metadata:s:v:0', 'rotate=90'] }]);
   browser = await launchBrowser();
 });
 after(async () => {
@@ -243,28 +246,43 @@ for (const kase of kCases) {
   });
 }
 
-test('a height chosen below the source\'s: the saved file has that picture, as the fit computes its width, and fits', async () => {
-  await withPage(browser.context, async (page) => {
-    await ready(page, { name: 'tall noisy.mp4', container: 'webm', target: '150000' });
-    await page.selectOption('#fit-height', '144');
-    assert.match(await page.textContent('#fit-picture'), /^Picture: +192x144 at 25 fps: /);
-    assert.match(await page.textContent('#fit-pass2'), /-vf scale=192:144,setsar=1 /);
-    await makeItFit(page);
-    assert.equal(await page.textContent('#fit-make-message'), '');
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
-    const saved = path('saved at 144 lines.webm');
-    await download.saveAs(saved);
-    const bytes = statSync(saved).size;
-    assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
-    const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', saved], { encoding: 'utf8' });
-    assert.equal(run.stdout.trim(), '192,144');
-    assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
-    assert.equal(framesAndLength(saved).frames, framesAndLength(path('tall noisy.mp4')).frames);
-    results.push({ name: 'tall noisy.mp4 at 144 lines', madeAs: 'browser-webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
-      attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
-      frames: framesAndLength(saved).frames });
+// The picture as a player shows it: the stored one, turned by its rotation.
+function shownPicture(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height:stream_side_data=rotation',
+    '-of', 'json', file], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const stream = JSON.parse(run.stdout).streams[0];
+  const rotation = (stream.side_data_list || []).find((data) => data.rotation !== undefined)?.rotation ?? 0;
+  return rotation % 180 === 0 ? `${stream.width}x${stream.height}` : `${stream.height}x${stream.width}`;
+}
+
+// The height is the stored picture's, as the fit plans it; a clip shown
+// turned a quarter (a phone's upright video) comes out turned alike, not
+// squeezed into the stored shape.
+for (const { name, shown } of [{ name: 'tall noisy.mp4', shown: '192x144' }, { name: 'upright.mp4', shown: '144x192' }]) {
+  test(`a height chosen below the source's, "${name}": the saved file has that picture, as the fit computes its width, shown ${shown}, and fits`, async () => {
+    await withPage(browser.context, async (page) => {
+      await ready(page, { name, container: 'webm', target: '150000' });
+      await page.selectOption('#fit-height', '144');
+      assert.match(await page.textContent('#fit-picture'), /^Picture: +192x144 at 25 fps: /);
+      assert.match(await page.textContent('#fit-pass2'), /-vf scale=192:144,setsar=1 /);
+      await makeItFit(page);
+      assert.equal(await page.textContent('#fit-make-message'), '');
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+      const saved = path(`saved ${name} at 144 lines.webm`);
+      await download.saveAs(saved);
+      const bytes = statSync(saved).size;
+      assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
+      assert.equal(shownPicture(saved), shown);
+      assert.equal(shownPicture(path(name)), shown === '192x144' ? '320x240' : '240x320', 'the source as made');
+      assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
+      assert.equal(framesAndLength(saved).frames, framesAndLength(path(name)).frames);
+      results.push({ name: `${name} at 144 lines`, madeAs: 'browser-webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
+        attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
+        frames: framesAndLength(saved).frames });
+    });
   });
-});
+}
 
 // Chromium's VP9 writes no less than about 70 KB for these 66 noisy frames
 // whatever the rate asked: four attempts over, none offered.
