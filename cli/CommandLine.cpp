@@ -164,11 +164,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             case OptionAction::HEIGHT: {
                 fit.requested = true;
                 const std::optional<fit::HeightChoice> height = fit::ParseHeight(values[0]);
-                if (!height)
-                    return UsageError("--height: '" + values[0] + "' is not an even number of lines from " +
-                                      std::to_string(fit::kLeastHeightLines) + " to " +
-                                      std::to_string(fit::kMostHeightLines) + ", nor " +
-                                      std::string(fit::kAutomaticHeightWord));
+                if (!height) return UsageError(fit::HeightRefusal("--height", values[0], "'", true));
                 fit.heightAutomatic = height->automatic;
                 fit.height = height->lines;
                 break;

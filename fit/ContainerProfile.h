@@ -435,6 +435,13 @@ constexpr const ContainerProfile* FindContainerProfile(std::string_view key,
     return nullptr;
 }
 
+// The profile of that key in either maker's rows (the keys are unique).
+constexpr const ContainerProfile* FindContainerProfileOfEitherMaker(std::string_view key) {
+    for (const ContainerProfile& profile : kContainerProfiles)
+        if (profile.key == key) return &profile;
+    return nullptr;
+}
+
 // The ffmpeg profile one of whose extensions a file name ends in ("out.MKV" too), or none.
 const ContainerProfile* ContainerProfileForFileName(std::string_view fileName);
 

@@ -28,9 +28,8 @@ FitSettingsReading ReadFitSettings(const FitSettingsTexts& texts) {
                    *texts.target);
     }
     if (texts.container) {
-        settings.profile = FindContainerProfile(*texts.container);
-        if (!settings.profile && texts.browserRows)
-            settings.profile = FindContainerProfile(*texts.container, ProfileMaker::BROWSER);
+        settings.profile = texts.browserRows ? FindContainerProfileOfEitherMaker(*texts.container)
+                                             : FindContainerProfile(*texts.container);
         if (!settings.profile) refuse(FitSettingReason::UNKNOWN_PROFILE, *texts.container);
     }
     if (texts.margin) {

@@ -28,4 +28,13 @@ std::optional<HeightChoice> ParseHeight(std::string_view text) {
     return HeightChoice{.lines = lines};
 }
 
+std::string HeightRefusal(std::string_view label, std::string_view text, std::string_view quote,
+                          bool takesAutomatic) {
+    std::string message = std::string(label) + ": " + std::string(quote) + std::string(text) +
+                          std::string(quote) + " is not an even number of lines from " +
+                          std::to_string(kLeastHeightLines) + " to " + std::to_string(kMostHeightLines);
+    if (takesAutomatic) message += ", nor " + std::string(kAutomaticHeightWord);
+    return message;
+}
+
 }  // namespace quorvel::fit

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fit/FitPlan.h"
@@ -46,5 +47,11 @@ struct HeightChoice {
 // An even whole number from kLeastHeightLines to kMostHeightLines (white
 // space after it at most), or kAutomaticHeightWord; else none.
 std::optional<HeightChoice> ParseHeight(std::string_view text);
+
+// Why ParseHeight refused text, in the host's words: "LABEL: QtextQ is not
+// an even number of lines from 16 to 4320", and ", nor auto" where the
+// host takes that word.
+std::string HeightRefusal(std::string_view label, std::string_view text, std::string_view quote,
+                          bool takesAutomatic);
 
 }  // namespace quorvel::fit

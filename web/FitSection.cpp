@@ -62,10 +62,8 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
         std::vector<std::string> errors;
         for (const fit::FitSettingRefusal& refusal : reading.refusals)
             errors.push_back(fit::RefusalMessage(refusal, LabelOf(refusal.reason), "\""));
-        if (!heightTaken)
-            errors.push_back(
-                "Height: \"" + std::string(section.height) + "\" is not an even number of lines from " +
-                std::to_string(fit::kLeastHeightLines) + " to " + std::to_string(fit::kMostHeightLines));
+        // The page measures no height, so "auto" is refused as any other word.
+        if (!heightTaken) errors.push_back(fit::HeightRefusal("Height", section.height, "\"", false));
         out += "false";
         AppendJsonListMember(out, "errors", errors, kEscaping);
         out += '}';

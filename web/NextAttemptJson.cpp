@@ -77,8 +77,7 @@ std::int64_t Whole(double figure) {
 std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal& goal,
                             std::span<const double> attemptFigures) {
     // The page's attempts are its own encodes, of a row of either maker.
-    const fit::ContainerProfile* profile = fit::FindContainerProfile(profileKey, fit::ProfileMaker::BROWSER);
-    if (profile == nullptr) profile = fit::FindContainerProfile(profileKey);
+    const fit::ContainerProfile* profile = fit::FindContainerProfileOfEitherMaker(profileKey);
     if (profile == nullptr) return R"({"step":"none","reason":"unknown_profile"})";
     std::vector<fit::AttemptFigures> attempts;
     for (std::span<const double> rest = attemptFigures; rest.size() >= kAttemptFigures;

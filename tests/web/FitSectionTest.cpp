@@ -83,4 +83,16 @@ TEST(FitSectionJson, AKeyOfNeitherMakerIsRefusedWithFfmpegsProfiles) {
         R"({"ok":false,"errors":["Container: unknown profile \"browser-mkv\"; one of mp4, mkv, webm, avi"]})");
 }
 
+// The page measures no height: "auto" is refused as an odd count is, in the
+// words quorvel-cli's --height uses, bar the word it takes.
+TEST(FitSectionJson, AHeightItCannotTakeIsRefusedAsTheCommandLineRefusesIt) {
+    Dialog dialog;
+    for (const char* height : {"auto", "361", "4322"}) {
+        SCOPED_TRACE(height);
+        EXPECT_EQ(FitSectionJson(dialog, {"10 MiB", "webm", "1", "", "", nullptr, height}),
+                  R"({"ok":false,"errors":["Height: \")" + std::string(height) +
+                      R"(\" is not an even number of lines from 16 to 4320"]})");
+    }
+}
+
 }  // namespace
