@@ -26,7 +26,7 @@ struct SizeUnit {
 
 // kTargetUnits lists these; the empty unit is the dialog's MB.
 constexpr SizeUnit kSizeUnits[] = {
-    {"", kBytesPerMegabyte}, {"B", 1.0},     {"KiB", 1024.0}, {"MiB", 1048576.0},
+    {"", kBytesPerMegabyte}, {"B", 1.0},     {"KiB", 1024.0}, {"MiB", kBytesPerMegabyte},
     {"GiB", 1073741824.0},   {"kB", 1000.0}, {"MB", 1e6},     {"GB", 1e9},
 };
 

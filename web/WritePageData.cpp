@@ -12,6 +12,7 @@
 #include "core/Fields.h"
 #include "core/GeneratedFile.h"
 #include "core/JsonText.h"
+#include "core/Units.h"
 
 #include "fit/ContainerProfile.h"
 #include "fit/ContainerProfileJson.h"
@@ -128,7 +129,8 @@ void AppendFitSection(std::string& out) {
         quorvel::AppendJsonString(out, medium.key, kEscaping);
         AppendMember(out, "label",
                      std::string(medium.name) + ": " +
-                         quorvel::FormatMegabytes(static_cast<double>(medium.largestFileBytes) / 1048576.0) +
+                         quorvel::FormatMegabytes(static_cast<double>(medium.largestFileBytes) /
+                                                  quorvel::kBytesPerMegabyte) +
                          " MB");
         AppendMember(out, "target", std::to_string(medium.largestFileBytes) + " B");
         out += '}';
