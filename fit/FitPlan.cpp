@@ -6,6 +6,7 @@
 #include "core/Conversions.h"
 #include "core/Units.h"
 
+#include "fit/AudioCodec.h"
 #include "fit/TargetSize.h"
 
 namespace quorvel::fit {
@@ -81,15 +82,7 @@ std::int64_t CopiedPackets(const AudioStreamFacts& stream, double seconds) {
 }  // namespace
 
 std::optional<int> SamplesPerCopiedPacket(std::string_view codec) {
-    // Each codec's frame as its encoders write it: AC-3's six blocks of 256,
-    // Opus's 20 ms at its 48 kHz.
-    constexpr struct {
-        std::string_view codec;
-        int samples;
-    } kFrames[] = {{"aac", 1024}, {"mp3", 1152}, {"mp2", 1152}, {"ac3", 1536}, {"eac3", 1536}, {"opus", 960}};
-    for (const auto& frame : kFrames)
-        if (frame.codec == codec) return frame.samples;
-    return std::nullopt;
+    return SamplesPerAudioFrame(codec);
 }
 
 FitFigures ReadFitFigures(const FieldTextViews& texts, std::optional<double> targetBytes) {
