@@ -7,15 +7,40 @@ made once per folder, by ffmpeg's own generators.
 """
 
 import os
-import subprocess
+
+from quorvel_media import run
 
 
-def run(args):
-    completed = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True)
-    if completed.returncode != 0:
-        raise RuntimeError("failed (exit %d): %s\n%s" % (completed.returncode, args, completed.stderr[-2000:]))
-    return completed.stdout
+def moving_picture(size, rate, noise=0):
+    """Moving test pictures, under temporal noise of that strength (0: clean)."""
+    return "testsrc2=size=%s:rate=%s%s,format=yuv420p" % (size, rate,
+                                                          ",noise=alls=%d:allf=t+u" % noise if noise else "")
+
+
+def frames_dropped_at_random(size, noise=0):
+    """Frames dropped at random from 60 fps: a variable rate whose average ffprobe gives apart from 60/1."""
+    return "testsrc2=size=%s:rate=60%s,select='gt(random(0),0.5)',format=yuv420p" % (
+        size, ",noise=alls=%d:allf=t+u" % noise if noise else "")
+
+
+def flat_grey(size, rate):
+    """The simplest picture a clip can have, which costs an encoder the least a frame can."""
+    return "color=gray:size=%s:rate=%s" % (size, rate)
+
+
+def pink_noise(sample_rate):
+    """Stereo pink noise, uncorrelated in each channel, which the audio encoders spend any rate on."""
+    return ("anoisesrc=color=pink:sample_rate=%d:seed=1:amplitude=0.5[l];"
+            "anoisesrc=color=pink:sample_rate=%d:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2"
+            % (sample_rate, sample_rate))
+
+
+def sine(frequency, seconds):
+    return "sine=frequency=%d:sample_rate=48000:duration=%d" % (frequency, seconds)
+
+
+# A blurred fractal zooming in: nothing that fewer lines lose.
+SMOOTH_ZOOM = "mandelbrot=s=640x360:r=25,gblur=sigma=5,format=yuv420p"
 
 
 class Sources:
@@ -24,9 +49,7 @@ class Sources:
         self.size = size
         self.made = {}
         self.sound = os.path.join(folder, "pink.wav")
-        run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "anoisesrc=color=pink:sample_rate=48000:seed=1:amplitude=0.5[l];"
-             "anoisesrc=color=pink:sample_rate=48000:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2",
+        run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", pink_noise(48000),
              "-t", str(longest_seconds + 1), "-c:a", "pcm_s16le", self.sound])
 
     def source(self, picture, rate, sound, seconds):
@@ -34,17 +57,16 @@ class Sources:
         key = (picture, rate, sound, seconds)
         if key in self.made:
             return self.made[key]
-        noise = ",noise=alls=60:allf=t+u" if picture == "noisy" else ""
+        noise = 60 if picture == "noisy" else 0
         stem = "%s-%s-%s-%d" % (picture, rate, "sound" if sound else "silent", seconds)
         if rate == "constant":
             # Raw frames in NUT: exact, and the count in the file.
-            picture_source = "testsrc2=size=%s:rate=25%s,format=yuv420p" % (self.size, noise)
+            picture_source = moving_picture(self.size, 25, noise)
             path = os.path.join(self.folder, stem + ".nut")
             codecs = ["-c:v", "rawvideo", "-c:a", "pcm_s16le"]
         else:
             # Lossless x264 in MP4, which keeps each frame's own time and the average rate.
-            picture_source = "testsrc2=size=%s:rate=60%s,select='gt(random(0),0.5)',format=yuv420p" % (
-                self.size, noise)
+            picture_source = frames_dropped_at_random(self.size, noise)
             path = os.path.join(self.folder, stem + ".mp4")
             codecs = ["-fps_mode", "passthrough", "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast",
                       "-c:a", "aac", "-b:a", "192k"]

@@ -18,7 +18,6 @@ ffmpeg cannot read (truncated, not a video): exit 1, nothing written.
 
 import argparse
 import concurrent.futures
-import importlib.util
 import json
 import os
 import shutil
@@ -33,18 +32,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts"))
 import generated_sources  # noqa: E402  (scripts/, shared with bench/encode_overhead.py)
+import quorvel_media  # noqa: E402  (scripts/: running ffmpeg, the profile table)
+from quorvel_media import decodes_cleanly, run  # noqa: E402
 
-
-def load_fit_end_to_end():
-    """The fit's end-to-end test, for its reading of the profile table."""
-    spec = importlib.util.spec_from_file_location("fit_end_to_end", os.path.join(HERE, "fit_end_to_end.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-FIT = load_fit_end_to_end()
-run = generated_sources.run
 KIB = 1024
 TOLERANCE_BELOW = 0.03   # at least target - margin - 3 %, where the encoder can spend the rate
 SIZE = "160x90"
@@ -87,13 +77,6 @@ def encode(cli, source, output, target, margin, extra=(), env=None):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=env)
     return completed, time.monotonic() - started
-
-
-def decodes_cleanly(path):
-    """ffmpeg's own check: a full decode that prints nothing at level error."""
-    completed = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    return completed.returncode == 0 and completed.stdout == "" and completed.stderr == "", completed.stderr
 
 
 def fit_case(cli, profiles, sources, work, environment, case):
@@ -224,7 +207,7 @@ def main():
     parser.add_argument("--only", help="only this profile's cases")
     parser.add_argument("--jobs", type=int, default=2)
     options = parser.parse_args()
-    profiles = FIT.read_profiles(options.profiles)
+    profiles = quorvel_media.read_profiles(options.profiles, "ffmpeg")
     named = {case[0] for case in FIT_CASES}
     if set(profiles) != named:
         sys.exit("the fit cases must cover the profile table: %s against %s" % (sorted(named), sorted(profiles)))

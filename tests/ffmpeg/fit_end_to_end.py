@@ -33,6 +33,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "scripts"))
+import generated_sources  # noqa: E402  (scripts/: the clips' recipes)
+import quorvel_media  # noqa: E402  (scripts/: running ffmpeg, the profile table)
+from quorvel_media import fraction, run  # noqa: E402
+
 MIB = 1048576
 SAMPLE_RATE = 48000
 TOLERANCE_BELOW = 0.02   # the promise: at least target - margin - 2 %
@@ -75,11 +81,6 @@ def estimated_cost(case):
     return video_mib * 10 if name == "webm" else pixels * (0.06e-6 if name == "avi" else 0.24e-6)
 
 
-def fraction(rate):
-    numerator, _, denominator = rate.partition("/")
-    return int(numerator) / int(denominator or 1)
-
-
 def frame_count(seconds, rate):
     return round(seconds * fraction(rate))
 
@@ -87,13 +88,6 @@ def frame_count(seconds, rate):
 def decimal_rate(rate):
     """The frame rate as a decimal text with enough digits for the frame count."""
     return repr(fraction(rate))
-
-
-def run(args, **keywords):
-    completed = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **keywords)
-    if completed.returncode != 0:
-        raise RuntimeError("failed (exit %d): %s\n%s" % (completed.returncode, args, completed.stderr[-2000:]))
-    return completed.stdout
 
 
 class Sources:
@@ -105,9 +99,7 @@ class Sources:
         self.sound = os.path.join(folder, "pink.wav")
         longest = max(case[1] for case in CASES) + 1
         run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "anoisesrc=color=pink:sample_rate=%d:seed=1:amplitude=0.5[l];"
-             "anoisesrc=color=pink:sample_rate=%d:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2"
-             % (SAMPLE_RATE, SAMPLE_RATE), "-t", str(longest), "-c:a", "pcm_s16le", self.sound])
+             generated_sources.pink_noise(SAMPLE_RATE), "-t", str(longest), "-c:a", "pcm_s16le", self.sound])
 
     def source(self, seconds, rate, size):
         key = (seconds, rate, size)
@@ -115,8 +107,8 @@ class Sources:
             path = os.path.join(self.folder, "source-%d-%s-%s.nut" % (seconds, rate.replace("/", "_"), size))
             frames = frame_count(seconds, rate)
             run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc2=size=%s:rate=%s,noise=alls=60:allf=t+u,format=yuv420p" % (size, rate),
-                 "-i", self.sound, "-frames:v", str(frames), "-t", repr(frames / fraction(rate)),
+                 generated_sources.moving_picture(size, rate, noise=60), "-i", self.sound,
+                 "-frames:v", str(frames), "-t", repr(frames / fraction(rate)),
                  "-map", "0:v", "-map", "1:a", "-c:v", "rawvideo", "-c:a", "pcm_s16le", path])
             self.made[key] = path
         return self.made[key]
@@ -124,8 +116,7 @@ class Sources:
 
 def read_profiles(path):
     """The build's profile table's ffmpeg rows, {key: profile} in its order (the browser's rows have no commands)."""
-    with open(path) as text:
-        return {profile["key"]: profile for profile in json.load(text)["profiles"] if profile["maker"] == "ffmpeg"}
+    return quorvel_media.read_profiles(path, "ffmpeg")
 
 
 def untested(profiles):
@@ -142,23 +133,8 @@ def plan(cli, case, source, output, extra=()):
     return json.loads(printed)
 
 
-def encode(commands, folder):
-    """Runs the two commands as printed; returns the CPU seconds they took."""
-    if len(commands) != 2:
-        raise RuntimeError("expected two commands, got %r" % (commands,))
-    cpu = 0.0
-    for command in commands:
-        with tempfile.TemporaryFile() as messages:
-            child = subprocess.Popen(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
-                                     stdout=messages, stderr=messages)
-            _, status, usage = os.wait4(child.pid, 0)
-            child.returncode = os.waitstatus_to_exitcode(status)
-            cpu += usage.ru_utime + usage.ru_stime
-            if child.returncode != 0:
-                messages.seek(0)
-                raise RuntimeError("failed (exit %d): %s\n%s" % (child.returncode, command,
-                                                                  messages.read()[-2000:].decode(errors="replace")))
-    return cpu
+# Runs the two commands as printed; returns the CPU seconds they took.
+encode = quorvel_media.run_shell_commands
 
 
 def label(case):

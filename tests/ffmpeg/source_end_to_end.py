@@ -24,23 +24,20 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "scripts"))
+import generated_sources  # noqa: E402  (scripts/: the clips' recipes)
+from quorvel_media import decodes_cleanly, run, run_shell_commands  # noqa: E402
+
 SECONDS = 10
-NOISY = "testsrc2=size=128x72:rate=25,noise=alls=40:allf=t+u,format=yuv420p"
-LARGER = NOISY.replace("128x72", "256x144")
-# A blurred fractal zooming in: nothing that fewer lines lose, so that at a
-# starved rate a smaller height scores better (measured: 144 lines, SSIM
-# 0.956 against 0.907 at 360).
-SMOOTH = "mandelbrot=s=640x360:r=25,gblur=sigma=5,format=yuv420p"
+NOISY = generated_sources.moving_picture("128x72", 25, noise=40)
+LARGER = generated_sources.moving_picture("256x144", 25, noise=40)
+# At a starved rate a smaller height scores better here (measured: 144
+# lines, SSIM 0.956 against 0.907 at 360).
+SMOOTH = generated_sources.SMOOTH_ZOOM
 # Frames dropped at random from 60 fps: ffprobe gives 60/1 and the average apart.
 VARYING = ("testsrc2=size=128x72:rate=60,noise=alls=40:allf=t+u,format=yuv420p,"
            "select='lt(random(1)\\,0.5)'")
-
-
-def run(args, **keywords):
-    completed = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **keywords)
-    if completed.returncode != 0:
-        raise RuntimeError("failed (exit %d): %s\n%s" % (completed.returncode, args, completed.stderr[-2000:]))
-    return completed.stdout
 
 
 def make(folder, name, video, sounds, video_options=("-c:v", "libx264", "-crf", "20")):
@@ -62,7 +59,7 @@ def make(folder, name, video, sounds, video_options=("-c:v", "libx264", "-crf", 
 
 
 def sine(frequency):
-    return "sine=frequency=%d:sample_rate=48000:duration=%d" % (frequency, SECONDS)
+    return generated_sources.sine(frequency, SECONDS)
 
 
 def streams(path):
@@ -82,20 +79,11 @@ def of_type(found, kind):
 
 
 def encode(commands, folder):
-    if len(commands) != 2:
-        raise RuntimeError("expected two commands, got %r" % (commands,))
-    for command in commands:
-        completed = subprocess.run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if completed.returncode != 0:
-            raise RuntimeError("failed (exit %d): %s\n%s" % (completed.returncode, command,
-                                                              completed.stdout[-2000:].decode(errors="replace")))
+    run_shell_commands(commands, folder)
 
 
 def decodes(path):
-    completed = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    return completed.returncode == 0 and completed.stdout == ""
+    return decodes_cleanly(path)[0]
 
 
 # Each case: (name, source name, target KiB, output extension, options, check).
