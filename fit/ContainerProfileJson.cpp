@@ -93,6 +93,24 @@ void AppendOverheadMember(std::string& out, const ContainerOverhead& overhead) {
     out += '}';
 }
 
+// An encoder's row of the table, for the measuring scripts: its options, the
+// faster ones that write packets alike, the container its measured streams
+// are kept in, and its rates.
+void AppendEncoderJson(std::string& out, std::string_view kind, ProfileMaker maker, std::string_view encoder,
+                       std::string_view options, std::string_view fastOptions,
+                       std::string_view streamExtension, JsonEscaping escaping) {
+    if (out.back() != '[') out += ',';
+    out += "\n{\"kind\":";
+    AppendJsonString(out, kind, escaping);
+    AppendJsonMember(out, "maker", MakerKey(maker), escaping);
+    AppendJsonMember(out, "encoder", encoder, escaping);
+    AppendWordsMember(out, "options", options, escaping);
+    AppendWordsMember(out, "fastOptions", fastOptions, escaping);
+    AppendJsonMember(out, "streamExtension", streamExtension, escaping);
+    AppendRatesMember(out, "rates", detail::MeasuredRates(maker, encoder).value());
+    out += '}';
+}
+
 }  // namespace
 
 std::string_view MakerKey(ProfileMaker maker) {
@@ -141,6 +159,12 @@ std::string ContainerProfileTableJson() {
         out += '\n';
         AppendContainerProfileJson(out, profile, kEscaping, true);
     }
+    out += "],\"encoders\":[";
+#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
+    AppendEncoderJson(out, "video", ProfileMaker::maker, encoder, options, fast, stream, kEscaping);
+#define AUDIO_ENCODER(name, maker, encoder, codec, options, rateRule, sampleRate, stream) \
+    AppendEncoderJson(out, "audio", ProfileMaker::maker, encoder, options, "", stream, kEscaping);
+#include "fit/ContainerProfiles.def"
     out += "]}\n";
     return out;
 }

@@ -51,11 +51,12 @@ import json
 import math
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
 import textwrap
+
+import generated_sources
+from quorvel_media import ffmpeg, ffmpeg_version, fraction, packet_sums, read_profile_table, require_ffmpeg
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEF_FILE = os.path.join(ROOT, "fit", "ContainerOverheads.def")
@@ -65,22 +66,12 @@ LENGTHS = (10, 30, 60, 120)   # seconds; the longest sets the sources' length
 AUDIO_KBIT = (64, 192)
 
 # The video sources are encoded as the profile's commands encode them, with
-# its video options, except where an encoder has a faster setting that writes
-# packets alike: only the packets' count, sizes, key frames and order matter
-# to a container. VP9 runs at realtime speed here instead of the profile's
-# "-deadline good -row-mt 1" and its passes' -cpu-used; x264 keeps the
-# profile's "-preset medium", whose B-frame structure the container sees.
-# One pass, at VIDEO_BITS: the rate control does not matter here either.
-FAST_VIDEO_OPTIONS = {"libvpx-vp9": ["-deadline", "realtime", "-cpu-used", "8"]}
-# Each source stream is kept in a container that holds its timestamps
-# exactly as the encoder made them (Matroska's milliseconds would leave a
-# 30000/1001 stream with uneven frame durations, which costs MP4 a table
-# entry a frame that a real encode does not). A choice of this measurement,
-# not of a profile: the profile's own container is the one measured, and
-# need not keep what another container's muxing would read.
-SOURCE_EXTENSIONS = {"libx264": "mp4", "libvpx-vp9": "webm", "mpeg4": "avi",
-                     "aac": "m4a", "libopus": "webm", "libmp3lame": "avi"}
-
+# its video options, except where its encoder's row of the table gives
+# faster options that write packets alike; one pass, at VIDEO_BITS: the rate
+# control does not matter here. Each source stream is kept in the container
+# its encoder's row names, one that holds its timestamps exactly. Both are
+# choices of this measurement, not of a profile: the profile's own container
+# is the one measured.
 # Moving pictures with heavy noise at a small size (so that the packets are a
 # few kilobytes, as in a real encode at these rates); uncorrelated pink noise
 # in each channel.
@@ -105,14 +96,20 @@ CHECK_TOLERANCE_EXCESS = 0.25
 
 
 def read_profiles(path):
-    """The build's profile table, {key: profile} in the table's order, the rows of both makers."""
-    with open(path) as text:
-        return {profile["key"]: profile for profile in json.load(text)["profiles"]}
+    """The build's profile table, {key: profile} in the table's order, the rows of both makers, each with its
+    ffmpeg encoders' rows ("videoEncoderRow", "audioEncoderRow")."""
+    table = read_profile_table(path)
+    encoders = {(row["maker"], row["kind"], row["encoder"]): row for row in table["encoders"]}
+    profiles = {}
+    for profile in table["profiles"]:
+        profile["videoEncoderRow"] = encoders[(profile["maker"], "video", profile["videoEncoder"])]
+        profile["audioEncoderRow"] = encoders[(profile["maker"], "audio", profile["audioEncoder"])]
+        profiles[profile["key"]] = profile
+    return profiles
 
 
 def video_options(profile):
-    return ["-c:v", profile["videoEncoder"],
-            *FAST_VIDEO_OPTIONS.get(profile["videoEncoder"], profile["videoOptions"])]
+    return ["-c:v", profile["videoEncoder"], *(profile["videoEncoderRow"]["fastOptions"] or profile["videoOptions"])]
 
 
 def audio_options(profile):
@@ -128,43 +125,12 @@ def encoder_rate(profile, bits_per_second):
     return written
 
 
-def run(args):
-    completed = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if completed.returncode != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(args), completed.stderr.strip()))
-    return completed.stdout
-
-
-def ffmpeg(*args):
-    run(["ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", *args])
-
-
-def packet_bytes(path):
-    """The sum of the packets' sizes and the packet count of each stream."""
-    totals = {}
-    for line in run(["ffprobe", "-v", "error", "-show_entries", "packet=stream_index,size",
-                     "-of", "csv=p=0", path]).split():
-        stream, size = (int(x) for x in line.split(",")[:2])
-        count, total = totals.get(stream, (0, 0))
-        totals[stream] = (count + 1, total + size)
-    return totals
-
-
-def fraction(rate):
-    numerator, _, denominator = rate.partition("/")
-    return int(numerator) / int(denominator or 1)
-
-
 def noise_video(rate, seconds):
-    return ["-f", "lavfi", "-i", "testsrc2=size=%s:rate=%s,noise=alls=60:allf=t+u,format=yuv420p" % (VIDEO_SIZE, rate),
-            "-t", str(seconds)]
+    return ["-f", "lavfi", "-i", generated_sources.moving_picture(VIDEO_SIZE, rate, noise=60), "-t", str(seconds)]
 
 
 def pink_noise(seconds, sample_rate):
-    return ["-f", "lavfi", "-i",
-            "anoisesrc=color=pink:sample_rate=%d:seed=1:amplitude=0.5[l];"
-            "anoisesrc=color=pink:sample_rate=%d:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2"
-            % (sample_rate, sample_rate), "-t", str(seconds)]
+    return ["-f", "lavfi", "-i", generated_sources.pink_noise(sample_rate), "-t", str(seconds)]
 
 
 def make_sources(folder, pool, profiles):
@@ -172,19 +138,19 @@ def make_sources(folder, pool, profiles):
     jobs, seconds = [], max(LENGTHS)
     videos, audios = {}, {}
     for profile in profiles.values():
-        codec = profile["videoEncoder"]
+        extension = profile["videoEncoderRow"]["streamExtension"]
         for rate in FRAME_RATES:
             key = (tuple(video_options(profile)), rate)
             if key not in videos:
                 videos[key] = os.path.join(folder, "video-%d-%s.%s" % (len(videos), rate.replace("/", "_"),
-                                                                         SOURCE_EXTENSIONS[codec]))
+                                                                         extension))
                 jobs.append(noise_video(rate, seconds) + video_options(profile) +
                             ["-b:v", str(VIDEO_BITS), videos[key]])
-        codec = profile["audioEncoder"]
+        extension = profile["audioEncoderRow"]["streamExtension"]
         for kbit in AUDIO_KBIT:
             key = (tuple(audio_options(profile)), kbit)
             if key not in audios:
-                audios[key] = os.path.join(folder, "audio-%d-%d.%s" % (len(audios), kbit, SOURCE_EXTENSIONS[codec]))
+                audios[key] = os.path.join(folder, "audio-%d-%d.%s" % (len(audios), kbit, extension))
                 jobs.append(pink_noise(seconds, profile["audioSampleRate"]) + audio_options(profile) +
                             ["-b:a", str(kbit * 1024), audios[key]])
     list(pool.map(lambda job: ffmpeg(*job), jobs))
@@ -214,7 +180,7 @@ def measure_mux(folder, videos, audios, profile, rate, video_seconds, audio_seco
     # The profile's video options as its pass 2 gives them: on a copy the
     # encoder's own do nothing, and a tag (-vtag) is kept as the commands set it.
     ffmpeg(*inputs, *maps, "-c", "copy", *profile["videoOptions"], "-f", profile["muxer"], output)
-    streams = packet_bytes(output)
+    streams = packet_sums(output)
     size = os.path.getsize(output)
     os.remove(output)
     frames = streams[0][0]
@@ -245,7 +211,7 @@ def measure_excess(folder, pool, profiles):
         output = os.path.join(folder, "excess-%s-%d-%d.mka" % (name, kbit, seconds))
         rate = encoder_rate(profile, kbit * 1024)
         ffmpeg(*pink_noise(seconds, profile["audioSampleRate"]), *audio_options(profile), "-b:a", str(rate), output)
-        written = packet_bytes(output)[0][1]
+        written = packet_sums(output)[0][1]
         os.remove(output)
         nominal = rate * seconds / 8
         return name, kbit, seconds, 100.0 * (written - nominal) / nominal
@@ -319,11 +285,6 @@ def tolerance_under(case):
 
 def tolerance_over(case):
     return CHECK_TOLERANCE_BYTES + CHECK_TOLERANCE_OVER * case["size"]
-
-
-def ffmpeg_version():
-    first = run(["ffmpeg", "-hide_banner", "-version"]).splitlines()[0]
-    return first.split(" Copyright")[0]
 
 
 def row_line(name, constants, excess, measured, measured_with):
@@ -465,9 +426,7 @@ def main():
     selected = {name: profile for name, profile in profiles.items()
                 if options.profile in (None, name) and profile["maker"] == maker}
     measured_with, how = None, None
-    for tool in ("ffmpeg", "ffprobe"):
-        if not shutil.which(tool):
-            sys.exit("%s is missing: apt-get install ffmpeg" % tool)
+    require_ffmpeg()
 
     started = datetime.datetime.now()
     if options.from_figures:
