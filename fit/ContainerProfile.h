@@ -135,6 +135,8 @@ constexpr ContainerProfile Measured(ContainerProfile profile) {
     return profile;
 }
 
+// The table's lists and encoders, each named after its row; an encoder whose
+// rates or codec the measured tables lack does not compile.
 #define PROFILE_WORDS(name, ...) inline constexpr std::string_view k##name[] = {__VA_ARGS__};
 #define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
     inline constexpr VideoEncoderSettings kVideo##name{encoder,                                  \

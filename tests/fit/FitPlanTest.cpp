@@ -305,8 +305,9 @@ TEST(PlanFit, RatesOutsideTheEncodersRangeDoNotFit) {
         {"aac_at_24_kbit", "mkv", 24, 1e9, FitStatus::FITS, RateLimit::NONE, 0},
         // LAME writes a standard rate whatever it is asked, so MP3 never leaves its range.
         {"mp3_clamped", "avi", 1, 1e9, FitStatus::FITS, RateLimit::NONE, 0},
-        {"mpeg4_below_8000", "avi", 0, 80000.0, FitStatus::RATE_OUT_OF_RANGE, RateLimit::VIDEO_BELOW_LOWEST,
-         8000},
+        // mpeg4: 300 bits a frame, 7500 bit/s at 25 fps.
+        {"mpeg4_below_7500", "avi", 0, 80000.0, FitStatus::RATE_OUT_OF_RANGE, RateLimit::VIDEO_BELOW_LOWEST,
+         7500},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
