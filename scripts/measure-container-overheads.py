@@ -8,7 +8,7 @@ each audio encoder writes above its nominal rate, with the installed ffmpeg.
 writes fit/ContainerOverheads.def, or with --check measures again and compares
 with it; --profile measures that profile's row alone (and writes that row's
 line alone, keeping the others). The profiles are the build's table
-(quorvel_profile_table writes it from fit/ContainerProfile.h): their encoders
+(quorvel_profile_table writes it from fit/ContainerProfiles.def): their encoders
 and options, muxers, sample rates, audio frames and rate rules.
 
 The overhead: encoded streams whose packets we know (ffprobe lists every one)
@@ -303,8 +303,8 @@ def unique(items):
 
 # The .def's comment: a heading, then one paragraph for each maker's rows,
 # each written by the script that measures them and kept by the other.
-DEF_HEADING = ("// The measured overheads of the profile table's rows (fit/ContainerProfile.h), each row's tool and date"
-               " after it.\n// Do not edit by hand: run the script again (--profile NAME for one row).")
+DEF_HEADING = ("// The measured overheads of the profile table's rows (fit/ContainerProfiles.def), each row's tool"
+               " and date after it.\n// Do not edit by hand: run the script again (--profile NAME for one row).")
 DEF_COLUMNS = ("// CONTAINER_OVERHEAD(profile, fixed bytes, bytes per video frame, bytes per audio packet,\n"
                "//                    bytes per second, audio excess in percent)")
 PARAGRAPH_OPENINGS = {"ffmpeg": "ffmpeg's rows: ", "browser": "The browser's rows: "}
