@@ -3,6 +3,7 @@
 // argument vector and no shell, so that no file name can become a command.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -24,7 +25,11 @@ inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
     "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
-    ":format=duration,start_time,bit_rate:packet=stream_index,size";
+    ":format=duration,start_time,bit_rate,format_name:packet=stream_index,size";
+// ffprobe's format_name of the demuxers that read other files a text names
+// (a playlist's segments, a concatenation's parts, a package's tracks): such
+// an INPUT would have each pass open files the user never named.
+inline constexpr std::array<std::string_view, 4> kFormatsOfOtherFiles{"hls", "dash", "concat", "imf"};
 // Of the answer besides its packets' lines, and of ffprobe's messages.
 inline constexpr std::size_t kProbeOutputLimit = 1 << 20;
 
@@ -44,7 +49,7 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
 // (avg_frame_rate, else r_frame_rate; where the rate varies, the stored frames
 // over the video's span) and the count (nb_frames, else its packets, else
 // the stream's or the file's duration times the rate, rounded), which must be
-// one the dialog can hold.
+// one the dialog can hold. A format of kFormatsOfOtherFiles is refused.
 ProbeOutcome ReadProbeOutput(std::string_view output);
 ProbeOutcome ReadProbeOutput(const FlatAnswer& answer);
 

@@ -115,7 +115,9 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     std::array<PassWords, 2> passes;
     for (std::size_t pass = 0; pass < 2; ++pass) {
         PassWords& words = passes[pass];
-        words = {{"ffmpeg"}, {"-i"}, NameWord(files.input), {"-map"}, {"0:v:0"}};
+        words = {{"ffmpeg"}};
+        for (const std::string_view option : kInputProtocolOptions) words.push_back({std::string(option)});
+        words.insert(words.end(), {{"-i"}, NameWord(files.input), {"-map"}, {"0:v:0"}});
         if (pass == 1 && sound) words.insert(words.end(), {{"-map"}, {audioMap}});
         words.insert(words.end(), video.begin(), video.end());
         AppendPassOptions(words, profile.video.passOptions[pass], files.passLog);

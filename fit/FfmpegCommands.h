@@ -25,6 +25,11 @@ std::string ShellQuote(std::string_view word);
 // behind "./". An absolute name is always a file.
 std::string FfmpegFileName(std::string_view name);
 
+// Given before INPUT's name, to ffprobe and to each pass: INPUT is read as a
+// local file, and what it names inside (a playlist's segments, an SDP's
+// streams) can reach no network.
+inline constexpr std::array<std::string_view, 2> kInputProtocolOptions{"-protocol_whitelist", "file"};
+
 // Why a name cannot go into a pass, or none: a control character (bytes 0
 // to 31 and 127) would break the pass over lines, and a shell that runs
 // them line by line would run the rest as a command of its own. role is

@@ -191,7 +191,7 @@ std::string WithRate(std::string text, std::int64_t rate) {
 TEST(FfmpegPasses, TheSoundAndThePictureGoIntoBothPassesAsPlanned) {
     const AudioStreamFacts stream = Stream(1, "aac", 48000, 128000, 500000, 2813);
     const FitSource copied{.audio = AudioMode::COPY, .copiedAudio = {&stream, 1}};
-    const std::string head = "ffmpeg -i 'in.mkv' -map 0:v:0";
+    const std::string head = "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0";
     const std::string video = "-c:v libx264 -preset medium -b:v {rate}";
     const std::string pass1 = " -fps_mode cfr -passlogfile 'out.mp4' -pass 1 -an -f null /dev/null";
     const std::string pass2 = " -fps_mode cfr -passlogfile 'out.mp4' -pass 2";
