@@ -67,13 +67,17 @@ ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
                                "), not a video file; give the video itself");
         formats.remove_prefix(std::min(formats.size(), format.size() + 1));
     }
-    const FlatFields* video = FirstVideoStream(answer);
+    const FlatFields* video = ChosenVideoStream(answer);
     if (video == nullptr) return Failure("no video stream");
 
     std::optional<Ratio> rate = ReadRatio(FieldOf(*video, "avg_frame_rate"), '/');
     if (!rate) rate = ReadRatio(FieldOf(*video, "r_frame_rate"), '/');
     if (!rate) return Failure("the video stream has no frame rate");
     const SourceFacts source = ReadSourceFacts(answer);
+    if (const VideoSpan span = VideoSpanOf(answer, *video); span.truncated)
+        return Failure("the video's packets span " + FixedDecimalText(*span.seconds, 2) + " s of the " +
+                       FixedDecimalText(*span.headerSeconds, 2) +
+                       " s its header gives; the file is truncated or damaged");
     // Where the rate varies, its frames over its span: Matroska's headers give
     // the stamps' rate, which would make the clip shorter than it is.
     const double framesPerSecond =
@@ -84,7 +88,7 @@ ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
     std::optional<std::int64_t> frames = ReadWholeNumber(FieldOf(*video, "nb_frames"));
     if (!frames || *frames <= 0) frames = source.storedFrames;
     if (!frames || *frames <= 0) {
-        const std::optional<double> seconds = VideoSeconds(answer, *video);
+        const std::optional<double> seconds = source.videoSeconds;
         if (!seconds) return Failure("the video stream has neither a frame count nor a duration");
         const double count = std::round(*seconds * static_cast<double>(rate->numerator) /
                                         static_cast<double>(rate->denominator));

@@ -1,6 +1,9 @@
 // What a source holds, read from ffprobe's flat answers: real answers of
 // small generated sources (ffmpeg 5.1), answers with figures out of range,
 // and one run of the real ffprobe on generated files.
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -337,7 +340,7 @@ std::string VideoAnswer(const std::string& fields) {
 AudioStreamFacts Audio(std::optional<std::int64_t> index, std::string codec,
                        std::optional<std::int64_t> sampleRate, std::optional<std::int64_t> channels,
                        std::optional<std::int64_t> bitRate) {
-    return {index, std::move(codec), sampleRate, channels, bitRate, {}, {}};
+    return {index, std::move(codec), sampleRate, channels, bitRate, {}, {}, {}};
 }
 
 void ExpectFacts(const SourceFacts& actual, const SourceFacts& expected) {
@@ -687,6 +690,79 @@ TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
     EXPECT_EQ(probedSilent.source.storedFrames, 50);
     ASSERT_TRUE(probedSilent.source.displayAspect.has_value());
     EXPECT_NEAR(*probedSilent.source.displayAspect, kWide, 1e-12);
+}
+
+// Matroska keeps the segment's duration as an 8-byte float of milliseconds
+// (element 0x4489, size 0x88): the header made to say another length.
+bool SetMatroskaDuration(const std::string& file, double milliseconds) {
+    std::ifstream in(file, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = data.find("\x44\x89\x88");
+    if (at == std::string::npos) return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &milliseconds, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        data[at + 3 + static_cast<std::size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+    return true;
+}
+
+// The header against the packets, and the still pictures a file may hold
+// in a video stream's place, with the real ffprobe on generated files.
+TEST(ProbeVideo, HoldsTheHeaderToThePacketsAndTakesNoStillPictureForTheVideo) {
+    const ScratchFolder folder("header-and-packets");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string noisy = "-f lavfi -i testsrc2=s=128x72:r=25:d=4,noise=alls=40:allf=t+u";
+    const std::string script = "set -e; cd '" + folder.Path() +
+                               "'; f='ffmpeg -nostdin -v error';"
+                               "$f " +
+                               noisy +
+                               " -c:v libx264 clip.mkv; cp clip.mkv lying.mkv;"
+                               "head -c $(( $(stat -c %s clip.mkv) * 955 / 1000 )) clip.mkv > cut.mkv;"
+                               "$f -f lavfi -i testsrc2=s=64x36 -frames:v 1 cover.png;"
+                               "$f -i cover.png " +
+                               noisy +
+                               " -map 0 -map 1 -c:v:0 png -c:v:1 libx264 -bf 0 cover-first.mkv;"
+                               "$f -f lavfi -i sine=d=3 -i cover.png -map 0 -map 1 -c:a libmp3lame -c:v png"
+                               " -disposition:v attached_pic song.mp3;"
+                               "$f -f lavfi -i testsrc2=s=128x72:r=25:d=2 -f lavfi -i sine=d=10 -c:v libx264 "
+                               "-c:a aac long-sound.mkv";
+    const ChildResult made = RunChild("sh", {"-c", script});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(SetMatroskaDuration(folder.Path() + "/lying.mkv", 1000.0));
+
+    const struct {
+        const char* file;
+        std::string error;  // empty: read
+        const char* frames;
+        std::int64_t videoStreamPlace;
+        std::optional<double> headerSeconds;
+    } rows[] = {
+        {"clip.mkv", "", "100", 0, std::nullopt},
+        // Today's frames at their stamps' rate, not 100 frames in 1 s.
+        {"lying.mkv", "", "100", 0, 1.0},
+        {"cut.mkv", "the video's packets span", nullptr, 0, std::nullopt},
+        {"cover-first.mkv", "", "100", 1, std::nullopt},
+        {"song.mp3", "no video stream", nullptr, 0, std::nullopt},
+        {"long-sound.mkv", "", "50", 0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const ProbeOutcome probed = quorvel::encode::ProbeVideo(folder.Path() + "/" + row.file);
+        if (!row.error.empty()) {
+            EXPECT_FALSE(probed.ok);
+            EXPECT_EQ(probed.error.substr(0, row.error.size()), row.error) << probed.error;
+            continue;
+        }
+        ASSERT_TRUE(probed.ok) << probed.error;
+        EXPECT_EQ(probed.framesPerSecond, "25");
+        EXPECT_EQ(probed.frames, row.frames);
+        EXPECT_EQ(probed.source.frameRate, FrameRateKind::CONSTANT);
+        EXPECT_EQ(probed.source.videoStreamPlace, row.videoStreamPlace);
+        EXPECT_EQ(probed.source.headerSeconds, row.headerSeconds);
+        ASSERT_TRUE(probed.source.videoSeconds);
+        EXPECT_NEAR(*probed.source.videoSeconds, std::stod(row.frames) / 25.0, 0.05);
+    }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ const ContainerProfile& Mp4() {
 
 AudioStreamFacts Stream(std::int64_t index, std::string codec, std::optional<std::int64_t> sampleRate,
                         std::optional<std::int64_t> bitRate, std::optional<std::int64_t> packetBytes,
-                        std::optional<std::int64_t> packets) {
-    return {index, std::move(codec), sampleRate, 2, bitRate, packetBytes, packets};
+                        std::optional<std::int64_t> packets, std::optional<double> seconds = std::nullopt) {
+    return {index, std::move(codec), sampleRate, 2, bitRate, packetBytes, packets, seconds};
 }
 
 std::int64_t ContainerBytes(const ContainerProfile& profile, std::int64_t audioPackets) {
