@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "fit/SourceLimits.h"
 
 #include "encode/FlatAnswer.h"
 
@@ -10,35 +11,16 @@ namespace quorvel::encode {
 
 namespace {
 
-constexpr std::int64_t kMostInt = std::numeric_limits<std::int32_t>::max();
-// Far beyond any stream a file holds, and far from the end of 64 bits for
-// the sums and products the fit makes of it.
-constexpr std::int64_t kMostBitRate = 1'000'000'000'000;
-// ffmpeg keeps no more channels in a stream than this.
-constexpr std::int64_t kMostChannels = 512;
-// No screen shows a picture a hundred times wider than high, or higher than wide.
-constexpr double kMostAspect = 100.0;
-constexpr std::size_t kLongestCodecName = 32;
+using fit::CodecName;
+using fit::IsDecodablePicture;
+
+constexpr std::int64_t kMostInt = fit::kMostSourceCount;
+constexpr std::int64_t kMostBitRate = fit::kMostSourceBitRate;
 
 std::optional<std::int64_t> InRange(std::string_view text, std::int64_t least, std::int64_t most) {
     const std::optional<std::int64_t> value = ReadWholeNumber(text);
     if (!value || *value < least || *value > most) return std::nullopt;
     return value;
-}
-
-// ffmpeg decodes no frame whose sides, each with 128 added, multiply to
-// INT_MAX / 8 or more; such a figure is noise, not a picture.
-bool IsDecodablePicture(std::int64_t width, std::int64_t height) {
-    return (width + 128) * (height + 128) < kMostInt / 8;
-}
-
-// ffmpeg's codec names are short words of lower-case letters, digits and
-// underscores; anything else is not a name to repeat in a message.
-std::string CodecName(std::string_view text) {
-    if (text.empty() || text.size() > kLongestCodecName) return {};
-    for (const char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
-    return std::string(text);
 }
 
 std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::int64_t> width,
@@ -54,7 +36,8 @@ std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::
             sample = static_cast<double>(sar->numerator) / static_cast<double>(sar->denominator);
         aspect = static_cast<double>(*width) * sample / static_cast<double>(*height);
     }
-    if (!aspect || !std::isfinite(*aspect) || *aspect > kMostAspect || *aspect < 1.0 / kMostAspect)
+    if (!aspect || !std::isfinite(*aspect) || *aspect > fit::kMostSourceAspect ||
+        *aspect < 1.0 / fit::kMostSourceAspect)
         return std::nullopt;
     return aspect;
 }
@@ -137,7 +120,7 @@ AudioStreamFacts AudioStreamOf(const FlatAnswer& answer, const FlatFields& strea
     audio.index = InRange(FieldOf(stream, "index"), 0, kMostInt);
     audio.codec = CodecName(FieldOf(stream, "codec_name"));
     audio.sampleRate = InRange(FieldOf(stream, "sample_rate"), 1, kMostInt);
-    audio.channels = InRange(FieldOf(stream, "channels"), 1, kMostChannels);
+    audio.channels = InRange(FieldOf(stream, "channels"), 1, fit::kMostSourceChannels);
     audio.bitRate = InRange(FieldOf(stream, "bit_rate"), 1, kMostBitRate);
     audio.seconds = ReadSeconds(FieldOf(stream, "duration"));
     if (const PacketSum* packets = PacketsOf(answer, stream)) {
