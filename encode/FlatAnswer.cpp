@@ -1,5 +1,6 @@
 #include "encode/FlatAnswer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,9 +59,11 @@ void FlatAnswerReader::ReadLine(std::string_view line) {
         m_packet = packet;
     }
     const std::string_view key = line.substr(dot + 1, equals - dot - 1);
-    const std::optional<std::int64_t> value = ReadWholeNumber(Unquoted(line.substr(equals + 1)));
-    if (key == "stream_index") m_packetStream = value;
-    if (key == "size") m_packetBytes = value;
+    const std::string_view text = Unquoted(line.substr(equals + 1));
+    if (key == "stream_index") m_packetStream = ReadWholeNumber(text);
+    if (key == "size") m_packetBytes = ReadWholeNumber(text);
+    if (key == "pts_time") m_packetStart = ReadTime(text);
+    if (key == "duration_time") m_packetDuration = ReadTime(text);
 }
 
 void FlatAnswerReader::SumPendingPacket() {
@@ -72,11 +75,27 @@ void FlatAnswerReader::SumPendingPacket() {
         if (sum.bytes <= std::numeric_limits<std::int64_t>::max() - kMostPacketBytes) {
             ++sum.packets;
             sum.bytes += *m_packetBytes;
+            if (m_packetStart && m_packetDuration && *m_packetDuration >= 0.0) {
+                const double end = *m_packetStart + *m_packetDuration;
+                sum.firstSeconds = std::min(sum.firstSeconds.value_or(*m_packetStart), *m_packetStart);
+                sum.endSeconds = std::max(sum.endSeconds.value_or(end), end);
+            } else {
+                sum.timed = false;
+            }
         }
     }
     m_packet.reset();
     m_packetStream.reset();
     m_packetBytes.reset();
+    m_packetStart.reset();
+    m_packetDuration.reset();
+}
+
+std::optional<double> PacketSpan(const PacketSum& sum) {
+    if (!sum.timed || !sum.firstSeconds || !sum.endSeconds) return std::nullopt;
+    const double seconds = *sum.endSeconds - *sum.firstSeconds;
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
 }
 
 FlatAnswer FlatAnswerReader::Finish() {
@@ -127,16 +146,39 @@ std::string_view FieldOf(const FlatFields& fields, std::string_view name) {
     return found == fields.end() ? std::string_view() : std::string_view(found->second);
 }
 
-const FlatFields* FirstVideoStream(const FlatAnswer& answer) {
+namespace {
+
+// A still picture in a video stream's place: no frame rate to fit.
+bool IsStill(const FlatAnswer& answer, const FlatFields& stream) {
+    if (FieldOf(stream, "disposition.attached_pic") == "1") return true;
+    if (ReadWholeNumber(FieldOf(stream, "nb_frames")) == 1) return true;
+    const std::optional<std::int64_t> index = ReadWholeNumber(FieldOf(stream, "index"));
+    if (!index) return false;
+    const auto packets = answer.packets.find(*index);
+    return packets != answer.packets.end() && packets->second.packets == 1;
+}
+
+}  // namespace
+
+const FlatFields* ChosenVideoStream(const FlatAnswer& answer) {
     bool anyTyped = false;
     for (const auto& [place, fields] : answer.streams) {
         const std::string_view type = FieldOf(fields, "codec_type");
-        if (type == "video") return &fields;
+        if (type == "video" && !IsStill(answer, fields)) return &fields;
         anyTyped = anyTyped || !type.empty();
     }
     if (anyTyped) return nullptr;
     const auto first = answer.streams.find(0);
     return first == answer.streams.end() ? nullptr : &first->second;
+}
+
+std::int64_t VideoStreamPlace(const FlatAnswer& answer, const FlatFields& video) {
+    std::int64_t place = 0;
+    for (const auto& [at, fields] : answer.streams) {
+        if (&fields == &video) break;
+        if (FieldOf(fields, "codec_type") == "video") ++place;
+    }
+    return place;
 }
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {

@@ -15,11 +15,19 @@ namespace quorvel::encode {
 // A section's fields by name, their quotes taken off; the first of a name wins.
 using FlatFields = std::map<std::string, std::string, std::less<>>;
 
-// A stream's packets as listed: their count and the sum of their sizes.
+// A stream's packets as listed: their count, the sum of their sizes, and
+// the span their stamps cover, from the earliest start to the latest end
+// (none where a packet came without its time or its duration).
 struct PacketSum {
     std::int64_t packets = 0;
     std::int64_t bytes = 0;
+    bool timed = true;
+    std::optional<double> firstSeconds;
+    std::optional<double> endSeconds;
 };
+
+// The seconds a stream's packets span; none where not every packet was timed.
+std::optional<double> PacketSpan(const PacketSum& sum);
 
 struct FlatAnswer {
     // By the stream's place in the answer, which is its index in the file when
@@ -52,6 +60,8 @@ private:
     std::optional<std::int64_t> m_packet;
     std::optional<std::int64_t> m_packetStream;
     std::optional<std::int64_t> m_packetBytes;
+    std::optional<double> m_packetStart;
+    std::optional<double> m_packetDuration;
 };
 
 FlatAnswer ReadFlatAnswer(std::string_view output);
@@ -59,9 +69,13 @@ FlatAnswer ReadFlatAnswer(std::string_view output);
 // A field's value; empty when absent.
 std::string_view FieldOf(const FlatFields& fields, std::string_view name);
 
-// The first stream whose codec_type is video; where no stream tells its type
-// (an answer asked for the video stream alone), the first stream; else null.
-const FlatFields* FirstVideoStream(const FlatAnswer& answer);
+// The video: the first stream whose codec_type is video and which moves,
+// being neither an attached picture (an MP3's cover art, a Matroska
+// attachment) nor a track of one frame; where no stream tells its type (an
+// answer asked for the video stream alone), the first stream; else null.
+const FlatFields* ChosenVideoStream(const FlatAnswer& answer);
+// Its place among the file's video streams, as in ffmpeg's -map 0:v:N.
+std::int64_t VideoStreamPlace(const FlatAnswer& answer, const FlatFields& video);
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text);
 

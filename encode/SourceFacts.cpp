@@ -1,7 +1,9 @@
 #include "encode/SourceFacts.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "fit/SourceLimits.h"
 
 #include "encode/FlatAnswer.h"
 
@@ -9,35 +11,16 @@ namespace quorvel::encode {
 
 namespace {
 
-constexpr std::int64_t kMostInt = std::numeric_limits<std::int32_t>::max();
-// Far beyond any stream a file holds, and far from the end of 64 bits for
-// the sums and products the fit makes of it.
-constexpr std::int64_t kMostBitRate = 1'000'000'000'000;
-// ffmpeg keeps no more channels in a stream than this.
-constexpr std::int64_t kMostChannels = 512;
-// No screen shows a picture a hundred times wider than high, or higher than wide.
-constexpr double kMostAspect = 100.0;
-constexpr std::size_t kLongestCodecName = 32;
+using fit::CodecName;
+using fit::IsDecodablePicture;
+
+constexpr std::int64_t kMostInt = fit::kMostSourceCount;
+constexpr std::int64_t kMostBitRate = fit::kMostSourceBitRate;
 
 std::optional<std::int64_t> InRange(std::string_view text, std::int64_t least, std::int64_t most) {
     const std::optional<std::int64_t> value = ReadWholeNumber(text);
     if (!value || *value < least || *value > most) return std::nullopt;
     return value;
-}
-
-// ffmpeg decodes no frame whose sides, each with 128 added, multiply to
-// INT_MAX / 8 or more; such a figure is noise, not a picture.
-bool IsDecodablePicture(std::int64_t width, std::int64_t height) {
-    return (width + 128) * (height + 128) < kMostInt / 8;
-}
-
-// ffmpeg's codec names are short words of lower-case letters, digits and
-// underscores; anything else is not a name to repeat in a message.
-std::string CodecName(std::string_view text) {
-    if (text.empty() || text.size() > kLongestCodecName) return {};
-    for (const char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
-    return std::string(text);
 }
 
 std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::int64_t> width,
@@ -53,7 +36,8 @@ std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::
             sample = static_cast<double>(sar->numerator) / static_cast<double>(sar->denominator);
         aspect = static_cast<double>(*width) * sample / static_cast<double>(*height);
     }
-    if (!aspect || !std::isfinite(*aspect) || *aspect > kMostAspect || *aspect < 1.0 / kMostAspect)
+    if (!aspect || !std::isfinite(*aspect) || *aspect > fit::kMostSourceAspect ||
+        *aspect < 1.0 / fit::kMostSourceAspect)
         return std::nullopt;
     return aspect;
 }
@@ -63,6 +47,27 @@ const PacketSum* PacketsOf(const FlatAnswer& answer, const FlatFields& stream) {
     if (!index) return nullptr;
     const auto found = answer.packets.find(*index);
     return found == answer.packets.end() || found->second.packets <= 0 ? nullptr : &found->second;
+}
+
+// Two spans disagree by more than three frames' time at the stamps' rate
+// and one in a hundred: a track's length may leave out its last frame, and
+// Matroska's file duration runs from 0 where its streams start later, by
+// the two frames x264 delays its first one.
+bool SpansDisagree(double header, double packets, const FlatFields& video) {
+    double frame = 0.0;
+    if (const std::optional<Ratio> stamps = ReadRatio(FieldOf(video, "r_frame_rate"), '/'))
+        frame = static_cast<double>(stamps->denominator) / static_cast<double>(stamps->numerator);
+    return std::fabs(header - packets) > std::max(3.0 * frame, header / 100.0);
+}
+
+// The latest end of any stream's packets, where every packet was timed.
+std::optional<double> LatestPacketEnd(const FlatAnswer& answer) {
+    std::optional<double> latest;
+    for (const auto& [index, sum] : answer.packets) {
+        if (!PacketSpan(sum)) return std::nullopt;
+        latest = std::max(latest.value_or(*sum.endSeconds), *sum.endSeconds);
+    }
+    return latest;
 }
 
 // The frames the file stores: the stream's count, else its packets'.
@@ -77,10 +82,10 @@ std::optional<std::int64_t> StoredFrames(const FlatAnswer& answer, const FlatFie
 // avg_frame_rate, which Matroska's headers give as the stamps' rate even
 // where frames were dropped; so where no stream's count tells it, the
 // packets over the video's span.
-std::optional<double> AverageRateOf(const FlatAnswer& answer, const FlatFields& video) {
+std::optional<double> AverageRateOf(const FlatAnswer& answer, const FlatFields& video,
+                                    std::optional<double> seconds) {
     const std::optional<std::int64_t> count = ReadWholeNumber(FieldOf(video, "nb_frames"));
     const PacketSum* packets = PacketsOf(answer, video);
-    const std::optional<double> seconds = VideoSeconds(answer, video);
     if (!(count && *count > 0) && packets && seconds) {
         const double rate = static_cast<double>(packets->packets) / *seconds;
         if (std::isfinite(rate) && rate > 0.0) return rate;
@@ -90,19 +95,19 @@ std::optional<double> AverageRateOf(const FlatAnswer& answer, const FlatFields& 
     return static_cast<double>(average->numerator) / static_cast<double>(average->denominator);
 }
 
-FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video) {
+FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video, std::optional<double> seconds) {
     const std::optional<Ratio> stamps = ReadRatio(FieldOf(video, "r_frame_rate"), '/');
     const std::optional<Ratio> average = ReadRatio(FieldOf(video, "avg_frame_rate"), '/');
     if (!stamps || !average) return FrameRateKind::UNKNOWN;
     const double stampRate =
         static_cast<double>(stamps->numerator) / static_cast<double>(stamps->denominator);
     const double averageRate =
-        AverageRateOf(answer, video)
+        AverageRateOf(answer, video, seconds)
             .value_or(static_cast<double>(average->numerator) / static_cast<double>(average->denominator));
     double frames = 0.0;
     if (const std::optional<std::int64_t> count = StoredFrames(answer, video)) {
         frames = static_cast<double>(*count);
-    } else if (const std::optional<double> seconds = VideoSeconds(answer, video)) {
+    } else if (seconds) {
         frames = *seconds * averageRate;
     }
     const double framesApart = frames * std::fabs(stampRate / averageRate - 1.0);
@@ -115,16 +120,45 @@ AudioStreamFacts AudioStreamOf(const FlatAnswer& answer, const FlatFields& strea
     audio.index = InRange(FieldOf(stream, "index"), 0, kMostInt);
     audio.codec = CodecName(FieldOf(stream, "codec_name"));
     audio.sampleRate = InRange(FieldOf(stream, "sample_rate"), 1, kMostInt);
-    audio.channels = InRange(FieldOf(stream, "channels"), 1, kMostChannels);
+    audio.channels = InRange(FieldOf(stream, "channels"), 1, fit::kMostSourceChannels);
     audio.bitRate = InRange(FieldOf(stream, "bit_rate"), 1, kMostBitRate);
+    audio.seconds = ReadSeconds(FieldOf(stream, "duration"));
     if (const PacketSum* packets = PacketsOf(answer, stream)) {
         audio.packets = packets->packets;
         audio.packetBytes = packets->bytes;
+        if (const std::optional<double> span = PacketSpan(*packets)) audio.seconds = span;
     }
     return audio;
 }
 
 }  // namespace
+
+VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video) {
+    VideoSpan span;
+    const std::optional<double> header = VideoSeconds(answer, video);
+    const PacketSum* packets = PacketsOf(answer, video);
+    const std::optional<double> stamped = packets ? PacketSpan(*packets) : std::nullopt;
+    span.seconds = header ? header : stamped;
+    if (!header || !stamped || !SpansDisagree(*header, *stamped, video)) return span;
+    if (*stamped < *header && !ReadSeconds(FieldOf(video, "duration"))) {
+        // The file's duration holds its longest stream: the video may end
+        // before the sound does, and only a file whose every stream ends
+        // short of it is cut.
+        const std::optional<double> fileSeconds = ReadSeconds(FieldOf(answer.format, "duration"));
+        const double fileStart = ReadTime(FieldOf(answer.format, "start_time")).value_or(0.0);
+        const std::optional<double> latest = LatestPacketEnd(answer);
+        if (fileSeconds && latest &&
+            (!SpansDisagree(*fileSeconds, *latest - fileStart, video) ||
+             !SpansDisagree(*fileSeconds, *latest, video))) {
+            span.seconds = stamped;
+            return span;
+        }
+    }
+    span.truncated = *stamped < *header;
+    span.seconds = stamped;
+    span.headerSeconds = header;
+    return span;
+}
 
 SourceFacts ReadSourceFacts(std::string_view output) {
     return ReadSourceFacts(ReadFlatAnswer(output));
@@ -132,7 +166,7 @@ SourceFacts ReadSourceFacts(std::string_view output) {
 
 SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
     SourceFacts facts;
-    const FlatFields* video = FirstVideoStream(answer);
+    const FlatFields* video = ChosenVideoStream(answer);
     bool otherVideo = false;
     for (const auto& [place, stream] : answer.streams) {
         const std::string_view type = FieldOf(stream, "codec_type");
@@ -146,14 +180,18 @@ SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
     if (facts.width && facts.height && !IsDecodablePicture(*facts.width, *facts.height))
         facts.width = facts.height = std::nullopt;
     facts.displayAspect = DisplayAspect(*video, facts.width, facts.height);
-    facts.frameRate = FrameRateOf(answer, *video);
-    facts.averageFramesPerSecond = AverageRateOf(answer, *video);
+    facts.videoStreamPlace = VideoStreamPlace(answer, *video);
+    const VideoSpan span = VideoSpanOf(answer, *video);
+    const std::optional<double> seconds = span.seconds;
+    facts.videoSeconds = seconds;
+    facts.headerSeconds = span.headerSeconds;
+    facts.frameRate = FrameRateOf(answer, *video, seconds);
+    facts.averageFramesPerSecond = AverageRateOf(answer, *video, seconds);
     if (const std::optional<std::int64_t> frames = StoredFrames(answer, *video);
         frames && *frames <= kMostInt)
         facts.storedFrames = frames;
 
     const PacketSum* packets = PacketsOf(answer, *video);
-    const std::optional<double> seconds = VideoSeconds(answer, *video);
     const double packetRate =
         packets && seconds ? std::floor(static_cast<double>(packets->bytes) * 8.0 / *seconds) : 0.0;
     if (packetRate >= 1.0 && packetRate <= static_cast<double>(kMostBitRate)) {

@@ -4,6 +4,7 @@
 // does not give, or gives out of range, is unknown (empty), never guessed.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "fit/SourceFacts.h"
@@ -19,9 +20,20 @@ using fit::VideoBitRateOrigin;
 
 using fit::kVariableRateFrames;
 
+// The video's span, held against its packets: the header's duration where
+// they agree or no packet stamps tell, else the packets' span, with the
+// header's figure kept; truncated where the header promises more than any
+// stream's packets hold.
+struct VideoSpan {
+    std::optional<double> seconds;
+    std::optional<double> headerSeconds;  // where it disagrees with the packets
+    bool truncated = false;
+};
+VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video);
+
 // From ffprobe's "-of flat" answer for every stream and, where it lists them,
-// every packet's size; the video is the first video stream, as for the frame
-// rate and count.
+// every packet's size and time; the video is ChosenVideoStream's, as for
+// the frame rate and count.
 SourceFacts ReadSourceFacts(std::string_view output);
 SourceFacts ReadSourceFacts(const FlatAnswer& answer);
 

@@ -1,5 +1,6 @@
 #include "encode/VideoProbe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +32,19 @@ ProbeOutcome Failure(std::string cause) {
     return outcome;
 }
 
+// The probe and each pass open INPUT again and read it from its start: a
+// FIFO or a socket would be drained by the first reader and leave the next
+// waiting for ever, a device never ends, and a folder holds no video.
+std::optional<std::string> InputKindRefusal(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISDIR(mode)  ? "a folder"
+                                        : "a device";
+    return std::string(kind) +
+           ", not a regular file that the probe and each pass can read again from its start";
+}
+
 std::string FirstLine(std::string_view text) {
     while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.remove_prefix(1);
     return std::string(text.substr(0, text.find('\n')));
@@ -43,13 +57,27 @@ ProbeOutcome ReadProbeOutput(std::string_view output) {
 }
 
 ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
-    const FlatFields* video = FirstVideoStream(answer);
+    // format_name lists the demuxer's names, such as "mov,mp4,m4a,3gp,3g2,mj2".
+    std::string_view formats = FieldOf(answer.format, "format_name");
+    while (!formats.empty()) {
+        const std::string_view format = formats.substr(0, formats.find(','));
+        for (const std::string_view other : kFormatsOfOtherFiles)
+            if (format == other)
+                return Failure("a list of other files to read (ffprobe reads it as " + std::string(format) +
+                               "), not a video file; give the video itself");
+        formats.remove_prefix(std::min(formats.size(), format.size() + 1));
+    }
+    const FlatFields* video = ChosenVideoStream(answer);
     if (video == nullptr) return Failure("no video stream");
 
     std::optional<Ratio> rate = ReadRatio(FieldOf(*video, "avg_frame_rate"), '/');
     if (!rate) rate = ReadRatio(FieldOf(*video, "r_frame_rate"), '/');
     if (!rate) return Failure("the video stream has no frame rate");
     const SourceFacts source = ReadSourceFacts(answer);
+    if (const VideoSpan span = VideoSpanOf(answer, *video); span.truncated)
+        return Failure("the video's packets span " + FixedDecimalText(*span.seconds, 2) + " s of the " +
+                       FixedDecimalText(*span.headerSeconds, 2) +
+                       " s its header gives; the file is truncated or damaged");
     // Where the rate varies, its frames over its span: Matroska's headers give
     // the stamps' rate, which would make the clip shorter than it is.
     const double framesPerSecond =
@@ -60,7 +88,7 @@ ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
     std::optional<std::int64_t> frames = ReadWholeNumber(FieldOf(*video, "nb_frames"));
     if (!frames || *frames <= 0) frames = source.storedFrames;
     if (!frames || *frames <= 0) {
-        const std::optional<double> seconds = VideoSeconds(answer, *video);
+        const std::optional<double> seconds = source.videoSeconds;
         if (!seconds) return Failure("the video stream has neither a frame count nor a duration");
         const double count = std::round(*seconds * static_cast<double>(rate->numerator) /
                                         static_cast<double>(rate->denominator));
@@ -84,6 +112,7 @@ ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
 ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeLimit) {
     struct stat status {};
     if (stat(file.c_str(), &status) != 0) return Failure(std::strerror(errno));
+    if (const std::optional<std::string> refusal = InputKindRefusal(status.st_mode)) return Failure(*refusal);
     const TerminationSignals termination;
     // The answer is read as it comes, on a thread of its own, so that the
     // packets' lines are summed and dropped rather than kept.
@@ -110,10 +139,11 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
     options.timeLimit = timeLimit;
     options.outputLimit = kProbeOutputLimit;
     options.termination = &termination;
-    const ChildResult child = RunChild(
-        "ffprobe",
-        {"-v", "error", "-show_entries", kProbeEntries, "-of", "flat", "-i", fit::FfmpegFileName(file)},
-        options);
+    std::vector<std::string> arguments{"-v", "error"};
+    arguments.insert(arguments.end(), fit::kInputProtocolOptions.begin(), fit::kInputProtocolOptions.end());
+    arguments.insert(arguments.end(),
+                     {"-show_entries", kProbeEntries, "-of", "flat", "-i", fit::FfmpegFileName(file)});
+    const ChildResult child = RunChild("ffprobe", arguments, options);
     // ffprobe has ended and holds no writing end: the reading sees the end.
     close(answerPipe[1]);
     readingAnswer.join();

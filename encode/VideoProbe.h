@@ -3,6 +3,7 @@
 // argument vector and no shell, so that no file name can become a command.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -17,14 +18,20 @@ namespace quorvel::encode {
 // network share would keep it waiting for ever.
 inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 // Every stream, so that the audio comes too; each stream's answer is a few
-// hundred bytes. And every packet's size, for the exact bytes of each stream
-// and the frames a file stores: ffprobe reads the whole file for them,
-// without decoding (a 10-minute file of 46,000 packets in about 1 s here), and
-// writes some 65 bytes a packet, which are summed as they come.
+// hundred bytes. And every packet's size and time, for the exact bytes of
+// each stream, the frames a file stores and the span they cover, which a
+// header may misstate: ffprobe reads the whole file for them, without
+// decoding (a 10-minute file of 46,000 packets in about 1 s here), and
+// writes some 130 bytes a packet, which are summed as they come.
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
     "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
-    ":format=duration,start_time,bit_rate:packet=stream_index,size";
+    ":stream_disposition=attached_pic:format=duration,start_time,bit_rate,format_name"
+    ":packet=stream_index,size,pts_time,duration_time";
+// ffprobe's format_name of the demuxers that read other files a text names
+// (a playlist's segments, a concatenation's parts, a package's tracks): such
+// an INPUT would have each pass open files the user never named.
+inline constexpr std::array<std::string_view, 4> kFormatsOfOtherFiles{"hls", "dash", "concat", "imf"};
 // Of the answer besides its packets' lines, and of ffprobe's messages.
 inline constexpr std::size_t kProbeOutputLimit = 1 << 20;
 
@@ -44,7 +51,7 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
 // (avg_frame_rate, else r_frame_rate; where the rate varies, the stored frames
 // over the video's span) and the count (nb_frames, else its packets, else
 // the stream's or the file's duration times the rate, rounded), which must be
-// one the dialog can hold.
+// one the dialog can hold. A format of kFormatsOfOtherFiles is refused.
 ProbeOutcome ReadProbeOutput(std::string_view output);
 ProbeOutcome ReadProbeOutput(const FlatAnswer& answer);
 

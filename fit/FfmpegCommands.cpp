@@ -115,7 +115,11 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     std::array<PassWords, 2> passes;
     for (std::size_t pass = 0; pass < 2; ++pass) {
         PassWords& words = passes[pass];
-        words = {{"ffmpeg"}, {"-i"}, NameWord(files.input), {"-map"}, {"0:v:0"}};
+        words = {{"ffmpeg"}};
+        for (const std::string_view option : kInputProtocolOptions) words.push_back({std::string(option)});
+        words.insert(
+            words.end(),
+            {{"-i"}, NameWord(files.input), {"-map"}, {"0:v:" + IntegerText(settings.videoStreamPlace)}});
         if (pass == 1 && sound) words.insert(words.end(), {{"-map"}, {audioMap}});
         words.insert(words.end(), video.begin(), video.end());
         AppendPassOptions(words, profile.video.passOptions[pass], files.passLog);
@@ -134,8 +138,18 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     } else {
         passes[1].push_back({"-an"});
     }
+    if (settings.endSeconds)
+        passes[1].insert(passes[1].end(), {{"-t"}, {ShortestDecimalText(*settings.endSeconds)}});
     passes[1].insert(passes[1].end(), {{"-f"}, {std::string(profile.muxer)}, NameWord(files.output)});
     return passes;
+}
+
+void ApplySourceStreams(PassSettings& passes, const SourceFacts& source, double videoSeconds) {
+    passes.videoStreamPlace = source.videoStreamPlace;
+    for (const AudioStreamFacts& audio : source.audio) {
+        if (AudioRunsPastVideo(audio, videoSeconds)) passes.endSeconds = videoSeconds;
+        if (passes.audioStreams == AudioStreamChoice::FIRST) break;
+    }
 }
 
 std::vector<std::string> OptionWords(std::string_view options, std::string_view passLog) {

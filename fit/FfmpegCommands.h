@@ -25,6 +25,11 @@ std::string ShellQuote(std::string_view word);
 // behind "./". An absolute name is always a file.
 std::string FfmpegFileName(std::string_view name);
 
+// Given before INPUT's name, to ffprobe and to each pass: INPUT is read as a
+// local file, and what it names inside (a playlist's segments, an SDP's
+// streams) can reach no network.
+inline constexpr std::array<std::string_view, 2> kInputProtocolOptions{"-protocol_whitelist", "file"};
+
 // Why a name cannot go into a pass, or none: a control character (bytes 0
 // to 31 and 127) would break the pass over lines, and a shell that runs
 // them line by line would run the rest as a command of its own. role is
@@ -60,7 +65,18 @@ struct PassSettings {
     // rounded to even).
     std::int64_t scaleHeight = 0;
     std::int64_t scaleWidth = 0;
+    std::int64_t videoStreamPlace = 0;  // the video among the source's video streams: -map 0:v:N
+    // Where the source's sound runs on past its video: pass 2 ends the file
+    // at the video's end (-t), so that it holds the sound budgeted. Not
+    // -shortest: ffmpeg 5.1 ends the file when a stream's input ends, and
+    // learns that the video has ended only at the file's end, so a 5 s video
+    // with 30 s of sound came out 30 s long with it (measured).
+    std::optional<double> endSeconds = {};
 };
+
+// What a probe found of the streams, into the passes: which video stream,
+// and where the kept sound runs on past the video's seconds, the end.
+void ApplySourceStreams(PassSettings& passes, const SourceFacts& source, double videoSeconds);
 
 // One word of a pass. The part of it that is a name (the input, the output,
 // the pass log) is always quoted where the pass is printed, so that the user

@@ -115,6 +115,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     if (request.audio == AudioMode::COPY) fitSource.copiedAudio = KeptAudio(request);
     PassSettings passes{.sourceSound = sound, .audioStreams = request.audioStreams};
     if (source != nullptr) {
+        ApplySourceStreams(passes, *source, static_cast<double>(figures.frames) / figures.framesPerSecond);
         fitSource.videoBitsPerSecond = source->videoBitRate;
         if (source->frameRate == FrameRateKind::VARIABLE) {
             passes.constantFramesPerSecond = figures.framesPerSecond;
@@ -152,7 +153,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
         block.notes.push_back(
             "The sound is left out, as asked: the fit budgets none and the passes write none");
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
-    for (std::string& note : SourceNotes(block.result, passes)) block.notes.push_back(std::move(note));
+    for (std::string& note : SourceNotes(block.result, passes, source))
+        block.notes.push_back(std::move(note));
     if (request.measuredHeights != nullptr) {
         block.measuredHeights = *request.measuredHeights;
         block.notes.push_back(MeasuredHeightsNote(*request.measuredHeights));

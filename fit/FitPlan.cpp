@@ -66,13 +66,22 @@ RateLimit RateOutOfRange(const FitResult& result, const ContainerProfile& profil
 
 // A copied stream's bytes: its packets' sum, else its rate over the clip;
 // whether they came of its rate.
+// A stream that runs on past the video is cut at its end: its share of
+// the packets, and one more, as the cut falls between two.
 std::int64_t CopiedBytes(const AudioStreamFacts& stream, double seconds, bool& fromRate) {
-    if (stream.packetBytes) return *stream.packetBytes;
+    if (stream.packetBytes) {
+        if (!AudioRunsPastVideo(stream, seconds) || !stream.packets || *stream.packets <= 0)
+            return *stream.packetBytes;
+        const auto bytes = static_cast<double>(*stream.packetBytes);
+        return Up(bytes * seconds / *stream.seconds) + Up(bytes / static_cast<double>(*stream.packets));
+    }
     fromRate = true;
     return stream.bitRate ? Up(static_cast<double>(*stream.bitRate) * seconds / 8.0) : 0;
 }
 
 std::int64_t CopiedPackets(const AudioStreamFacts& stream, double seconds) {
+    if (stream.packets && AudioRunsPastVideo(stream, seconds))
+        return Up(static_cast<double>(*stream.packets) * seconds / *stream.seconds) + 1;
     if (stream.packets) return *stream.packets;
     const std::optional<int> samples = SamplesPerCopiedPacket(stream.codec);
     if (samples && stream.sampleRate) return Up(seconds * static_cast<double>(*stream.sampleRate) / *samples);

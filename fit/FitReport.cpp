@@ -149,8 +149,17 @@ std::string PictureLine(const FitResult& result, double framesPerSecond) {
            " bits per pixel and frame";
 }
 
-std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes) {
+std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes,
+                                     const SourceFacts* source) {
     std::vector<std::string> notes;
+    if (source != nullptr && source->headerSeconds && source->videoSeconds)
+        notes.push_back("The source's header gives its video " + Fixed(*source->headerSeconds, 2) +
+                        " s, its packets span " + Fixed(*source->videoSeconds, 2) +
+                        " s: the packets are taken");
+    if (passes.endSeconds)
+        notes.push_back(
+            "The source's sound runs on past its video: pass 2 ends the file with the video, at " +
+            Fixed(*passes.endSeconds, 2) + " s (-t), and the sound is budgeted for that");
     if (passes.constantFramesPerSecond)
         notes.push_back("The source's frame rate varies: both passes encode its frames at their average, " +
                         Fixed(*passes.constantFramesPerSecond, 3) + " fps, " +

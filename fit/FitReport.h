@@ -33,8 +33,10 @@ std::string PlanLine(const std::optional<ContainerPlan>& plan, const FitResult& 
 std::string PictureLine(const FitResult& result, double framesPerSecond);
 
 // Notes on what the source made of the plan: a rate that varies, the
-// video capped at the source's own rate, copied sound budgeted by its rate.
-std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes);
+// video capped at the source's own rate, copied sound budgeted by its rate,
+// a header whose duration the packets belie, sound cut at the video's end.
+std::vector<std::string> SourceNotes(const FitResult& result, const PassSettings& passes,
+                                     const SourceFacts* source);
 
 // A whole number with its thousands apart: "1,250,000".
 std::string GroupedDigits(std::int64_t value);

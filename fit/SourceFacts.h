@@ -33,7 +33,13 @@ struct AudioStreamFacts {
     std::optional<std::int64_t> bitRate;      // bit/s
     std::optional<std::int64_t> packetBytes;  // the stream's packets' sum: what a copy writes
     std::optional<std::int64_t> packets;
+    std::optional<double> seconds;  // its packets' span, else its own duration
 };
+
+// Sound that runs on past the video by more than this is cut at the video's
+// end: an encoder's priming and last frame make it a few tens of
+// milliseconds longer in any file.
+inline constexpr double kAudioPastVideoSeconds = 0.5;
 
 struct SourceFacts {
     std::optional<std::int64_t> width;
@@ -49,6 +55,19 @@ struct SourceFacts {
     std::vector<AudioStreamFacts> audio;  // in the file's order; empty without sound
     std::optional<double> averageFramesPerSecond;
     std::optional<std::int64_t> storedFrames;  // the stream's count, else its packets'
+    // The video among the file's video streams (-map 0:v:N): the first that
+    // is neither an attached picture nor a single frame.
+    std::int64_t videoStreamPlace = 0;
+    std::optional<double> videoSeconds;  // its span: the header's, else its packets'
+    // Where the header's duration and the packets' span disagree, the
+    // header's figure; videoSeconds is then the packets'.
+    std::optional<double> headerSeconds;
 };
+
+// Whether a kept audio stream runs on past the video: the passes then cut it
+// at the video's end, and the fit budgets it for the video's length.
+inline bool AudioRunsPastVideo(const AudioStreamFacts& audio, double videoSeconds) {
+    return audio.seconds && *audio.seconds > videoSeconds + kAudioPastVideoSeconds;
+}
 
 }  // namespace quorvel::fit

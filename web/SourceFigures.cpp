@@ -2,23 +2,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
+
+#include "fit/SourceLimits.h"
 
 namespace quorvel::web {
 
 namespace {
 
-constexpr double kMostInt = std::numeric_limits<std::int32_t>::max();
-// As quorvel-cli takes ffprobe's figures: far beyond any stream a file
-// holds, no more channels than ffmpeg keeps, no picture a hundred times
-// wider than high or higher than wide.
-constexpr double kMostBitRate = 1e12;
-constexpr double kMostChannels = 512;
-constexpr double kMostAspect = 100.0;
+constexpr auto kMostInt = static_cast<double>(fit::kMostSourceCount);
+constexpr auto kMostBitRate = static_cast<double>(fit::kMostSourceBitRate);
+constexpr auto kMostChannels = static_cast<double>(fit::kMostSourceChannels);
+constexpr double kMostAspect = fit::kMostSourceAspect;
 // Whole numbers of bytes a double still counts one by one.
 constexpr double kMostBytes = 9007199254740992.0;
-constexpr std::size_t kLongestCodecName = 32;
 
 std::optional<std::int64_t> WholeIn(double figure, double least, double most) {
     if (!(figure >= least && figure <= most) || std::floor(figure) != figure) return std::nullopt;
@@ -39,15 +36,6 @@ std::string_view NextName(std::string_view& names) {
     return name;
 }
 
-// ffmpeg's codec names are short words of lower-case letters, digits and
-// underscores; anything else is no name to repeat in a message.
-std::string CodecName(std::string_view text) {
-    if (text.empty() || text.size() > kLongestCodecName) return {};
-    for (const char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
-    return std::string(text);
-}
-
 }  // namespace
 
 fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_view audioCodecs) {
@@ -55,10 +43,7 @@ fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_
     if (figures.size() < VIDEO_FIGURES) return facts;
     facts.width = WholeIn(figures[WIDTH], 1, kMostInt);
     facts.height = WholeIn(figures[HEIGHT], 1, kMostInt);
-    // ffmpeg decodes no frame whose sides, each with 128 added, multiply to
-    // INT_MAX / 8 or more.
-    if (facts.width && facts.height &&
-        static_cast<double>(*facts.width + 128) * static_cast<double>(*facts.height + 128) >= kMostInt / 8)
+    if (facts.width && facts.height && !fit::IsDecodablePicture(*facts.width, *facts.height))
         facts.width = facts.height = std::nullopt;
     facts.displayAspect = RealIn(figures[DISPLAY_ASPECT], 1.0 / kMostAspect, kMostAspect);
     facts.videoBitRate = WholeIn(figures[VIDEO_BIT_RATE], 1, kMostBitRate);
@@ -73,7 +58,7 @@ fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_
          rest = rest.subspan(AUDIO_FIGURES)) {
         fit::AudioStreamFacts& audio = facts.audio.emplace_back();
         audio.index = WholeIn(rest[AUDIO_INDEX], 0, kMostInt);
-        audio.codec = CodecName(NextName(names));
+        audio.codec = fit::CodecName(NextName(names));
         audio.sampleRate = WholeIn(rest[SAMPLE_RATE], 1, kMostInt);
         audio.channels = WholeIn(rest[CHANNELS], 1, kMostChannels);
         audio.bitRate = WholeIn(rest[AUDIO_BIT_RATE], 1, kMostBitRate);

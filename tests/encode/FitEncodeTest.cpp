@@ -188,7 +188,7 @@ TEST_F(FitEncodeTest, RunsThePlansPassesWithOnlyItsOwnWordsAdded) {
         EXPECT_EQ((*arguments)[pass], expected);
     }
     EXPECT_EQ((*arguments)[1].back(), "out.mp4");
-    EXPECT_EQ((*arguments)[0][4], "./-in:put.mkv");
+    EXPECT_EQ((*arguments)[0][6], "./-in:put.mkv");
 }
 
 TEST_F(FitEncodeTest, EncodesAgainAtTheRateTheRulePicksAndKeepsTheLargestFileThatFits) {

@@ -1,6 +1,9 @@
 // What a source holds, read from ffprobe's flat answers: real answers of
 // small generated sources (ffmpeg 5.1), answers with figures out of range,
 // and one run of the real ffprobe on generated files.
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,301 +29,14 @@ using quorvel::test_support::ScratchFolder;
 
 namespace {
 
-// ffprobe -v error -show_entries <kProbeEntries> -of flat, on sources made by
-// ffmpeg -f lavfi -i testsrc2=s=160x90:r=25:d=2 -f lavfi -i sine=d=2 and:
-// -c:v libx264 -c:a aac -shortest aac.mp4
-constexpr const char* kAacMp4 = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="2.000000"
-streams.stream.0.bit_rate="114660"
-streams.stream.0.nb_frames="50"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="2.000000"
-streams.stream.1.bit_rate="69671"
-streams.stream.1.nb_frames="88"
-format.start_time="0.000000"
-format.duration="2.000000"
-format.bit_rate="197540"
-)";
-
-// -c:v libx264 -c:a libopus -shortest opus.mkv: Matroska gives no stream's rate.
-constexpr const char* kOpusMkv = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.007000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-streams.stream.1.index=1
-streams.stream.1.codec_name="opus"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="48000"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="-0.007000"
-streams.stream.1.duration="N/A"
-streams.stream.1.bit_rate="N/A"
-streams.stream.1.nb_frames="N/A"
-format.start_time="-0.007000"
-format.duration="2.008000"
-format.bit_rate="192270"
-)";
-
-// -c:v libvpx-vp9 -b:v 200k -c:a libopus -shortest vp9.webm
-constexpr const char* kVp9Webm = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="vp9"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.007000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-streams.stream.1.index=1
-streams.stream.1.codec_name="opus"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="48000"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="-0.007000"
-streams.stream.1.duration="N/A"
-streams.stream.1.bit_rate="N/A"
-streams.stream.1.nb_frames="N/A"
-format.start_time="-0.007000"
-format.duration="2.008000"
-format.bit_rate="207155"
-)";
-
-// Without the sine: -c:v libvpx-vp9 -b:v 200k silent.webm
-constexpr const char* kSilentWebm = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="vp9"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-format.start_time="0.000000"
-format.duration="2.000000"
-format.bit_rate="133440"
-)";
-
-// With -f lavfi -i sine=f=880:d=2:sample_rate=22050 too:
-// -map 0:v -map 1:a -map 2:a -c:v libx264 -c:a aac -ac:a:1 2 -shortest two.mkv
-constexpr const char* kTwoAudioMkv = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.046000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.023000"
-streams.stream.1.duration="N/A"
-streams.stream.1.bit_rate="N/A"
-streams.stream.1.nb_frames="N/A"
-streams.stream.2.index=2
-streams.stream.2.codec_name="aac"
-streams.stream.2.codec_type="audio"
-streams.stream.2.sample_rate="22050"
-streams.stream.2.channels=2
-streams.stream.2.r_frame_rate="0/0"
-streams.stream.2.avg_frame_rate="0/0"
-streams.stream.2.start_time="0.000000"
-streams.stream.2.duration="N/A"
-streams.stream.2.bit_rate="N/A"
-streams.stream.2.nb_frames="N/A"
-format.start_time="0.000000"
-format.duration="2.046000"
-format.bit_rate="298041"
-)";
-
-// -map 1:a -map 0:v -c:v libx264 -c:a aac -shortest audiofirst.mp4
-constexpr const char* kAudioFirstMp4 = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="aac"
-streams.stream.0.codec_type="audio"
-streams.stream.0.sample_rate="44100"
-streams.stream.0.channels=1
-streams.stream.0.r_frame_rate="0/0"
-streams.stream.0.avg_frame_rate="0/0"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="2.000000"
-streams.stream.0.bit_rate="69671"
-streams.stream.0.nb_frames="88"
-streams.stream.1.index=1
-streams.stream.1.codec_name="h264"
-streams.stream.1.codec_type="video"
-streams.stream.1.width=160
-streams.stream.1.height=90
-streams.stream.1.sample_aspect_ratio="1:1"
-streams.stream.1.display_aspect_ratio="16:9"
-streams.stream.1.r_frame_rate="25/1"
-streams.stream.1.avg_frame_rate="25/1"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="2.000000"
-streams.stream.1.bit_rate="114660"
-streams.stream.1.nb_frames="50"
-format.start_time="0.000000"
-format.duration="2.000000"
-format.bit_rate="197588"
-)";
-
-// Without the sine: -vf setsar=4/3 -c:v libx264 sar.mp4
-constexpr const char* kNonSquareMp4 = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="4:3"
-streams.stream.0.display_aspect_ratio="64:27"
-streams.stream.0.r_frame_rate="25/1"
-streams.stream.0.avg_frame_rate="25/1"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="2.000000"
-streams.stream.0.bit_rate="114660"
-streams.stream.0.nb_frames="50"
-format.start_time="0.000000"
-format.duration="2.000000"
-format.bit_rate="120496"
-)";
-
-// From testsrc2 at r=60, every third frame: -vf "select='not(mod(n\,3))'"
-// -fps_mode vfr -c:v libx264 -c:a aac -shortest third.mp4. A steady 20 fps
-// whose last frame's duration MP4 leaves out: 40 frames in 1.967 s.
-constexpr const char* kEveryThirdMp4 = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="20/1"
-streams.stream.0.avg_frame_rate="1200/59"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="1.966667"
-streams.stream.0.bit_rate="103143"
-streams.stream.0.nb_frames="40"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="1.972993"
-streams.stream.1.bit_rate="69635"
-streams.stream.1.nb_frames="86"
-format.start_time="0.000000"
-format.duration="1.974000"
-format.bit_rate="184210"
-)";
-
-// From testsrc2 at r=60, frames dropped at random: -vf
-// "select='lt(random(1)\,0.5)'" -fps_mode vfr -c:v libx264 -c:a aac -shortest random.mp4
-constexpr const char* kRandomDropsMp4 = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="60/1"
-streams.stream.0.avg_frame_rate="33/1"
-streams.stream.0.start_time="0.000000"
-streams.stream.0.duration="2.000000"
-streams.stream.0.bit_rate="120812"
-streams.stream.0.nb_frames="66"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="2.000000"
-streams.stream.1.bit_rate="69671"
-streams.stream.1.nb_frames="88"
-format.start_time="0.000000"
-format.duration="2.000000"
-format.bit_rate="206908"
-)";
-
-// The same into random.mkv: Matroska's headers give the encoder's 60/1 as
-// both rates, so the headers cannot tell that this rate varies.
-constexpr const char* kRandomDropsMkv = R"(streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=160
-streams.stream.0.height=90
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="60/1"
-streams.stream.0.avg_frame_rate="60/1"
-streams.stream.0.start_time="0.023000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="N/A"
-streams.stream.1.bit_rate="N/A"
-streams.stream.1.nb_frames="N/A"
-format.start_time="0.000000"
-format.duration="2.023000"
-format.bit_rate="196417"
-)";
+// ffprobe's answers for small generated sources, recorded in
+// tests/encode/probe-answers with the commands that made each (its first
+// lines, which the reading skips as no section of the answer).
+std::string RecordedAnswer(const std::string& source) {
+    std::ifstream file(std::string(QUORVEL_PROBE_ANSWERS) + "/" + source + ".flat");
+    EXPECT_TRUE(file) << source;
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -337,7 +53,7 @@ std::string VideoAnswer(const std::string& fields) {
 AudioStreamFacts Audio(std::optional<std::int64_t> index, std::string codec,
                        std::optional<std::int64_t> sampleRate, std::optional<std::int64_t> channels,
                        std::optional<std::int64_t> bitRate) {
-    return {index, std::move(codec), sampleRate, channels, bitRate, {}, {}};
+    return {index, std::move(codec), sampleRate, channels, bitRate, {}, {}, {}};
 }
 
 void ExpectFacts(const SourceFacts& actual, const SourceFacts& expected) {
@@ -405,10 +121,12 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
         std::string answer;
         HeaderFacts facts;
     } rows[] = {
-        {"aac.mp4", kAacMp4, {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)}}},
+        {"aac.mp4",
+         RecordedAnswer("aac.mp4"),
+         {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)}}},
         // Opus in Matroska gives no rate, so nothing says which share of the file's is the video's.
         {"opus.mkv",
-         kOpusMkv,
+         RecordedAnswer("opus.mkv"),
          {160,
           90,
           kWide,
@@ -417,7 +135,7 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
           CONSTANT,
           {Audio(1, "opus", 48000, 1, std::nullopt)}}},
         {"vp9.webm",
-         kVp9Webm,
+         RecordedAnswer("vp9.webm"),
          {160,
           90,
           kWide,
@@ -426,10 +144,10 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
           CONSTANT,
           {Audio(1, "opus", 48000, 1, std::nullopt)}}},
         {"silent.webm: no sound, all of the file's rate",
-         kSilentWebm,
+         RecordedAnswer("silent.webm"),
          {160, 90, kWide, 133440, FILE_LESS_AUDIO, CONSTANT, {}}},
         {"two.mkv",
-         kTwoAudioMkv,
+         RecordedAnswer("two.mkv"),
          {160,
           90,
           kWide,
@@ -438,19 +156,19 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
           CONSTANT,
           {Audio(1, "aac", 44100, 1, std::nullopt), Audio(2, "aac", 22050, 2, std::nullopt)}}},
         {"audiofirst.mp4: the video is the file's second stream",
-         kAudioFirstMp4,
+         RecordedAnswer("audiofirst.mp4"),
          {160, 90, kWide, 114660, STREAM, CONSTANT, {Audio(0, "aac", 44100, 1, 69671)}}},
-        {"sar.mp4", kNonSquareMp4, {160, 90, 64.0 / 27.0, 114660, STREAM, CONSTANT, {}}},
+        {"sar.mp4", RecordedAnswer("sar.mp4"), {160, 90, 64.0 / 27.0, 114660, STREAM, CONSTANT, {}}},
         // 20/1 against 1200/59: 40 frames 0.67 frames apart.
         {"third.mp4",
-         kEveryThirdMp4,
+         RecordedAnswer("third.mp4"),
          {160, 90, kWide, 103143, STREAM, CONSTANT, {Audio(1, "aac", 44100, 1, 69635)}}},
         // 60/1 against 33/1: 66 frames 54 frames apart.
         {"random.mp4",
-         kRandomDropsMp4,
+         RecordedAnswer("random.mp4"),
          {160, 90, kWide, 120812, STREAM, VARIABLE, {Audio(1, "aac", 44100, 1, 69671)}}},
         {"random.mkv",
-         kRandomDropsMkv,
+         RecordedAnswer("random.mkv"),
          {160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {Audio(1, "aac", 44100, 1, std::nullopt)}}},
     };
     for (const auto& row : rows) {
@@ -469,11 +187,11 @@ TEST(ReadProbeOutput, TakesTheRateAndCountOfTheFirstVideoStreamAndWhatElseTheSou
         std::string fps;
         std::string frames;
     } rows[] = {
-        {"aac.mp4", kAacMp4, "25", "50"},
-        {"audiofirst.mp4", kAudioFirstMp4, "25", "50"},
-        {"two.mkv: 2 s from the video's start", kTwoAudioMkv, "25", "50"},
-        {"third.mp4", kEveryThirdMp4, "20.338983050847457", "40"},
-        {"random.mp4", kRandomDropsMp4, "33", "66"},
+        {"aac.mp4", RecordedAnswer("aac.mp4"), "25", "50"},
+        {"audiofirst.mp4", RecordedAnswer("audiofirst.mp4"), "25", "50"},
+        {"two.mkv: 2 s from the video's start", RecordedAnswer("two.mkv"), "25", "50"},
+        {"third.mp4", RecordedAnswer("third.mp4"), "20.338983050847457", "40"},
+        {"random.mp4", RecordedAnswer("random.mp4"), "33", "66"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -528,15 +246,17 @@ TEST(ReadSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
         {"a rate not whole", VideoAnswer("streams.stream.0.bit_rate=\"1e6\"\nformat.bit_rate=\"N/A\"\n"),
          Facts()},
         {"a rate beyond any stream", VideoAnswer("streams.stream.0.bit_rate=\"10000000000000\"\n"), Facts()},
-        {"the file's rate less the sound's", Replaced(kAacMp4, "bit_rate=\"114660\"", "bit_rate=\"N/A\""),
+        {"the file's rate less the sound's",
+         Replaced(RecordedAnswer("aac.mp4"), "bit_rate=\"114660\"", "bit_rate=\"N/A\""),
          Facts(160, 90, kWide, 197540 - 69671, FILE_LESS_AUDIO, CONSTANT,
                {Audio(1, "aac", 44100, 1, 69671)})},
         {"sound above the file's rate",
-         Replaced(Replaced(kAacMp4, "bit_rate=\"114660\"", "bit_rate=\"N/A\""), "format.bit_rate=\"197540\"",
-                  "format.bit_rate=\"69671\""),
+         Replaced(Replaced(RecordedAnswer("aac.mp4"), "bit_rate=\"114660\"", "bit_rate=\"N/A\""),
+                  "format.bit_rate=\"197540\"", "format.bit_rate=\"69671\""),
          Facts(160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {Audio(1, "aac", 44100, 1, 69671)})},
         {"a second video stream shares the file's rate",
-         std::string(kSilentWebm) + "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"video\"\n",
+         std::string(RecordedAnswer("silent.webm")) +
+             "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"video\"\n",
          Facts(160, 90, kWide, std::nullopt, UNKNOWN_ORIGIN, CONSTANT, {})},
         {"no average rate",
          VideoAnswer(rates + "streams.stream.0.avg_frame_rate=\"0/0\"\n"
@@ -687,6 +407,79 @@ TEST(ProbeVideo, ReadsWhatARealSourceHolds) {
     EXPECT_EQ(probedSilent.source.storedFrames, 50);
     ASSERT_TRUE(probedSilent.source.displayAspect.has_value());
     EXPECT_NEAR(*probedSilent.source.displayAspect, kWide, 1e-12);
+}
+
+// Matroska keeps the segment's duration as an 8-byte float of milliseconds
+// (element 0x4489, size 0x88): the header made to say another length.
+bool SetMatroskaDuration(const std::string& file, double milliseconds) {
+    std::ifstream in(file, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = data.find("\x44\x89\x88");
+    if (at == std::string::npos) return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &milliseconds, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        data[at + 3 + static_cast<std::size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+    return true;
+}
+
+// The header against the packets, and the still pictures a file may hold
+// in a video stream's place, with the real ffprobe on generated files.
+TEST(ProbeVideo, HoldsTheHeaderToThePacketsAndTakesNoStillPictureForTheVideo) {
+    const ScratchFolder folder("header-and-packets");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string noisy = "-f lavfi -i testsrc2=s=128x72:r=25:d=4,noise=alls=40:allf=t+u";
+    const std::string script = "set -e; cd '" + folder.Path() +
+                               "'; f='ffmpeg -nostdin -v error';"
+                               "$f " +
+                               noisy +
+                               " -c:v libx264 clip.mkv; cp clip.mkv lying.mkv;"
+                               "head -c $(( $(stat -c %s clip.mkv) * 955 / 1000 )) clip.mkv > cut.mkv;"
+                               "$f -f lavfi -i testsrc2=s=64x36 -frames:v 1 cover.png;"
+                               "$f -i cover.png " +
+                               noisy +
+                               " -map 0 -map 1 -c:v:0 png -c:v:1 libx264 -bf 0 cover-first.mkv;"
+                               "$f -f lavfi -i sine=d=3 -i cover.png -map 0 -map 1 -c:a libmp3lame -c:v png"
+                               " -disposition:v attached_pic song.mp3;"
+                               "$f -f lavfi -i testsrc2=s=128x72:r=25:d=2 -f lavfi -i sine=d=10 -c:v libx264 "
+                               "-c:a aac long-sound.mkv";
+    const ChildResult made = RunChild("sh", {"-c", script});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(SetMatroskaDuration(folder.Path() + "/lying.mkv", 1000.0));
+
+    const struct {
+        const char* file;
+        std::string error;  // empty: read
+        const char* frames;
+        std::int64_t videoStreamPlace;
+        std::optional<double> headerSeconds;
+    } rows[] = {
+        {"clip.mkv", "", "100", 0, std::nullopt},
+        // Today's frames at their stamps' rate, not 100 frames in 1 s.
+        {"lying.mkv", "", "100", 0, 1.0},
+        {"cut.mkv", "the video's packets span", nullptr, 0, std::nullopt},
+        {"cover-first.mkv", "", "100", 1, std::nullopt},
+        {"song.mp3", "no video stream", nullptr, 0, std::nullopt},
+        {"long-sound.mkv", "", "50", 0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const ProbeOutcome probed = quorvel::encode::ProbeVideo(folder.Path() + "/" + row.file);
+        if (!row.error.empty()) {
+            EXPECT_FALSE(probed.ok);
+            EXPECT_EQ(probed.error.substr(0, row.error.size()), row.error) << probed.error;
+            continue;
+        }
+        ASSERT_TRUE(probed.ok) << probed.error;
+        EXPECT_EQ(probed.framesPerSecond, "25");
+        EXPECT_EQ(probed.frames, row.frames);
+        EXPECT_EQ(probed.source.frameRate, FrameRateKind::CONSTANT);
+        EXPECT_EQ(probed.source.videoStreamPlace, row.videoStreamPlace);
+        EXPECT_EQ(probed.source.headerSeconds, row.headerSeconds);
+        ASSERT_TRUE(probed.source.videoSeconds);
+        EXPECT_NEAR(*probed.source.videoSeconds, std::stod(row.frames) / 25.0, 0.05);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "encode/VideoProbe.h"
 
@@ -78,6 +82,11 @@ TEST(ReadProbeOutput, RefusesFiguresTheDialogCannotHold) {
         {"no length", Answer("25/1", "N/A", "N/A", "0.000000", "N/A"),
          "the video stream has neither a frame count nor a duration"},
         {"no video stream", "format.duration=\"1.000000\"\n", "no video stream"},
+        {"an HLS playlist", Answer("25/1", "50", "N/A") + "format.format_name=\"hls\"\n",
+         "a list of other files to read (ffprobe reads it as hls), not a video file; give the video itself"},
+        {"a concatenation", Answer("25/1", "50", "N/A") + "format.format_name=\"concat\"\n",
+         "a list of other files to read (ffprobe reads it as concat), not a video file; give the video "
+         "itself"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -118,6 +127,41 @@ TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
     EXPECT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.framesPerSecond, "25");
     EXPECT_EQ(outcome.frames, "75");
+}
+
+// ffprobe would drain a FIFO and leave pass 1 waiting for ever: such an
+// INPUT is refused before ffprobe runs, which the fake would mark.
+TEST(ProbeVideo, RefusesWhatCannotBeReadAgainFromItsStart) {
+    const FakeFfprobeOnPath fake("touch \"$(dirname \"$0\")/ran\"; sleep 30");
+    const std::string fifo = fake.Folder() + "/clip.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketName = fake.Folder() + "/clip.socket";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string file;
+        std::string error;
+    } rows[] = {
+        {fifo, "a FIFO, not a regular file that the probe and each pass can read again from its start"},
+        {socketName,
+         "a socket, not a regular file that the probe and each pass can read again from its start"},
+        {"/dev/zero",
+         "a device, not a regular file that the probe and each pass can read again from its start"},
+        {fake.Folder(),
+         "a folder, not a regular file that the probe and each pass can read again from its start"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const ProbeOutcome outcome = ProbeVideo(row.file, std::chrono::milliseconds(2000));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, row.error);
+    }
+    close(listening);
+    EXPECT_NE(access((fake.Folder() + "/ran").c_str(), F_OK), 0) << "ffprobe ran";
 }
 
 TEST(ProbeVideo, TheManualStatesItsTimeLimit) {

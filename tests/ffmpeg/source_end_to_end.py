@@ -6,7 +6,10 @@ sh -c, and the file written must be at most the target and decodable
 (ffmpeg -v error -i FILE -f null - prints nothing), with what the case asks
 of its streams: the sound copied byte for byte, none, every stream, the
 picture's height, the video not inflated past the source's rate, and a
-varying frame rate encoded at its average with the frames budgeted.
+varying frame rate encoded at its average with the frames budgeted; a
+header whose duration the packets belie, a cover picture before the video,
+sound that runs past the video; and the INPUTs --probe refuses (a FIFO, a
+playlist, a concatenation, an MP3 with only its cover, a truncated file).
 
   source_end_to_end.py --cli build/native/cli/quorvel-cli [--only NAME]
 
@@ -20,6 +23,7 @@ import json
 import os
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
 import time
@@ -162,6 +166,35 @@ def budgeted_frames(fit, source, output, frames):
     return wrong
 
 
+def one_video(frames, width):
+    """The chosen video alone, its frames all there: not a still picture, not re-timed."""
+    def check(fit, source, output):
+        video = of_type(output, "video")
+        if len(video) != 1:
+            return ["%d video streams" % len(video)]
+        # -fps_mode cfr makes one frame more where a Matroska file's video starts after the file (251 of
+        # aac.mkv's 250 as well); never the cover's one.
+        encoded = video[0]["packets"]
+        wrong = [] if frames <= encoded <= frames + 1 else ["%d frames, not %d" % (encoded, frames)]
+        if video[0]["width"] != width:
+            wrong.append("%d wide, not %d" % (video[0]["width"], width))
+        return wrong
+    return check
+
+
+def noted(start, then=None):
+    def check(fit, source, output):
+        wrong = [] if any(note.startswith(start) for note in fit["notes"]) else ["no note %r" % start]
+        return wrong + (then(fit, source, output) if then else [])
+    return check
+
+
+def sound_cut_at_video(fit, source, output):
+    """AAC at 48 kHz: 1024 samples a packet, 469 for the 10 s of video, not 1407 for the 30 s of sound."""
+    packets = of_type(output, "audio")[0]["packets"]
+    return [] if packets <= SECONDS * 48000 / 1024 + 2 else ["%d audio packets past the video" % packets]
+
+
 CASES = [
     ("copy: AAC into mp4", "aac.mkv", 400, "mp4", ["--audio", "copy"], first_copied),
     ("copy: AAC into mkv", "aac.mkv", 400, "mkv", ["--audio", "copy"], first_copied),
@@ -183,6 +216,24 @@ CASES = [
     ("under the target already", "slow.mkv", 2000, "mp4", [], not_inflated),
     # 0.8 bits per pixel; at 0.3 (150 KiB) x264 came out 0.7 % over: an encode's retry covers that.
     ("a varying frame rate", "varying.mp4", 300, "mp4", [], None),
+    # The header's Duration patched to 1 s for 10 s of frames: the packets are taken.
+    ("a header that says 1 s", "lying.mkv", 300, "mp4", ["--audio", "none"],
+     noted("The source's header gives its video 1.00 s", one_video(SECONDS * 25, 128))),
+    ("a cover picture first", "cover-first.mkv", 300, "mp4", ["--audio", "none"], one_video(SECONDS * 25, 128)),
+    ("sound past the video", "long-sound.mp4", 300, "mp4", [],
+     noted("The source's sound runs on past its video", sound_cut_at_video)),
+    ("sound past the video, copied", "long-sound.mp4", 300, "mp4", ["--audio", "copy"],
+     noted("The source's sound runs on past its video", sound_cut_at_video)),
+]
+
+# Each INPUT that --probe refuses, exit 1 with one line holding the words,
+# before anything reads other files or waits on a FIFO.
+REFUSED = [
+    ("a FIFO", "input.fifo", "a FIFO, not a regular file"),
+    ("an HLS playlist named .mp4", "holiday.mp4", "ffprobe reads it as hls"),
+    ("a concatenation list", "parts.mp4", "ffprobe reads it as concat"),
+    ("an MP3 with cover art", "song.mp3", "no video stream"),
+    ("a Matroska file cut to 95.5 %", "cut.mkv", "the file is truncated or damaged"),
 ]
 
 
@@ -208,6 +259,64 @@ def sources(folder):
         made["slow.mkv"] = pool.submit(make, folder, "slow.mkv", NOISY, [(sine(440), ["-c:a", "aac"])],
                                        ("-c:v", "libx264", "-b:v", "100k"))
         return {name: job.result() for name, job in made.items()}
+
+
+def set_matroska_duration(path, milliseconds):
+    """The segment's Duration element (0x4489, an 8-byte float) made to say another length."""
+    with open(path, "r+b") as clip:
+        data = clip.read()
+        at = data.index(b"\x44\x89\x88")
+        clip.seek(at + 3)
+        clip.write(struct.pack(">d", milliseconds))
+
+
+def odd_sources(folder, made):
+    """Sources whose headers, streams or kind mislead: made one after another, small."""
+    clip = made["aac.mkv"]
+    picture = os.path.join(folder, "cover.png")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", picture])
+    lying = os.path.join(folder, "lying.mkv")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-map", "0:v", "-c", "copy", lying])
+    set_matroska_duration(lying, 1000.0)
+    cover_first = os.path.join(folder, "cover-first.mkv")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-i", picture, "-i", clip, "-map", "0", "-map", "1:v",
+         "-c:v:0", "png", "-c:v:1", "copy", cover_first])
+    # Video and sound made apart and put together, so that the sound runs on 20 s past the video.
+    sound = os.path.join(folder, "long-sound.m4a")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=duration=%d:sample_rate=48000" % (3 * SECONDS),
+         "-c:a", "aac", sound])
+    long_sound = os.path.join(folder, "long-sound.mp4")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-i", sound, "-map", "0:v", "-map", "1:a", "-c", "copy",
+         long_sound])
+    song = os.path.join(folder, "song.mp3")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=d=3", "-i", picture, "-map", "0", "-map", "1",
+         "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v", "attached_pic", song])
+    with open(clip, "rb") as whole, open(os.path.join(folder, "cut.mkv"), "wb") as cut:
+        data = whole.read()
+        cut.write(data[:len(data) * 955 // 1000])
+    segment = os.path.join(folder, "segment.ts")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-c", "copy", segment])
+    with open(os.path.join(folder, "holiday.mp4"), "w") as playlist:
+        playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nsegment.ts\n#EXT-X-ENDLIST\n")
+    with open(os.path.join(folder, "parts.mp4"), "w") as parts:
+        parts.write("ffconcat version 1.0\nfile segment.ts\n")
+    os.mkfifo(os.path.join(folder, "input.fifo"))
+    made.update({name: os.path.join(folder, name) for name in ("lying.mkv", "cover-first.mkv", "long-sound.mp4")})
+
+
+def check_refused(cli, folder, case):
+    name, file, words = case
+    started = time.monotonic()
+    completed = subprocess.run([cli, "--probe", os.path.join(folder, file), "--target", "300 KiB", "--ffmpeg",
+                                os.path.join(folder, file), os.path.join(folder, "refused.mp4")],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               timeout=60)
+    wrong = [] if completed.returncode == 1 else ["exit %d" % completed.returncode]
+    if words not in completed.stderr or completed.stderr.count("\n") != 1:
+        wrong.append("said %r" % completed.stderr)
+    if completed.stdout:
+        wrong.append("printed %r" % completed.stdout[:200])
+    return {"case": name, "target": 1, "written": 0, "wrong": wrong, "seconds": time.monotonic() - started}
 
 
 def check_case(cli, folder, made, case):
@@ -250,9 +359,12 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="quorvel-source-") as folder:
         made = sources(folder)
+        odd_sources(folder, made)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             results = list(pool.map(lambda case: check_case(os.path.abspath(options.cli), folder, made, case),
                                     cases))
+        results += [check_refused(os.path.abspath(options.cli), folder, case) for case in REFUSED
+                    if not options.only or options.only in case[0]]
     failed = 0
     for row in results:
         share = 100 * row["written"] / row["target"]

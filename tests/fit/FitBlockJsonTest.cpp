@@ -100,7 +100,8 @@ TEST(FitBlockJson, AFigureJsonCannotHoldIsNullAndNoCommandsAnEmptyList) {
     EXPECT_NE(FitBlockJson(Block(Clip(), false), JsonEscaping::UTF8_CHECKED).find(R"(,"ffmpeg":[],)"),
               std::string::npos);
     const std::string fits = FitBlockJson(Block(Clip(), true), JsonEscaping::UTF8_CHECKED);
-    EXPECT_NE(fits.find(R"(,"ffmpeg":["ffmpeg -i 'in.mkv' )"), std::string::npos) << fits;
+    EXPECT_NE(fits.find(R"(,"ffmpeg":["ffmpeg -protocol_whitelist file -i 'in.mkv' )"), std::string::npos)
+        << fits;
 }
 
 // The same block for quorvel-cli and for the page: they differ only where

@@ -172,36 +172,46 @@ TEST(FfmpegCommands, EachProfilesTwoPassesWithPlainRatesTheNamesQuotedAndItsMuxe
     } rows[] = {
         // Without a probe the first audio stream is mapped where there is one.
         {"mp4", 128, SourceSound::UNKNOWN, "in put.mkv", "-it's.mp4",
-         "ffmpeg -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in put.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} "
+         "-fps_mode cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in put.mkv' -map 0:v:0 -map '0:a:0?' -c:v libx264 -preset medium -b:v {rate} -fps_mode "
+         "ffmpeg -protocol_whitelist file -i 'in put.mkv' -map 0:v:0 -map '0:a:0?' -c:v libx264 -preset "
+         "medium -b:v {rate} -fps_mode "
          "cfr "
          "-passlogfile './-it'\\''s.mp4' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f mp4 './-it'\\''s.mp4'"},
         // A probe found sound: it is mapped for certain.
         {"mkv", 128, SourceSound::PRESENT, "in.mkv", "out.mkv",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -c:v libx264 -preset medium -b:v {rate} "
+         "-fps_mode cfr "
          "-passlogfile 'out.mkv' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset medium -b:v "
+         "{rate} -fps_mode cfr "
          "-passlogfile 'out.mkv' -pass 2 -c:a aac -b:a 131072 -ar 48000 -f matroska 'out.mkv'"},
         // Each pass takes its own speed.
         {"webm", 120, SourceSound::UNKNOWN, "in.mkv", "out.webm",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -c:v libvpx-vp9 -deadline good -row-mt 1 "
+         "-b:v {rate} -fps_mode cfr "
          "-passlogfile 'out.webm' -pass 1 -cpu-used 4 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v libvpx-vp9 -deadline good -row-mt 1 -b:v {rate} "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v libvpx-vp9 -deadline "
+         "good -row-mt 1 -b:v {rate} "
          "-fps_mode cfr -passlogfile 'out.webm' -pass 2 -cpu-used 2 -c:a libopus -vbr constrained -b:a "
          "122880 "
          "-ar 48000 -f webm 'out.webm'"},
         // MP3 at its standard rate.
         {"avi", 120, SourceSound::UNKNOWN, "in.mkv", "out.avi",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode "
+         "cfr "
          "-passlogfile 'out.avi' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -map '0:a:0?' -c:v mpeg4 -vtag xvid -b:v "
+         "{rate} -fps_mode cfr "
          "-passlogfile 'out.avi' -pass 2 -c:a libmp3lame -b:a 128000 -ar 48000 -f avi 'out.avi'"},
         // No sound; the muxer whatever the extension says.
         {"avi", 0, SourceSound::UNKNOWN, "in.mkv", "out.mp4",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode "
+         "cfr "
          "-passlogfile 'out.mp4' -pass 1 -an -f null /dev/null",
-         "ffmpeg -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode cfr "
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0 -c:v mpeg4 -vtag xvid -b:v {rate} -fps_mode "
+         "cfr "
          "-passlogfile 'out.mp4' -pass 2 -an -f avi 'out.mp4'"},
     };
     for (const auto& row : rows) {
@@ -244,7 +254,7 @@ TEST(FfmpegPasses, EachNameIsOneArgumentAsGivenAndThePassLogGoesWhereItIsToldTo)
     std::vector<std::string> pass2;
     for (const PassWord& word : (*passes)[1]) pass2.push_back(word.text);
     EXPECT_EQ(pass2.front(), "ffmpeg");
-    EXPECT_EQ(pass2[2], "./-my clip's.mkv");
+    EXPECT_EQ(pass2[4], "./-my clip's.mkv");
     EXPECT_EQ(pass2.back(), "./out: final.mp4");
     EXPECT_NE(std::find(pass2.begin(), pass2.end(), "/tmp/private/log"), pass2.end());
     EXPECT_NE(std::find(pass2.begin(), pass2.end(), "0:a:0?"), pass2.end());

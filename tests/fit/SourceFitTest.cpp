@@ -32,8 +32,8 @@ const ContainerProfile& Mp4() {
 
 AudioStreamFacts Stream(std::int64_t index, std::string codec, std::optional<std::int64_t> sampleRate,
                         std::optional<std::int64_t> bitRate, std::optional<std::int64_t> packetBytes,
-                        std::optional<std::int64_t> packets) {
-    return {index, std::move(codec), sampleRate, 2, bitRate, packetBytes, packets};
+                        std::optional<std::int64_t> packets, std::optional<double> seconds = std::nullopt) {
+    return {index, std::move(codec), sampleRate, 2, bitRate, packetBytes, packets, seconds};
 }
 
 std::int64_t ContainerBytes(const ContainerProfile& profile, std::int64_t audioPackets) {
@@ -48,6 +48,8 @@ TEST(PlanFit, TheSourcesSoundIsBudgetedAsItIsWritten) {
     const AudioStreamFacts exact = Stream(1, "aac", 48000, 128000, 500000, 2813);
     const AudioStreamFacts byRate = Stream(2, "aac", 44100, 96000, std::nullopt, std::nullopt);
     const AudioStreamFacts unknownFrames = Stream(3, "flac", 48000, 8000, std::nullopt, std::nullopt);
+    // Sound of 360 s under a minute of video: cut at the video's end.
+    const AudioStreamFacts pastVideo = Stream(1, "aac", 48000, 128000, 3000000, 16875, 360.0);
     const std::vector<AudioStreamFacts> exactAndByRate = {exact, byRate};
     const struct {
         const char* name;
@@ -106,6 +108,14 @@ TEST(PlanFit, TheSourcesSoundIsBudgetedAsItIsWritten) {
          2813 + 2584,
          true},
         {"copied: no stream", {.audio = AudioMode::COPY}, AudioMode::NONE, 0, 0, 0, false},
+        // A sixth of its packets, and one more where the cut falls.
+        {"copied: its share before the video's end",
+         {.audio = AudioMode::COPY, .copiedAudio = {&pastVideo, 1}},
+         AudioMode::COPY,
+         1,
+         500000 + 178,
+         2813 + 1,
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -191,7 +201,7 @@ std::string WithRate(std::string text, std::int64_t rate) {
 TEST(FfmpegPasses, TheSoundAndThePictureGoIntoBothPassesAsPlanned) {
     const AudioStreamFacts stream = Stream(1, "aac", 48000, 128000, 500000, 2813);
     const FitSource copied{.audio = AudioMode::COPY, .copiedAudio = {&stream, 1}};
-    const std::string head = "ffmpeg -i 'in.mkv' -map 0:v:0";
+    const std::string head = "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:0";
     const std::string video = "-c:v libx264 -preset medium -b:v {rate}";
     const std::string pass1 = " -fps_mode cfr -passlogfile 'out.mp4' -pass 1 -an -f null /dev/null";
     const std::string pass2 = " -fps_mode cfr -passlogfile 'out.mp4' -pass 2";
@@ -245,6 +255,12 @@ TEST(FfmpegPasses, TheSoundAndThePictureGoIntoBothPassesAsPlanned) {
          {.scaleHeight = 360, .scaleWidth = 640},
          head + " -vf scale=640:360,setsar=1 " + video + pass1,
          head + " -vf scale=640:360,setsar=1 " + video + pass2 + " -an -f mp4 'out.mp4'"},
+        {"the second video stream, the sound ended with the video",
+         {},
+         {.sourceSound = SourceSound::PRESENT, .videoStreamPlace = 1, .endSeconds = 60.0},
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:1 " + video + pass1,
+         "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:1 -map 0:a:0 " + video + pass2 +
+             " -c:a aac -b:a 131072 -ar 48000 -t 60 -f mp4 'out.mp4'"},
         {"scaled, the shape unknown",
          {.audio = AudioMode::NONE},
          {.scaleHeight = 144},
@@ -335,6 +351,24 @@ TEST(MakeFitBlock, WhatAProbeLearnedShapesTheBudgetTheNotesAndThePasses) {
     const FitBlock leftOut = block(withSound, AudioMode::NONE);
     EXPECT_TRUE(HasNote(leftOut, "The sound is left out, as asked"));
     EXPECT_EQ(leftOut.budget[1], "Audio:      -0 bytes (no sound)");
+
+    // What the probe found of the streams reaches the passes and the notes.
+    SourceFacts coverFirst = Probed({Stream(2, "aac", 48000, 128000, 3000000, 16875, 360.0)});
+    coverFirst.videoStreamPlace = 1;
+    coverFirst.videoSeconds = 60.0;
+    coverFirst.headerSeconds = 6.0;
+    const FitBlock cut = block(coverFirst);
+    EXPECT_EQ(cut.passSettings.videoStreamPlace, 1);
+    EXPECT_EQ(cut.passSettings.endSeconds, 60.0);
+    EXPECT_TRUE(HasNote(cut,
+                        "The source's header gives its video 6.00 s, its packets span 60.00 s: the "
+                        "packets are taken"));
+    EXPECT_TRUE(HasNote(cut,
+                        "The source's sound runs on past its video: pass 2 ends the file with the "
+                        "video, at 60.00 s (-t), and the sound is budgeted for that"));
+    EXPECT_EQ(cut.result.audioBytes, block(withSound).result.audioBytes);
+    const SourceFacts endsWithVideo = Probed({Stream(2, "aac", 48000, 128000, 500000, 2813, 60.4)});
+    EXPECT_FALSE(block(endsWithVideo).passSettings.endSeconds);
 
     const FitBlock scaled = block(withSound, AudioMode::ENCODE, 360);
     EXPECT_EQ(scaled.passSettings.scaleWidth, 640);
