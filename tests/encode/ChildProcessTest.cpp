@@ -7,10 +7,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "encode/ChildProcess.h"
 #include "encode/TerminationSignals.h"
+#include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
 
@@ -21,6 +24,11 @@ using quorvel::encode::kStopGrace;
 using quorvel::encode::RunChild;
 using quorvel::encode::TerminationSignals;
 using quorvel::test_support::EndsSoon;
+using quorvel::test_support::FakeFfprobe;
+using quorvel::test_support::HoldsSoon;
+using quorvel::test_support::ProcessState;
+using quorvel::test_support::ScratchFolder;
+using quorvel::test_support::WhenWritten;
 
 namespace {
 
@@ -189,7 +197,7 @@ TEST(ChildProcess, WritesIntoTheDescriptorItIsGiven) {
 }
 
 TEST(ChildProcess, ASignalToUsStopsTheChildAndAllItStarted) {
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         // A signal ignored when we started stays ignored (as a background job's SIGINT).
         struct sigaction byDefault {};
@@ -280,6 +288,204 @@ TEST(ChildProcess, HandsTheStandardOutputOverAsItComesOutsideTheLimit) {
     EXPECT_TRUE(firstBeforeTheEnd);
     EXPECT_GE(calls, 2);
     EXPECT_EQ(pieces, "first\n" + std::string(200000, 'x') + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A script's line that writes its own pid into file whole, for the test to wait on.
+std::string NotePid(const std::string& file) {
+    return "echo $$ >'" + file + ".part' && mv '" + file + ".part' '" + file + "'";
+}
+
+TEST(ChildProcess, ItsChildDiesWithUsWhenWeAreKilled) {
+    const ScratchFolder folder("child-orphan");
+    const std::string pidFile = folder.Path() + "/pid";
+    // A stand-in for quorvel-cli, killed before it can stop its child.
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"});
+        _exit(0);
+    }
+    const std::string child = WhenWritten(pidFile);
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    ASSERT_FALSE(child.empty());
+    const bool ended = EndsSoon(child);
+    EXPECT_TRUE(ended) << "pid " << child << " left running";
+    if (!ended) kill(std::stoi(child), SIGKILL);
+}
+
+TEST(ChildProcess, StopsAChildOnlyOnceItHasWrittenNothingForTheInactivityLimit) {
+    const ScratchFolder folder("child-silence");
+    const std::string given = folder.Path() + "/given";
+    const std::string ownFile = folder.Path() + "/own";
+    const std::string steadily = "i=0; while [ $i -lt 8 ]; do i=$((i + 1)); ";
+    const struct {
+        const char* name;
+        std::string script;
+        bool toGivenDescriptor;
+        ChildStop stop;
+    } rows[] = {
+        // Each goes on for longer than the limit, writing all the while.
+        {"on a collected stream", steadily + "echo x; sleep 0.1; done", false, ChildStop::NONE},
+        {"on a stream handed to another reader", steadily + "echo x; sleep 0.1; done", true, ChildStop::NONE},
+        {"into a file of its own", steadily + "echo x >>'" + ownFile + "'; sleep 0.1; done", false,
+         ChildStop::NONE},
+        {"falls silent", "echo x; exec sleep 30", false, ChildStop::TIME_LIMIT},
+        {"never writes", "exec sleep 30", true, ChildStop::TIME_LIMIT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int descriptor = open(given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0);
+        ChildOptions options;
+        options.inactivityLimit = milliseconds(400);
+        options.timeLimit = milliseconds(20000);
+        if (row.toGivenDescriptor) options.standardOutput = descriptor;
+        const Clock::time_point start = Clock::now();
+        const ChildResult result = Shell(row.script, options);
+        const auto took = Clock::now() - start;
+        close(descriptor);
+        EXPECT_EQ(result.stoppedFor, row.stop);
+        if (row.stop == ChildStop::NONE) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_GT(took, milliseconds(700));
+        } else {
+            EXPECT_EQ(result.signal, SIGTERM);
+            EXPECT_GE(took, milliseconds(400));
+            EXPECT_LT(took, milliseconds(400) + kStopGrace + milliseconds(3000));
+        }
+    }
+}
+
+// The probe reads every packet: a long file takes ffprobe long, writing as it goes.
+TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
+    // Pauses shorter than the limit, longer than it in all.
+    const std::string answer =
+        "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; sleep 0.4; "
+        "echo 'streams.stream.0.r_frame_rate=\"25/1\"'; sleep 0.4; echo 'streams.stream.0.index=0'; "
+        "sleep 0.4; echo 'streams.stream.0.nb_frames=\"75\"'";
+    const struct {
+        const char* name;
+        std::string script;
+        std::string error;
+    } rows[] = {
+        {"writes for longer than the limit", answer, ""},
+        {"falls silent", "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; exec sleep 30",
+         "ffprobe gave no answer within 1 s; stopped"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfprobe fake(row.script);
+        const char* path = std::getenv("PATH");
+        const std::string previousPath = path != nullptr ? path : "/usr/bin:/bin";
+        setenv("PATH", (fake.Folder() + ":" + previousPath).c_str(), 1);
+        const quorvel::encode::ProbeOutcome outcome =
+            quorvel::encode::ProbeVideo(fake.Clip(), milliseconds(1000));
+        setenv("PATH", previousPath.c_str(), 1);
+        EXPECT_EQ(outcome.ok, row.error.empty()) << outcome.error;
+        EXPECT_EQ(outcome.error, row.error);
+        if (outcome.ok) {
+            EXPECT_EQ(outcome.frames, "75");
+        }
+    }
+}
+
+// Ctrl-Z on a terminal stops the foreground group, which the child, in a
+// group of its own, is not in. The test plays the shell: a session on a
+// pseudo-terminal, the job in a group of its own in the foreground.
+TEST(ChildProcess, ACtrlZStopsTheChildWithUsAndOurContinuingContinuesIt) {
+    const ScratchFolder folder("child-ctrl-z");
+    const std::string pidFile = folder.Path() + "/pid";
+    int terminal = -1;
+    const pid_t session = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(session, 0);
+    if (session == 0) {
+        int ready[2];
+        if (pipe(ready) != 0) _exit(1);
+        const pid_t job = fork();
+        if (job == 0) {
+            char byte = 0;
+            (void)!read(ready[0], &byte, 1);
+            (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"});
+            _exit(0);
+        }
+        signal(SIGTTOU, SIG_IGN);
+        setpgid(job, job);
+        tcsetpgrp(STDIN_FILENO, job);
+        (void)!write(ready[1], "", 1);
+        while (waitpid(job, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    const std::string child = WhenWritten(pidFile);
+    ASSERT_FALSE(child.empty());
+    std::ifstream stat("/proc/" + child + "/stat");
+    std::string pidField, name, state, job;
+    stat >> pidField >> name >> state >> job;  // the job is the child's parent
+    ASSERT_FALSE(job.empty());
+
+    ASSERT_EQ(write(terminal, "\x1a", 1), 1);  // ^Z
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(job) == 'T'; })) << "the job was not stopped";
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'T'; })) << "its child was not stopped";
+    kill(-std::stoi(job), SIGCONT);  // as the shell's fg does
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(job) != 'T'; })) << "the job did not go on";
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'S'; })) << "its child did not go on";
+
+    kill(-std::stoi(child), SIGKILL);
+    kill(-std::stoi(job), SIGKILL);
+    waitpid(session, nullptr, 0);
+    close(terminal);
+}
+
+TEST(TerminationSignals, EndRunDiesByTheSignalThatStoppedTheRunAndSaysSo) {
+    const struct {
+        const char* name;
+        int caught;  // raised while one lives; 0: none
+        int status;  // what the run returns
+        int diesBy;  // 0: EndRun returns the status
+    } rows[] = {
+        {"interrupted", SIGINT, 128 + SIGINT, SIGINT},
+        {"terminated", SIGTERM, 128 + SIGTERM, SIGTERM},
+        {"hung up", SIGHUP, 128 + SIGHUP, SIGHUP},
+        {"quit, without a core", SIGQUIT, 128 + SIGQUIT, SIGQUIT},
+        {"caught once the file was written", SIGINT, 0, 0},
+        {"no signal caught", 0, 128 + SIGINT, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t run = fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            dup2(said[1], STDERR_FILENO);
+            {
+                const TerminationSignals termination;
+                if (row.caught != 0) raise(row.caught);
+            }
+            _exit(TerminationSignals::EndRun(row.status, "stopped\n"));
+        }
+        close(said[1]);
+        char buffer[64] = {};
+        const ssize_t got = read(said[0], buffer, sizeof buffer);
+        close(said[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        if (row.diesBy != 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), row.diesBy);
+            EXPECT_FALSE(WCOREDUMP(status));
+            EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "stopped\n");
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), row.status);
+            EXPECT_EQ(got, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // What the tests of child processes share: a scratch folder, a fake ffprobe
-// to put first on PATH, and whether a process they started is still there.
+// to put first on PATH, and what has become of a process they started.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -67,14 +68,44 @@ private:
     std::string m_folder;
 };
 
-// Alive and not a zombie waiting for a parent that does not reap it.
-inline bool IsRunning(const std::string& pid) {
+// The state letter of /proc/PID/stat (R, S, T for stopped, Z for a zombie),
+// or 0 where there is no such process.
+inline char ProcessState(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return false;
+    if (!std::getline(stat, line)) return 0;
     const std::size_t state = line.rfind(") ");
-    return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z' &&
-           line[state + 2] != 'X';
+    return state != std::string::npos && state + 2 < line.size() ? line[state + 2] : 0;
+}
+
+// Alive and not a zombie waiting for a parent that does not reap it.
+inline bool IsRunning(const std::string& pid) {
+    const char state = ProcessState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+// Waits a few seconds at most for a test on processes to hold.
+template <typename Test>
+bool HoldsSoon(Test test) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// What a child wrote into a file once it is there whole (written under
+// another name, then renamed), or "" after a few seconds.
+inline std::string WhenWritten(const std::string& file) {
+    std::string text;
+    (void)HoldsSoon([&] {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return !text.empty();
+    });
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 // A grandchild is not ours to reap: once SIGKILL is sent to its group, it
