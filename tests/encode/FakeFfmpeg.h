@@ -25,6 +25,15 @@ inline std::string ProgressAnswer(double clipSeconds) {
            std::to_string(microseconds) + "\\nspeed=2.5x\\nprogress=end\\n'";
 }
 
+// A source of 100 frames at 25 fps without sound, as a fake ffprobe tells
+// (noting each probe in "probed"); its packets' bytes are the file's less 1000.
+inline const std::string kFfprobeOfAShortClip =
+    "case \"$*\" in *packet=size*) echo $(( $(stat -c %s \"$file\") - 1000 ));;\n"
+    "*) echo run >>\"$here/probed\"; printf "
+    "'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
+    "streams.stream.0.avg_frame_rate=\"25/1\"\\nstreams.stream.0.r_frame_rate=\"25/1\"\\n"
+    "streams.stream.0.nb_frames=\"100\"\\n';;\nesac";
+
 class FakeFfmpeg {
 public:
     // ffmpeg: the test's script after the reading of the arguments, with
