@@ -12,6 +12,7 @@
 #include "encode/ChildProcess.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::ChildResult;
 using quorvel::encode::RunChild;

@@ -16,6 +16,7 @@
 #include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::ChildOptions;
 using quorvel::encode::ChildResult;
@@ -25,6 +26,7 @@ using quorvel::encode::RunChild;
 using quorvel::encode::TerminationSignals;
 using quorvel::test_support::EndsSoon;
 using quorvel::test_support::FakeFfprobe;
+using quorvel::test_support::FakeOnPath;
 using quorvel::test_support::HoldsSoon;
 using quorvel::test_support::ProcessState;
 using quorvel::test_support::ScratchFolder;
@@ -380,12 +382,9 @@ TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const FakeFfprobe fake(row.script);
-        const char* path = std::getenv("PATH");
-        const std::string previousPath = path != nullptr ? path : "/usr/bin:/bin";
-        setenv("PATH", (fake.Folder() + ":" + previousPath).c_str(), 1);
+        const FakeOnPath onPath(fake);
         const quorvel::encode::ProbeOutcome outcome =
             quorvel::encode::ProbeVideo(fake.Clip(), milliseconds(1000));
-        setenv("PATH", previousPath.c_str(), 1);
         EXPECT_EQ(outcome.ok, row.error.empty()) << outcome.error;
         EXPECT_EQ(outcome.error, row.error);
         if (outcome.ok) {

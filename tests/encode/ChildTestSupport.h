@@ -1,8 +1,10 @@
-// What the tests of child processes share: a scratch folder, a fake ffprobe
-// to put first on PATH, and what has become of a process they started.
+// What the tests of child processes share: a scratch folder, and what has
+// become of a process they started. The fakes of ffmpeg and ffprobe are in
+// tests/encode/FakeFfmpeg.h.
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace quorvel::test_support {
 
@@ -44,28 +45,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// A fresh folder holding a fake ffprobe (a shell script) and a file to probe,
-// removed with them.
-class FakeFfprobe {
-public:
-    explicit FakeFfprobe(const std::string& script) {
-        char pattern[] = "/tmp/quorvel-fake-ffprobe-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-        std::ofstream(m_folder + "/ffprobe") << "#!/bin/sh\n" << script << "\n";
-        chmod((m_folder + "/ffprobe").c_str(), 0755);
-        std::ofstream(Clip()) << "not read by the fake";
-    }
-    ~FakeFfprobe() { std::filesystem::remove_all(m_folder); }
-    FakeFfprobe(const FakeFfprobe&) = delete;
-    FakeFfprobe& operator=(const FakeFfprobe&) = delete;
-
-    const std::string& Folder() const { return m_folder; }
-    std::string Clip() const { return m_folder + "/clip.mp4"; }
-
-private:
-    std::string m_folder;
 };
 
 // The state letter of /proc/PID/stat (R, S, T for stopped, Z for a zombie),
