@@ -20,8 +20,12 @@
 
 using quorvel::test_support::EndsSoon;
 using quorvel::test_support::FakeFfmpeg;
+using quorvel::test_support::HoldsSoon;
 using quorvel::test_support::kFfprobeOfAShortClip;
+using quorvel::test_support::ParentOf;
+using quorvel::test_support::ProcessState;
 using quorvel::test_support::ScratchFolder;
+using quorvel::test_support::TerminalJob;
 using quorvel::test_support::WhenWritten;
 
 namespace {
@@ -149,6 +153,33 @@ TEST_F(QuorvelCliSignals, AShellLoopInterruptedOnceStops) {
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(Contents(OutFile()).find("next"), std::string::npos) << Contents(OutFile());
+}
+
+// On a terminal, as its user: ^Z pauses ffmpeg with quorvel-cli, fg (SIGCONT
+// to the job) resumes both, and ^C then ends both.
+TEST_F(QuorvelCliSignals, OnATerminalCtrlZPausesFfmpegTooAndCtrlCEndsIt) {
+    std::vector<char*> argv;
+    const std::vector<std::string> words = EncodeWords();
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const TerminalJob job([&] { execv(argv[0], argv.data()); });
+    ASSERT_TRUE(job.Started());
+    const std::string ffmpeg = Ffmpeg();
+    ASSERT_FALSE(ffmpeg.empty());
+    const std::string cli = ParentOf(ffmpeg);
+    ASSERT_FALSE(cli.empty());
+
+    ASSERT_TRUE(job.Type("\x1a"));  // ^Z
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(cli) == 'T'; })) << "quorvel-cli was not stopped";
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(ffmpeg) == 'T'; })) << "ffmpeg was not stopped";
+    kill(-std::stoi(cli), SIGCONT);
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(ffmpeg) == 'S'; })) << "ffmpeg did not go on";
+    EXPECT_NE(ProcessState(cli), 'T');
+
+    ASSERT_TRUE(job.Type("\x03"));  // ^C
+    ExpectFfmpegEnds(ffmpeg);
+    EXPECT_TRUE(EndsSoon(cli)) << "quorvel-cli, pid " << cli << ", left running";
+    EXPECT_EQ(m_folder.Names(), std::set<std::string>{"source.mkv"});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +27,10 @@ using quorvel::test_support::EndsSoon;
 using quorvel::test_support::FakeFfprobe;
 using quorvel::test_support::FakeOnPath;
 using quorvel::test_support::HoldsSoon;
+using quorvel::test_support::ParentOf;
 using quorvel::test_support::ProcessState;
 using quorvel::test_support::ScratchFolder;
+using quorvel::test_support::TerminalJob;
 using quorvel::test_support::WhenWritten;
 
 namespace {
@@ -394,50 +395,26 @@ TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
 }
 
 // Ctrl-Z on a terminal stops the foreground group, which the child, in a
-// group of its own, is not in. The test plays the shell: a session on a
-// pseudo-terminal, the job in a group of its own in the foreground.
+// group of its own, is not in.
 TEST(ChildProcess, ACtrlZStopsTheChildWithUsAndOurContinuingContinuesIt) {
     const ScratchFolder folder("child-ctrl-z");
     const std::string pidFile = folder.Path() + "/pid";
-    int terminal = -1;
-    const pid_t session = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(session, 0);
-    if (session == 0) {
-        int ready[2];
-        if (pipe(ready) != 0) _exit(1);
-        const pid_t job = fork();
-        if (job == 0) {
-            char byte = 0;
-            (void)!read(ready[0], &byte, 1);
-            (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"});
-            _exit(0);
-        }
-        signal(SIGTTOU, SIG_IGN);
-        setpgid(job, job);
-        tcsetpgrp(STDIN_FILENO, job);
-        (void)!write(ready[1], "", 1);
-        while (waitpid(job, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        _exit(0);
-    }
+    const TerminalJob job([&] { (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"}); });
+    ASSERT_TRUE(job.Started());
     const std::string child = WhenWritten(pidFile);
     ASSERT_FALSE(child.empty());
-    std::ifstream stat("/proc/" + child + "/stat");
-    std::string pidField, name, state, job;
-    stat >> pidField >> name >> state >> job;  // the job is the child's parent
-    ASSERT_FALSE(job.empty());
+    const std::string us = ParentOf(child);
+    ASSERT_FALSE(us.empty());
 
-    ASSERT_EQ(write(terminal, "\x1a", 1), 1);  // ^Z
-    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(job) == 'T'; })) << "the job was not stopped";
+    ASSERT_TRUE(job.Type("\x1a"));  // ^Z
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(us) == 'T'; })) << "the job was not stopped";
     EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'T'; })) << "its child was not stopped";
-    kill(-std::stoi(job), SIGCONT);  // as the shell's fg does
-    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(job) != 'T'; })) << "the job did not go on";
+    kill(-std::stoi(us), SIGCONT);  // as the shell's fg does
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(us) != 'T'; })) << "the job did not go on";
     EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'S'; })) << "its child did not go on";
 
     kill(-std::stoi(child), SIGKILL);
-    kill(-std::stoi(job), SIGKILL);
-    waitpid(session, nullptr, 0);
-    close(terminal);
+    kill(-std::stoi(us), SIGKILL);
 }
 
 TEST(TerminationSignals, EndRunDiesByTheSignalThatStoppedTheRunAndSaysSo) {

@@ -7,12 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <dirent.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quorvel::test_support {
 
@@ -97,5 +103,62 @@ inline bool EndsSoon(const std::string& pid) {
     }
     return true;
 }
+
+// The parent's pid of a process, from /proc/PID/stat, or "".
+inline std::string ParentOf(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state = line.rfind(") ");
+    if (state == std::string::npos) return "";
+    const std::size_t begin = line.find(' ', state + 2);
+    const std::size_t end = begin == std::string::npos ? begin : line.find(' ', begin + 1);
+    return end == std::string::npos ? "" : line.substr(begin + 1, end - begin - 1);
+}
+
+// A shell's part, for tests of job control: a session on a pseudo-terminal
+// whose foreground job, in a process group of its own, runs job (and then
+// ends); the test types on the terminal as a user would (^Z, ^C).
+class TerminalJob {
+public:
+    explicit TerminalJob(const std::function<void()>& job) {
+        m_session = forkpty(&m_terminal, nullptr, nullptr, nullptr);
+        if (m_session != 0) return;
+        int ready[2];
+        if (pipe(ready) != 0) _exit(1);
+        const pid_t worker = fork();
+        if (worker == 0) {
+            char byte = 0;
+            (void)!read(ready[0], &byte, 1);  // once in the foreground
+            job();
+            _exit(0);
+        }
+        signal(SIGTTOU, SIG_IGN);
+        setpgid(worker, worker);
+        tcsetpgrp(STDIN_FILENO, worker);
+        (void)!write(ready[1], "", 1);
+        while (waitpid(worker, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    ~TerminalJob() {
+        if (m_session > 0) {
+            kill(m_session, SIGKILL);
+            waitpid(m_session, nullptr, 0);
+        }
+        if (m_terminal >= 0) close(m_terminal);
+    }
+    TerminalJob(const TerminalJob&) = delete;
+    TerminalJob& operator=(const TerminalJob&) = delete;
+
+    bool Started() const { return m_session > 0; }
+    bool Type(std::string_view keys) const {
+        return write(m_terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    }
+
+private:
+    int m_terminal = -1;
+    pid_t m_session = -1;
+};
 
 }  // namespace quorvel::test_support
