@@ -1,6 +1,6 @@
-// What the tests of child processes share: a scratch folder, and what has
-// become of a process they started. The fakes of ffmpeg and ffprobe are in
-// tests/encode/FakeFfmpeg.h.
+// What the tests of child processes share: a scratch folder, what has become
+// of a process they started, and a shell's part on a pseudo-terminal. The
+// fakes of ffmpeg and ffprobe are in tests/encode/FakeFfmpeg.h.
 #pragma once
 
 #include <chrono>
