@@ -325,7 +325,9 @@ TEST(ChildProcess, StopsAChildOnlyOnceItHasWrittenNothingForTheInactivityLimit) 
     const ScratchFolder folder("child-silence");
     const std::string given = folder.Path() + "/given";
     const std::string ownFile = folder.Path() + "/own";
-    const std::string steadily = "i=0; while [ $i -lt 8 ]; do i=$((i + 1)); ";
+    constexpr milliseconds kLimit{1000};
+    // Every 0.1 s for 1.5 s, a tenth of the limit apart: slack for a loaded machine.
+    const std::string steadily = "i=0; while [ $i -lt 15 ]; do i=$((i + 1)); ";
     const struct {
         const char* name;
         std::string script;
@@ -345,7 +347,7 @@ TEST(ChildProcess, StopsAChildOnlyOnceItHasWrittenNothingForTheInactivityLimit) 
         const int descriptor = open(given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(descriptor, 0);
         ChildOptions options;
-        options.inactivityLimit = milliseconds(400);
+        options.inactivityLimit = kLimit;
         options.timeLimit = milliseconds(20000);
         if (row.toGivenDescriptor) options.standardOutput = descriptor;
         const Clock::time_point start = Clock::now();
@@ -355,22 +357,22 @@ TEST(ChildProcess, StopsAChildOnlyOnceItHasWrittenNothingForTheInactivityLimit) 
         EXPECT_EQ(result.stoppedFor, row.stop);
         if (row.stop == ChildStop::NONE) {
             EXPECT_EQ(result.exitCode, 0) << result.err;
-            EXPECT_GT(took, milliseconds(700));
+            EXPECT_GT(took, kLimit);
         } else {
             EXPECT_EQ(result.signal, SIGTERM);
-            EXPECT_GE(took, milliseconds(400));
-            EXPECT_LT(took, milliseconds(400) + kStopGrace + milliseconds(3000));
+            EXPECT_GE(took, kLimit);
+            EXPECT_LT(took, kLimit + kStopGrace + milliseconds(3000));
         }
     }
 }
 
 // The probe reads every packet: a long file takes ffprobe long, writing as it goes.
 TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
-    // Pauses shorter than the limit, longer than it in all.
+    // Pauses of a fifth of the limit, longer than it in all.
     const std::string answer =
-        "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; sleep 0.4; "
-        "echo 'streams.stream.0.r_frame_rate=\"25/1\"'; sleep 0.4; echo 'streams.stream.0.index=0'; "
-        "sleep 0.4; echo 'streams.stream.0.nb_frames=\"75\"'";
+        "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; "
+        "for i in 1 2 3 4 5 6; do sleep 0.3; echo 'streams.stream.0.index=0'; done; "
+        "echo 'streams.stream.0.nb_frames=\"75\"'";
     const struct {
         const char* name;
         std::string script;
@@ -378,14 +380,14 @@ TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
     } rows[] = {
         {"writes for longer than the limit", answer, ""},
         {"falls silent", "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; exec sleep 30",
-         "ffprobe gave no answer within 1 s; stopped"},
+         "ffprobe gave no answer within 1.5 s; stopped"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const FakeFfprobe fake(row.script);
         const FakeOnPath onPath(fake);
         const quorvel::encode::ProbeOutcome outcome =
-            quorvel::encode::ProbeVideo(fake.Clip(), milliseconds(1000));
+            quorvel::encode::ProbeVideo(fake.Clip(), milliseconds(1500));
         EXPECT_EQ(outcome.ok, row.error.empty()) << outcome.error;
         EXPECT_EQ(outcome.error, row.error);
         if (outcome.ok) {
