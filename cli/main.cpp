@@ -243,7 +243,8 @@ int EncodeAndWrite(const quorvel::cli::CommandLine& commandLine, const quorvel::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The run; main lets a signal that stopped it end the process after all.
+int RunCli(int argc, char** argv) {
     // A closed pipe must show as a failed write we report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -310,4 +311,9 @@ int main(int argc, char** argv) {
         return kExitDoesNotFit;
     }
     return written;
+}
+
+int main(int argc, char** argv) {
+    return quorvel::encode::TerminationSignals::EndRun(RunCli(argc, argv),
+                                                       "quorvel-cli: interrupted; no file written\n");
 }

@@ -4,7 +4,9 @@
 // expects to start (quorvel-cli ignores SIGPIPE for itself); both output
 // streams read together, so that a child filling one cannot block. The child
 // leads a process group of its own, so that stopping it stops whatever it
-// started too: SIGTERM to the group, and SIGKILL after kStopGrace.
+// started too: SIGTERM to the group, and SIGKILL after kStopGrace. Should we
+// die without stopping it (SIGKILL), the kernel kills the child at once; a
+// stop of ours (Ctrl-Z) stops its group too, and our continuing continues it.
 #pragma once
 
 #include <chrono>
@@ -28,6 +30,10 @@ struct ChildOptions {
     std::optional<int> standardError;
     // Past it, the child is stopped.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // Once the child has written nothing (to any stream or file) for this
+    // long, it is stopped: a limit for work that takes as long as its input
+    // is large, where only a hung child is to be stopped.
+    std::optional<std::chrono::milliseconds> inactivityLimit;
     // More than this on either collected stream, and the child is stopped;
     // what it wrote up to the limit is kept.
     std::optional<std::size_t> outputLimit;
@@ -40,8 +46,8 @@ struct ChildOptions {
 };
 
 enum class ChildStop {
-    NONE,  // it ended by itself
-    TIME_LIMIT,
+    NONE,        // it ended by itself
+    TIME_LIMIT,  // past timeLimit, or silent for inactivityLimit
     OUTPUT_LIMIT,
     TERMINATION,  // a signal to us: see interruptedBy
 };

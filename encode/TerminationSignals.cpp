@@ -6,13 +6,18 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace quorvel::encode {
 
 namespace {
 
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// As a shell reports a death by a signal.
+constexpr int kExitSignalBase = 128;
 
 volatile std::sig_atomic_t g_caught = 0;
 // The self-pipe: the handler writes a byte, a poll loop sees it.
@@ -67,6 +72,29 @@ int TerminationSignals::Caught() const {
 
 int TerminationSignals::WakeDescriptor() const {
     return g_wakeRead;
+}
+
+int TerminationSignals::EndRun(int status, std::string_view line) {
+    const int signal = g_caught;
+    if (signal == 0 || status != kExitSignalBase + signal) return status;
+    for (std::string_view rest = line; !rest.empty();) {
+        const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    // The stop was ours and clean: a core of it would only be a file left.
+    (void)prctl(PR_SET_DUMPABLE, 0);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    raise(signal);
+    return status;  // not reached: the signal ends the process
 }
 
 }  // namespace quorvel::encode

@@ -136,7 +136,7 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
     });
     ChildOptions options;
     options.standardOutput = answerPipe[1];
-    options.timeLimit = timeLimit;
+    options.inactivityLimit = timeLimit;  // a long file takes long: only a silent ffprobe is stopped
     options.outputLimit = kProbeOutputLimit;
     options.termination = &termination;
     std::vector<std::string> arguments{"-v", "error"};

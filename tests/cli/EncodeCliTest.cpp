@@ -143,14 +143,7 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
         "250000,\"bytes\":1020000},{\"video_bps\":238596,\"bytes\":990000}],\"seconds\":12.346}");
 }
 
-// A source of 100 frames at 25 fps without sound, as the fake ffprobe tells;
-// its packets' bytes are the file's less 1000.
-const std::string kFfprobe =
-    "case \"$*\" in *packet=size*) echo $(( $(stat -c %s \"$file\") - 1000 ));;\n"
-    "*) echo run >>\"$here/probed\"; printf "
-    "'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
-    "streams.stream.0.avg_frame_rate=\"25/1\"\\nstreams.stream.0.r_frame_rate=\"25/1\"\\n"
-    "streams.stream.0.nb_frames=\"100\"\\n';;\nesac";
+const std::string& kFfprobe = quorvel::test_support::kFfprobeOfAShortClip;
 const std::string kWrites98000 =
     "[ \"$pass\" = 2 ] && head -c 98000 /dev/zero >\"$out\"\n" + ProgressAnswer(4.0);
 
@@ -268,8 +261,8 @@ TEST_F(QuorvelCliEncodeRun, EachFailureExitsWithItsStatusAndLeavesNothing) {
         {"interrupted",
          "[ \"$pass\" = 2 ] && { : >\"$out\"; kill -INT $PPID; sleep 5; }; exit 0",
          {},
-         128 + SIGINT,
-         ""},
+         -1,  // it dies by SIGINT
+         "quorvel-cli: interrupted; no file written\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -12,6 +12,7 @@
 #include "encode/ChildProcess.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::ChildResult;
 using quorvel::encode::RunChild;
@@ -49,17 +50,17 @@ TEST(QuorvelCliProbeChild, StartsFfprobeWithNoSignalIgnoredOrBlocked) {
     EXPECT_TRUE(result.err.ends_with(" blocked 0000000000000000\n")) << result.err;
 }
 
-TEST(QuorvelCliProbeChild, EndedWhileFfprobeHangsItStopsFfprobeAndExits128PlusTheSignal) {
+TEST(QuorvelCliProbeChild, EndedWhileFfprobeHangsItStopsFfprobeAndDiesByTheSignal) {
     for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         // The fake starts a child of its own, sends the signal to quorvel-cli, and hangs.
         const FakeFfprobe fake("sleep 60 & echo $$ $! >\"$(dirname \"$0\")/pids\"; kill -" +
                                std::to_string(signal) + " $PPID; wait");
         const ChildResult result = Probe(fake);
-        EXPECT_TRUE(result.exited) << "killed by signal " << result.signal;
-        EXPECT_EQ(result.exitCode, 128 + signal);
+        EXPECT_FALSE(result.exited) << "exit status " << result.exitCode;
+        EXPECT_EQ(result.signal, signal);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, "quorvel-cli: interrupted; no file written\n");
         std::ifstream pidsFile(fake.Folder() + "/pids");
         std::string pids[2];
         ASSERT_TRUE(pidsFile >> pids[0] >> pids[1]);

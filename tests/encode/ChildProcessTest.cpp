@@ -7,12 +7,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "encode/ChildProcess.h"
 #include "encode/TerminationSignals.h"
+#include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::ChildOptions;
 using quorvel::encode::ChildResult;
@@ -21,6 +24,14 @@ using quorvel::encode::kStopGrace;
 using quorvel::encode::RunChild;
 using quorvel::encode::TerminationSignals;
 using quorvel::test_support::EndsSoon;
+using quorvel::test_support::FakeFfprobe;
+using quorvel::test_support::FakeOnPath;
+using quorvel::test_support::HoldsSoon;
+using quorvel::test_support::ParentOf;
+using quorvel::test_support::ProcessState;
+using quorvel::test_support::ScratchFolder;
+using quorvel::test_support::TerminalJob;
+using quorvel::test_support::WhenWritten;
 
 namespace {
 
@@ -189,7 +200,7 @@ TEST(ChildProcess, WritesIntoTheDescriptorItIsGiven) {
 }
 
 TEST(ChildProcess, ASignalToUsStopsTheChildAndAllItStarted) {
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         // A signal ignored when we started stays ignored (as a background job's SIGINT).
         struct sigaction byDefault {};
@@ -280,6 +291,179 @@ TEST(ChildProcess, HandsTheStandardOutputOverAsItComesOutsideTheLimit) {
     EXPECT_TRUE(firstBeforeTheEnd);
     EXPECT_GE(calls, 2);
     EXPECT_EQ(pieces, "first\n" + std::string(200000, 'x') + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A script's line that writes its own pid into file whole, for the test to wait on.
+std::string NotePid(const std::string& file) {
+    return "echo $$ >'" + file + ".part' && mv '" + file + ".part' '" + file + "'";
+}
+
+TEST(ChildProcess, ItsChildDiesWithUsWhenWeAreKilled) {
+    const ScratchFolder folder("child-orphan");
+    const std::string pidFile = folder.Path() + "/pid";
+    // A stand-in for quorvel-cli, killed before it can stop its child.
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"});
+        _exit(0);
+    }
+    const std::string child = WhenWritten(pidFile);
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    ASSERT_FALSE(child.empty());
+    const bool ended = EndsSoon(child);
+    EXPECT_TRUE(ended) << "pid " << child << " left running";
+    if (!ended) kill(std::stoi(child), SIGKILL);
+}
+
+TEST(ChildProcess, StopsAChildOnlyOnceItHasWrittenNothingForTheInactivityLimit) {
+    const ScratchFolder folder("child-silence");
+    const std::string given = folder.Path() + "/given";
+    const std::string ownFile = folder.Path() + "/own";
+    constexpr milliseconds kLimit{1000};
+    // Every 0.1 s for 1.5 s, a tenth of the limit apart: slack for a loaded machine.
+    const std::string steadily = "i=0; while [ $i -lt 15 ]; do i=$((i + 1)); ";
+    const struct {
+        const char* name;
+        std::string script;
+        bool toGivenDescriptor;
+        ChildStop stop;
+    } rows[] = {
+        // Each goes on for longer than the limit, writing all the while.
+        {"on a collected stream", steadily + "echo x; sleep 0.1; done", false, ChildStop::NONE},
+        {"on a stream handed to another reader", steadily + "echo x; sleep 0.1; done", true, ChildStop::NONE},
+        {"into a file of its own", steadily + "echo x >>'" + ownFile + "'; sleep 0.1; done", false,
+         ChildStop::NONE},
+        {"falls silent", "echo x; exec sleep 30", false, ChildStop::TIME_LIMIT},
+        {"never writes", "exec sleep 30", true, ChildStop::TIME_LIMIT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int descriptor = open(given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0);
+        ChildOptions options;
+        options.inactivityLimit = kLimit;
+        options.timeLimit = milliseconds(20000);
+        if (row.toGivenDescriptor) options.standardOutput = descriptor;
+        const Clock::time_point start = Clock::now();
+        const ChildResult result = Shell(row.script, options);
+        const auto took = Clock::now() - start;
+        close(descriptor);
+        EXPECT_EQ(result.stoppedFor, row.stop);
+        if (row.stop == ChildStop::NONE) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_GT(took, kLimit);
+        } else {
+            EXPECT_EQ(result.signal, SIGTERM);
+            EXPECT_GE(took, kLimit);
+            EXPECT_LT(took, kLimit + kStopGrace + milliseconds(3000));
+        }
+    }
+}
+
+// The probe reads every packet: a long file takes ffprobe long, writing as it goes.
+TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
+    // Pauses of a fifth of the limit, longer than it in all.
+    const std::string answer =
+        "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; "
+        "for i in 1 2 3 4 5 6; do sleep 0.3; echo 'streams.stream.0.index=0'; done; "
+        "echo 'streams.stream.0.nb_frames=\"75\"'";
+    const struct {
+        const char* name;
+        std::string script;
+        std::string error;
+    } rows[] = {
+        {"writes for longer than the limit", answer, ""},
+        {"falls silent", "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; exec sleep 30",
+         "ffprobe gave no answer within 1.5 s; stopped"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfprobe fake(row.script);
+        const FakeOnPath onPath(fake);
+        const quorvel::encode::ProbeOutcome outcome =
+            quorvel::encode::ProbeVideo(fake.Clip(), milliseconds(1500));
+        EXPECT_EQ(outcome.ok, row.error.empty()) << outcome.error;
+        EXPECT_EQ(outcome.error, row.error);
+        if (outcome.ok) {
+            EXPECT_EQ(outcome.frames, "75");
+        }
+    }
+}
+
+// Ctrl-Z on a terminal stops the foreground group, which the child, in a
+// group of its own, is not in.
+TEST(ChildProcess, ACtrlZStopsTheChildWithUsAndOurContinuingContinuesIt) {
+    const ScratchFolder folder("child-ctrl-z");
+    const std::string pidFile = folder.Path() + "/pid";
+    const TerminalJob job([&] { (void)RunChild("sh", {"-c", NotePid(pidFile) + "; exec sleep 30"}); });
+    ASSERT_TRUE(job.Started());
+    const std::string child = WhenWritten(pidFile);
+    ASSERT_FALSE(child.empty());
+    const std::string us = ParentOf(child);
+    ASSERT_FALSE(us.empty());
+
+    ASSERT_TRUE(job.Type("\x1a"));  // ^Z
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(us) == 'T'; })) << "the job was not stopped";
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'T'; })) << "its child was not stopped";
+    kill(-std::stoi(us), SIGCONT);  // as the shell's fg does
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(us) != 'T'; })) << "the job did not go on";
+    EXPECT_TRUE(HoldsSoon([&] { return ProcessState(child) == 'S'; })) << "its child did not go on";
+
+    kill(-std::stoi(child), SIGKILL);
+    kill(-std::stoi(us), SIGKILL);
+}
+
+TEST(TerminationSignals, EndRunDiesByTheSignalThatStoppedTheRunAndSaysSo) {
+    const struct {
+        const char* name;
+        int caught;  // raised while one lives; 0: none
+        int status;  // what the run returns
+        int diesBy;  // 0: EndRun returns the status
+    } rows[] = {
+        {"interrupted", SIGINT, 128 + SIGINT, SIGINT},
+        {"terminated", SIGTERM, 128 + SIGTERM, SIGTERM},
+        {"hung up", SIGHUP, 128 + SIGHUP, SIGHUP},
+        {"quit, without a core", SIGQUIT, 128 + SIGQUIT, SIGQUIT},
+        {"caught once the file was written", SIGINT, 0, 0},
+        {"no signal caught", 0, 128 + SIGINT, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t run = fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            dup2(said[1], STDERR_FILENO);
+            {
+                const TerminationSignals termination;
+                if (row.caught != 0) raise(row.caught);
+            }
+            _exit(TerminationSignals::EndRun(row.status, "stopped\n"));
+        }
+        close(said[1]);
+        char buffer[64] = {};
+        const ssize_t got = read(said[0], buffer, sizeof buffer);
+        close(said[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        if (row.diesBy != 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), row.diesBy);
+            EXPECT_FALSE(WCOREDUMP(status));
+            EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "stopped\n");
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), row.status);
+            EXPECT_EQ(got, 0);
+        }
+    }
 }
 
 }  // namespace

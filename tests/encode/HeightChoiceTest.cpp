@@ -18,6 +18,7 @@
 #include "encode/HeightChoice.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::BestScore;
 using quorvel::encode::ChooseHeight;
@@ -28,65 +29,31 @@ using quorvel::test_support::ScratchFolder;
 
 namespace {
 
-// A fake ffmpeg first on PATH and TMPDIR a folder of the test's own, while it
-// lives. The fake notes each run's words, one run a line, and the mode of the
-// private folder it was given, then runs the script.
-class FakeFfmpeg {
+// The shared fake ffmpeg first on PATH and TMPDIR a folder of the test's own,
+// while it lives. It also notes the mode of the private folder it was given,
+// and its scripts keep their state in $state.
+class FakeFfmpeg : public quorvel::test_support::FakeFfmpeg {
 public:
-    explicit FakeFfmpeg(const std::string& script) : m_root("fake-ffmpeg") {
-        std::filesystem::create_directory(Bin());
-        std::filesystem::create_directory(Temporary());
-        std::ofstream(Bin() + "/ffmpeg")
-            << "#!/bin/sh\n"
-            << "printf '%s|' \"$@\" >> '" << RunsFile() << "'; echo >> '" << RunsFile() << "'\n"
-            << "for word; do case $word in *quorvel-height-*) "
-            << "stat -c %a \"${word%/*}\" >> '" << ModesFile() << "';; esac; done\n"
-            << "state='" << m_root.Path() << "'\n"
-            << script << "\n";
-        std::filesystem::permissions(Bin() + "/ffmpeg", std::filesystem::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        m_path = path ? path : "/usr/bin:/bin";
-        const char* temporary = std::getenv("TMPDIR");
-        m_hadTemporary = temporary != nullptr;
-        if (temporary) m_temporary = temporary;
-        setenv("PATH", (Bin() + ":" + m_path).c_str(), 1);
-        setenv("TMPDIR", Temporary().c_str(), 1);
-    }
-    ~FakeFfmpeg() {
-        setenv("PATH", m_path.c_str(), 1);
-        if (m_hadTemporary)
-            setenv("TMPDIR", m_temporary.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    FakeFfmpeg(const FakeFfmpeg&) = delete;
-    FakeFfmpeg& operator=(const FakeFfmpeg&) = delete;
+    explicit FakeFfmpeg(const std::string& script)
+        : quorvel::test_support::FakeFfmpeg(
+              "for word; do case $word in *quorvel-height-*) stat -c %a \"${word%/*}\" >>\"$here/modes\";; "
+              "esac; done\n"
+              "state=$here\n" +
+                  script,
+              "") {}
 
-    std::vector<std::string> Runs() const { return Lines(RunsFile()); }
-    std::vector<std::string> Modes() const { return Lines(ModesFile()); }
-    // What is left in TMPDIR.
-    std::size_t LeftBehind() const {
-        std::size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Temporary())) ++count;
-        return count;
-    }
-
-private:
-    std::string Bin() const { return m_root.Path() + "/bin"; }
-    std::string Temporary() const { return m_root.Path() + "/tmp"; }
-    std::string RunsFile() const { return m_root.Path() + "/runs"; }
-    std::string ModesFile() const { return m_root.Path() + "/modes"; }
-    static std::vector<std::string> Lines(const std::string& file) {
-        std::ifstream in(file);
+    std::vector<std::string> Modes() const {
+        std::ifstream in(Folder() + "/modes");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // What is left in TMPDIR.
+    std::size_t LeftBehind() const { return m_temporary.Names().size(); }
 
-    ScratchFolder m_root;
-    std::string m_path;
-    std::string m_temporary;
-    bool m_hadTemporary = false;
+private:
+    ScratchFolder m_temporary{"fake-ffmpeg-tmpdir"};
+    const quorvel::test_support::FakeOnPath m_onPath{*this, m_temporary.Path()};
 };
 
 // A 640x360 clip of 150 s at 25 fps: two samples of 1.5 s, four heights.

@@ -14,12 +14,13 @@
 
 #include "encode/VideoProbe.h"
 
-#include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::ProbeOutcome;
 using quorvel::encode::ProbeVideo;
 using quorvel::encode::ReadProbeOutput;
 using quorvel::test_support::FakeFfprobe;
+using quorvel::test_support::FakeOnPath;
 
 namespace {
 
@@ -96,22 +97,9 @@ TEST(ReadProbeOutput, RefusesFiguresTheDialogCannotHold) {
     }
 }
 
-// The fake first on PATH while it lives.
-class FakeFfprobeOnPath : public FakeFfprobe {
-public:
-    explicit FakeFfprobeOnPath(const std::string& script) : FakeFfprobe(script) {
-        const char* path = std::getenv("PATH");
-        m_path = path ? path : "/usr/bin:/bin";
-        setenv("PATH", (Folder() + ":" + m_path).c_str(), 1);
-    }
-    ~FakeFfprobeOnPath() { setenv("PATH", m_path.c_str(), 1); }
-
-private:
-    std::string m_path;
-};
-
 TEST(ProbeVideo, StopsAnFfprobeThatNeverAnswersAtTheLimit) {
-    const FakeFfprobeOnPath fake("exec sleep 30");
+    const FakeFfprobe fake("exec sleep 30");
+    const FakeOnPath onPath(fake);
     const auto start = std::chrono::steady_clock::now();
     const ProbeOutcome outcome = ProbeVideo(fake.Clip(), std::chrono::milliseconds(300));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -121,8 +109,9 @@ TEST(ProbeVideo, StopsAnFfprobeThatNeverAnswersAtTheLimit) {
 }
 
 TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
-    const FakeFfprobeOnPath fake(
+    const FakeFfprobe fake(
         "printf '%s\\n' 'streams.stream.0.avg_frame_rate=\"25/1\"' 'streams.stream.0.nb_frames=\"75\"'");
+    const FakeOnPath onPath(fake);
     const ProbeOutcome outcome = ProbeVideo(fake.Clip());
     EXPECT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.framesPerSecond, "25");

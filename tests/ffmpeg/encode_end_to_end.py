@@ -139,7 +139,7 @@ def other_cases(cli, profiles, sources, work, environment):
            "existing OUTPUT: said %r" % completed.stderr)
     os.remove(output)
 
-    # An interrupt once the progress shows: exit 128 + SIGINT, nothing left.
+    # An interrupt once the progress shows: it dies by SIGINT, saying so, nothing left.
     long_source = sources.source(*LONG_CASE[1:5])
     output = os.path.join(folder, "interrupted.webm")
     child = subprocess.Popen([cli, "--probe", long_source, "--target", "%dKiB" % LONG_CASE[5], "--encode",
@@ -151,7 +151,8 @@ def other_cases(cli, profiles, sources, work, environment):
     rest = child.stderr.read()
     status = child.wait()
     expect(problems, first.startswith("attempt 1, pass "), "interrupt: no progress first: %r" % first)
-    expect(problems, status == 128 + signal.SIGINT, "interrupt: exit %d, %r" % (status, rest))
+    expect(problems, status == -signal.SIGINT and rest.endswith("quorvel-cli: interrupted; no file written\n"),
+           "interrupt: exit %d, %r" % (status, rest))
     expect(problems, os.listdir(folder) == [], "interrupt: left %s" % os.listdir(folder))
 
     # Sources that ffmpeg cannot read: one line naming the file, exit 1, nothing written.
