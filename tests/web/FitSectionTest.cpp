@@ -11,7 +11,7 @@
 
 #include "fit/SourceFacts.h"
 
-#include "web/FitSection.h"
+#include "web/module/FitSection.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/NextAttempt.h"
 
-#include "web/NextAttemptJson.h"
+#include "web/module/NextAttemptJson.h"
 
 using namespace quorvel::fit;
 using quorvel::web::NextAttemptJson;

@@ -32,20 +32,22 @@ test('the one file holds its style, script, data, module and media worker and na
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
     ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
-      'quorvel_source_figures', 'quorvel_fit_section', 'quorvel_source_rate', 'quorvel_attempt_figures', 'quorvel_next_attempt'],
+      'quorvel_text_lengths', 'quorvel_source_figures', 'quorvel_attempt_figures', 'quorvel_fit_section', 'quorvel_source_rate',
+      'quorvel_next_attempt', 'quorvel_kept_without_measuring', 'quorvel_replaces_kept'],
   );
-  // The fit section's texts come with its call, their five lengths as its
-  // arguments, not through field ids of their own, and after them the
-  // length of a chosen video's audio codecs, the height's and the count
-  // of its figures.
+  // The fit section's texts come with its call, staged one after the other
+  // with their lengths in a list of the module's, in the order the page data
+  // carries from the C++ table, not through field ids of their own; the
+  // call's one argument is the count of a chosen video's figures.
   const stubs = {};
   for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
-  assert.equal(exports.quorvel_fit_section.length, 8);
+  assert.equal(exports.quorvel_fit_section.length, 1);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
+  assert.deepEqual(data.orders.sectionTexts, ['target', 'container', 'margin', 'input', 'output', 'audio_codecs', 'height']);
   // The media worker's script, which the page starts only once a video is
   // chosen, from its text, and which says whose code it holds, of the
   // version the package lock pins, as the page's small print and the
@@ -395,11 +397,12 @@ test('the build writes a page only for a module that imports what the page gives
       writeFileSync(join(scratch, 'icon.png'), 'icon');
       writeFileSync(join(scratch, 'worker.js'), 'self.onmessage = () => {};');
       writeFileSync(join(scratch, 'notice.json'), '{"name":"n","version":"1","license":"l","source":"s"}');
-      const source = fileURLToPath(new URL('../../web/', import.meta.url));
+      const source = fileURLToPath(new URL('../../web/page/', import.meta.url));
       const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'),
         '--worker', join(scratch, 'worker.js'), '--worker-notice', join(scratch, 'notice.json'), '--out', join(scratch, 'page.html')];
       rmSync(join(scratch, 'page.html'), { force: true });
-      const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
+      const makePageScript = fileURLToPath(new URL('../../web/build/make-page.mjs', import.meta.url));
+      const run = spawnSync(process.execPath, [makePageScript, ...args], { encoding: 'utf8' });
       return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };
     };
     const given = [['quorvel', 'field_text_stage'], ['wasi_snapshot_preview1', 'fd_write'], ['wasi_snapshot_preview1', 'fd_seek'], ['wasi_snapshot_preview1', 'fd_close']];

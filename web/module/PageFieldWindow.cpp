@@ -1,4 +1,4 @@
-#include "web/PageFieldWindow.h"
+#include "web/module/PageFieldWindow.h"
 
 #include <cstdint>
 

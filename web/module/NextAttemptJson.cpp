@@ -1,17 +1,16 @@
-#include "web/NextAttemptJson.h"
+#include "web/module/NextAttemptJson.h"
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "core/DecimalText.h"
 #include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
 
 namespace quorvel::web {
-
-namespace {
 
 std::string_view StepKey(fit::AttemptStep step) {
     switch (step) {
@@ -24,6 +23,8 @@ std::string_view StepKey(fit::AttemptStep step) {
     }
     return "none";
 }
+
+namespace {
 
 std::string_view ReasonKey(fit::AttemptReason reason) {
     using fit::AttemptReason;
@@ -72,6 +73,11 @@ std::int64_t Whole(double figure) {
     return static_cast<std::int64_t>(figure);
 }
 
+// JSON has no NaN: the page reads null as one, which the rule refuses.
+std::string Real(double figure) {
+    return std::isfinite(figure) ? ShortestDecimalText(figure) : "null";
+}
+
 }  // namespace
 
 std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal& goal,
@@ -83,9 +89,10 @@ std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal&
     for (std::span<const double> rest = attemptFigures; rest.size() >= kAttemptFigures;
          rest = rest.subspan(kAttemptFigures)) {
         attempts.push_back(
-            {.videoBitsPerSecond = Whole(rest[0]),
-             .fileBytes = Whole(rest[1]),
-             .videoStreamBytes = std::isnan(rest[2]) ? std::nullopt : std::optional(Whole(rest[2]))});
+            {.videoBitsPerSecond = Whole(rest[VIDEO_BPS]),
+             .fileBytes = Whole(rest[FILE_BYTES]),
+             .videoStreamBytes = std::isnan(rest[VIDEO_STREAM_BYTES]) ? std::nullopt
+                                                                      : std::optional(Whole(rest[VIDEO_STREAM_BYTES]))});
     }
     const fit::AttemptDecision decision = fit::PickNextAttempt(goal, *profile, attempts);
     std::string out = "{\"step\":";
@@ -96,6 +103,37 @@ std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal&
     AppendJsonValueMember(out, "lowest_bps", std::to_string(decision.limitBitsPerSecond));
     out += '}';
     return out;
+}
+
+std::string GoalJson(const fit::AttemptGoal& goal) {
+    const std::string figures[GOAL_FIGURES] = {
+        std::to_string(goal.targetBytes), Real(goal.marginPercent), std::to_string(goal.bytesBesidesVideo),
+        std::to_string(goal.sourceVideoBitsPerSecond.value_or(0)), Real(goal.framesPerSecond)};
+    std::string out = "{";
+    for (std::size_t i = 0; i < GOAL_FIGURES; ++i) {
+        if (i > 0) out += ',';
+        AppendJsonString(out, kGoalFigureNames[i], JsonEscaping::HTML_SAFE);
+        out += ':';
+        out += figures[i];
+    }
+    return out + '}';
+}
+
+fit::AttemptGoal ReadGoalFigures(std::span<const double> figures) {
+    double goal[GOAL_FIGURES] = {};
+    for (std::size_t i = 0; i < GOAL_FIGURES && i < figures.size(); ++i) goal[i] = figures[i];
+    // Out of the 64 bits' range is refused by the rule as the goal's figure out of range.
+    const auto whole = [](double figure) -> std::int64_t {
+        return figure >= -9.2e18 && figure <= 9.2e18 ? static_cast<std::int64_t>(figure) : -1;
+    };
+    const double sourceRate = goal[SOURCE_VIDEO_BPS];
+    return {.targetBytes = whole(goal[TARGET_BYTES]),
+            .marginPercent = goal[MARGIN_PERCENT],
+            .bytesBesidesVideo = whole(goal[BYTES_BESIDES_VIDEO]),
+            .sourceVideoBitsPerSecond = sourceRate > 0 && sourceRate <= 9.2e18
+                                            ? std::optional(static_cast<std::int64_t>(sourceRate))
+                                            : std::nullopt,
+            .framesPerSecond = goal[FRAMES_PER_SECOND]};
 }
 
 }  // namespace quorvel::web

@@ -1,4 +1,4 @@
-#include "web/FitSection.h"
+#include "web/module/FitSection.h"
 
 #include <optional>
 #include <vector>
@@ -14,7 +14,10 @@
 #include "fit/FitSettings.h"
 #include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
+#include "fit/NextAttempt.h"
 #include "fit/SourceSettings.h"
+
+#include "web/module/NextAttemptJson.h"
 
 namespace quorvel::web {
 
@@ -76,8 +79,9 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     // copied where its container holds it, as the page will write it.
     const bool madeHere = settings.profile->maker == fit::ProfileMaker::BROWSER;
     const bool commands = !madeHere && !section.input.empty() && !section.output.empty();
+    const FieldTexts texts = ReadFieldTexts(window);
     const fit::FitBlock block =
-        fit::MakeFitBlock(ReadFieldTexts(window),
+        fit::MakeFitBlock(texts,
                           {.targetBytes = settings.targetBytes,
                            .profile = settings.profile,
                            .marginPercent = settings.marginPercent,
@@ -103,6 +107,10 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                               ? "{\"width\":" + std::to_string(passes.scaleWidth) +
                                     ",\"height\":" + std::to_string(passes.scaleHeight) + "}"
                               : std::string("null"));
+    // The page's encode aims where quorvel-cli's --encode does: at the
+    // dialog's frame rate.
+    const double framesPerSecond = fit::ReadFitFigures(ViewsOf(texts), settings.targetBytes).framesPerSecond;
+    AppendJsonValueMember(out, "goal", GoalJson(fit::AttemptGoalOfPlan(block.result, framesPerSecond)));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";
         if (madeHere)
@@ -113,7 +121,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
             note = "No commands: " + *inputRefusal + ".";
         else if (auto outputRefusal = fit::PassNameRefusal("output", section.output))
             note = "No commands: " + *outputRefusal + ".";
-        AppendJsonMember(out, "commandsNote", note, kEscaping);
+        AppendJsonMember(out, "commands_note", note, kEscaping);
     }
     out += '}';
     return out;

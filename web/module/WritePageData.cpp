@@ -4,8 +4,12 @@
 // that the page reads once when it starts. Built from the same tables as
 // every host, and run at build time under Node's WASI:
 //   quorvel_page_data OUTPUT.json
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Conversions.h"
 #include "core/DecimalText.h"
@@ -15,12 +19,19 @@
 
 #include "fit/ContainerProfile.h"
 #include "fit/ContainerProfileJson.h"
+#include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
+#include "fit/NextAttempt.h"
 
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"
 #include "dialog/DialogTemplate.h"
+
+#include "web/module/FitSection.h"
+#include "web/module/NextAttemptJson.h"
+#include "web/module/SourceFigures.h"
+#include "web/module/SourceRate.h"
 
 namespace {
 
@@ -136,6 +147,89 @@ void AppendFitSection(std::string& out) {
     out += "]}";
 }
 
+// The orders of the lists of figures and texts the module takes, each from
+// the C++ table that reads the list, so that the page writes them by name.
+template <typename Names>
+void AppendNames(std::string& out, std::string_view member, const Names& names) {
+    quorvel::AppendJsonString(out, member, kEscaping);
+    out += ":[";
+    for (const auto& name : names) {
+        if (&name != &names[0]) out += ',';
+        quorvel::AppendJsonString(out, name, kEscaping);
+    }
+    out += ']';
+}
+
+void AppendOrders(std::string& out) {
+    namespace web = quorvel::web;
+    out += "\"orders\":{";
+    std::string_view timing[std::size(web::kPacketTimingFigures)];
+    for (std::size_t i = 0; i < std::size(timing); ++i) timing[i] = web::kPacketTimingFigures[i].name;
+    AppendNames(out, "sectionTexts", web::kSectionTextNames);
+    out += ',';
+    AppendNames(out, "sourceVideo", web::kVideoFigureNames);
+    out += ',';
+    AppendNames(out, "sourceAudio", web::kAudioFigureNames);
+    out += ',';
+    AppendNames(out, "sourceTiming", timing);
+    out += ',';
+    AppendNames(out, "goal", web::kGoalFigureNames);
+    out += ',';
+    AppendNames(out, "attempt", web::kAttemptFigureNames);
+    out += '}';
+}
+
+// The words the module's JSON writes that the page compares by, each under
+// its enumerator's name, written by the function that writes it there.
+template <typename Enum, typename Word>
+void AppendWords(std::string& out, std::string_view member,
+                 std::initializer_list<std::pair<std::string_view, Enum>> values, Word word) {
+    quorvel::AppendJsonString(out, member, kEscaping);
+    out += ":{";
+    for (const auto& [name, value] : values) {
+        if (name != values.begin()->first) out += ',';
+        quorvel::AppendJsonString(out, name, kEscaping);
+        out += ':';
+        quorvel::AppendJsonString(out, word(value), kEscaping);
+    }
+    out += '}';
+}
+
+void AppendWordTables(std::string& out) {
+    using quorvel::fit::AttemptStep;
+    using quorvel::fit::AudioMode;
+    using quorvel::fit::FitStatus;
+    out += "\"words\":{";
+    AppendWords<FitStatus>(out, "status",
+                           {{"FITS", FitStatus::FITS},
+                            {"NO_ROOM", FitStatus::NO_ROOM},
+                            {"NO_LENGTH", FitStatus::NO_LENGTH},
+                            {"NO_TARGET", FitStatus::NO_TARGET},
+                            {"RATE_OUT_OF_RANGE", FitStatus::RATE_OUT_OF_RANGE}},
+                           quorvel::fit::StatusKey);
+    out += ',';
+    AppendWords<AudioMode>(out, "audioMode",
+                           {{"ENCODE", AudioMode::ENCODE}, {"COPY", AudioMode::COPY}, {"NONE", AudioMode::NONE}},
+                           quorvel::fit::AudioModeKey);
+    out += ',';
+    AppendWords<AttemptStep>(out, "step",
+                             {{"ENCODE_AGAIN", AttemptStep::ENCODE_AGAIN},
+                              {"KEEP", AttemptStep::KEEP},
+                              {"NONE_FITS", AttemptStep::NONE_FITS}},
+                             quorvel::web::StepKey);
+    out += ',';
+    AppendWords<StyleSet>(out, "controlSet",
+                          {{"GROUP", StyleSet::GROUP},
+                           {"LABEL", StyleSet::LABEL},
+                           {"FIELD", StyleSet::FIELD},
+                           {"NOTE", StyleSet::NOTE},
+                           {"RESULT", StyleSet::RESULT},
+                           {"CONTACT", StyleSet::CONTACT},
+                           {"EXIT", StyleSet::EXIT}},
+                          StyleSetName);
+    out += '}';
+}
+
 std::string PageData() {
     std::string out = "{\"dialog\":{\"width\":";
     out += std::to_string(DIALOG_WIDTH);
@@ -152,6 +246,10 @@ std::string PageData() {
     }
     out += "],\n";
     AppendFitSection(out);
+    out += ",\n";
+    AppendOrders(out);
+    out += ",\n";
+    AppendWordTables(out);
     out += "}\n";
     return out;
 }
