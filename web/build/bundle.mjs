@@ -11,7 +11,7 @@ export function loadEsbuild() {
   try {
     return require('esbuild');
   } catch (error) {
-    throw new Error(`${error.message}: run 'npm ci' at the repository's root`);
+    throw new Error(`${error.message}: run 'npm ci' at the repository's root`, { cause: error });
   }
 }
 

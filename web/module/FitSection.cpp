@@ -13,8 +13,8 @@
 #include "fit/FitPlan.h"
 #include "fit/FitSettings.h"
 #include "fit/HeightCandidates.h"
-#include "fit/SourceFacts.h"
 #include "fit/NextAttempt.h"
+#include "fit/SourceFacts.h"
 #include "fit/SourceSettings.h"
 
 #include "web/module/NextAttemptJson.h"
@@ -80,18 +80,17 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     const bool madeHere = settings.profile->maker == fit::ProfileMaker::BROWSER;
     const bool commands = !madeHere && !section.input.empty() && !section.output.empty();
     const FieldTexts texts = ReadFieldTexts(window);
-    const fit::FitBlock block =
-        fit::MakeFitBlock(texts,
-                          {.targetBytes = settings.targetBytes,
-                           .profile = settings.profile,
-                           .marginPercent = settings.marginPercent,
-                           .commands = commands,
-                           .input = commands ? section.input : std::string_view(),
-                           .output = commands ? section.output : std::string_view(),
-                           .source = section.source,
-                           .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
-                                             : fit::AudioMode::ENCODE,
-                           .height = height->lines});
+    const fit::FitBlock block = fit::MakeFitBlock(
+        texts, {.targetBytes = settings.targetBytes,
+                .profile = settings.profile,
+                .marginPercent = settings.marginPercent,
+                .commands = commands,
+                .input = commands ? section.input : std::string_view(),
+                .output = commands ? section.output : std::string_view(),
+                .source = section.source,
+                .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
+                                  : fit::AudioMode::ENCODE,
+                .height = height->lines});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     AppendJsonMember(out, "picture", block.picture, kEscaping);

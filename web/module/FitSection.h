@@ -24,7 +24,8 @@ enum SectionText : std::size_t {
     MARGIN_TEXT,
     INPUT_TEXT,
     OUTPUT_TEXT,
-    AUDIO_CODECS_TEXT,  // the audio streams' codec names of the video the input names (web::ReadSourceFigures)
+    AUDIO_CODECS_TEXT,  // the audio streams' codec names of the video the input names
+                        // (web::ReadSourceFigures)
     HEIGHT_TEXT,
     SECTION_TEXTS
 };

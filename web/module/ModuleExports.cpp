@@ -15,9 +15,9 @@
 
 #include "core/Calculator.h"
 
-#include "dialog/DialogGeometry.h"
-
 #include "fit/NextAttempt.h"
+
+#include "dialog/DialogGeometry.h"
 
 #include "web/module/FitSection.h"
 #include "web/module/NextAttemptJson.h"

@@ -88,11 +88,11 @@ std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal&
     std::vector<fit::AttemptFigures> attempts;
     for (std::span<const double> rest = attemptFigures; rest.size() >= kAttemptFigures;
          rest = rest.subspan(kAttemptFigures)) {
-        attempts.push_back(
-            {.videoBitsPerSecond = Whole(rest[VIDEO_BPS]),
-             .fileBytes = Whole(rest[FILE_BYTES]),
-             .videoStreamBytes = std::isnan(rest[VIDEO_STREAM_BYTES]) ? std::nullopt
-                                                                      : std::optional(Whole(rest[VIDEO_STREAM_BYTES]))});
+        attempts.push_back({.videoBitsPerSecond = Whole(rest[VIDEO_BPS]),
+                            .fileBytes = Whole(rest[FILE_BYTES]),
+                            .videoStreamBytes = std::isnan(rest[VIDEO_STREAM_BYTES])
+                                                    ? std::nullopt
+                                                    : std::optional(Whole(rest[VIDEO_STREAM_BYTES]))});
     }
     const fit::AttemptDecision decision = fit::PickNextAttempt(goal, *profile, attempts);
     std::string out = "{\"step\":";

@@ -34,7 +34,8 @@ enum AttemptFigure : std::size_t {
     ATTEMPT_FIGURES
 };
 inline constexpr std::size_t kAttemptFigures = ATTEMPT_FIGURES;
-inline constexpr std::string_view kAttemptFigureNames[ATTEMPT_FIGURES] = {"video_bps", "bytes", "video_bytes"};
+inline constexpr std::string_view kAttemptFigureNames[ATTEMPT_FIGURES] = {"video_bps", "bytes",
+                                                                          "video_bytes"};
 
 // The goal as the block carries it, keyed by kGoalFigureNames.
 std::string GoalJson(const fit::AttemptGoal& goal);

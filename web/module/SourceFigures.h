@@ -40,8 +40,8 @@ enum AudioFigure : std::size_t {
 // records by them.
 inline constexpr std::string_view kVideoFigureNames[VIDEO_FIGURES] = {
     "width", "height", "display_aspect", "bit_rate", "variable", "fps", "frames"};
-inline constexpr std::string_view kAudioFigureNames[AUDIO_FIGURES] = {
-    "index", "sample_rate", "channels", "bit_rate", "bytes", "packets"};
+inline constexpr std::string_view kAudioFigureNames[AUDIO_FIGURES] = {"index",    "sample_rate", "channels",
+                                                                      "bit_rate", "bytes",       "packets"};
 
 // The facts of those figures; audioCodecs holds the streams' codec names
 // (ffmpeg's, as "aac" or "opus"), one space apart, an unknown one empty.

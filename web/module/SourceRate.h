@@ -28,7 +28,7 @@ struct PacketTiming {
 // the module's list (the page data carries the names).
 struct PacketTimingFigure {
     std::string_view name;
-    double PacketTiming::* figure;
+    double PacketTiming::*figure;
 };
 inline constexpr PacketTimingFigure kPacketTimingFigures[] = {
     {"frames", &PacketTiming::frames},

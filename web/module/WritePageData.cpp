@@ -208,9 +208,10 @@ void AppendWordTables(std::string& out) {
                             {"RATE_OUT_OF_RANGE", FitStatus::RATE_OUT_OF_RANGE}},
                            quorvel::fit::StatusKey);
     out += ',';
-    AppendWords<AudioMode>(out, "audioMode",
-                           {{"ENCODE", AudioMode::ENCODE}, {"COPY", AudioMode::COPY}, {"NONE", AudioMode::NONE}},
-                           quorvel::fit::AudioModeKey);
+    AppendWords<AudioMode>(
+        out, "audioMode",
+        {{"ENCODE", AudioMode::ENCODE}, {"COPY", AudioMode::COPY}, {"NONE", AudioMode::NONE}},
+        quorvel::fit::AudioModeKey);
     out += ',';
     AppendWords<AttemptStep>(out, "step",
                              {{"ENCODE_AGAIN", AttemptStep::ENCODE_AGAIN},
