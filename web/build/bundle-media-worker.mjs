@@ -55,7 +55,7 @@ let code;
 try {
   ({ code } = bundleScript(options.entry, {
     target: 'es2022',
-    legalComments: 'eof',  // the library's copyright and licence header, once
+    legalComments: 'eof', // the library's copyright and licence header, once
     banner: `/* ${notice.name} ${notice.version}, ${notice.license}; source: ${notice.source} */`,
   }));
 } catch (error) {

@@ -55,7 +55,14 @@ const escapeHtml = (text) =>
 let style;
 let script;
 try {
-  style = loadEsbuild().transformSync(read('quorvel.css'), { loader: 'css', minify: true, legalComments: 'none', logLevel: 'silent' }).code.trim();
+  style = loadEsbuild()
+    .transformSync(read('quorvel.css'), {
+      loader: 'css',
+      minify: true,
+      legalComments: 'none',
+      logLevel: 'silent',
+    })
+    .code.trim();
   script = bundleScript(join(options.source, 'main.js')).code.trim();
 } catch (error) {
   fail(error.message);
@@ -63,8 +70,11 @@ try {
 const data = readFileSync(options.data, 'utf8').trim();
 // Inside a script element, "<!--" would let a later "<script" change where
 // the element ends.
-for (const [name, text, tags] of [['quorvel.css', style, ['</style']], ['main.js', script, ['</script', '<!--']],
-  [options.data, data, ['</script', '<!--']]]) {
+for (const [name, text, tags] of [
+  ['quorvel.css', style, ['</style']],
+  ['main.js', script, ['</script', '<!--']],
+  [options.data, data, ['</script', '<!--']],
+]) {
   for (const tag of tags) if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
 // gzip's header holds no time stamp here, so the page is the same at every build.
@@ -81,7 +91,8 @@ try {
 const missing = WebAssembly.Module.imports(module)
   .filter(({ module: from, name, kind }) => kind !== 'function' || !(kPageImports[from] || []).includes(name))
   .map(({ module: from, name, kind }) => `${from}.${name} (${kind})`);
-if (missing.length > 0) fail(`${options.module} imports what the page does not provide: ${missing.join(', ')}`);
+if (missing.length > 0)
+  fail(`${options.module} imports what the page does not provide: ${missing.join(', ')}`);
 
 const { caption } = JSON.parse(data);
 

@@ -106,9 +106,10 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                               ? "{\"width\":" + std::to_string(passes.scaleWidth) +
                                     ",\"height\":" + std::to_string(passes.scaleHeight) + "}"
                               : std::string("null"));
-    // The page's encode aims where quorvel-cli's --encode does: at the
-    // dialog's frame rate.
-    const double framesPerSecond = fit::ReadFitFigures(ViewsOf(texts), settings.targetBytes).framesPerSecond;
+    // The page encodes only a video it read, at the frame rate it read.
+    const double framesPerSecond = section.source != nullptr && section.source->averageFramesPerSecond
+                                       ? *section.source->averageFramesPerSecond
+                                       : 0.0;
     AppendJsonValueMember(out, "goal", GoalJson(fit::AttemptGoalOfPlan(block.result, framesPerSecond)));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";

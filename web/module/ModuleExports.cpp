@@ -44,22 +44,9 @@ std::span<const double> Listed(const std::vector<double>& list, std::size_t coun
     return std::span<const double>(list).first(std::min(count, list.size()));
 }
 
-// The texts the page staged, of the lengths in quorvel_text_lengths' list;
-// a length that is no whole count of bytes a memory holds traps, as running
-// out of memory does.
+// The texts the page staged, of the lengths in quorvel_text_lengths' list.
 std::vector<std::string> StagedTexts() {
-    std::vector<std::size_t> lengths;
-    for (const double length : g_textLengths) {
-        if (!(length >= 0 && length <= 4294967295.0) || std::floor(length) != length) __builtin_trap();
-        lengths.push_back(static_cast<std::size_t>(length));
-    }
-    return quorvel::web::CopyStagedTexts(lengths);
-}
-
-// A byte count a double holds exactly; else none.
-std::optional<std::int64_t> Bytes(double figure) {
-    if (!(figure >= 0 && figure <= 9007199254740992.0) || std::floor(figure) != figure) return std::nullopt;
-    return static_cast<std::int64_t>(figure);
+    return quorvel::web::CopyStagedTexts(g_textLengths);
 }
 
 }  // namespace
@@ -138,18 +125,4 @@ QUORVEL_EXPORT("quorvel_next_attempt") const char* QuorvelNextAttempt(std::size_
     g_json = NextAttemptJson(key.empty() ? std::string() : key[0], ReadGoalFigures(list),
                              list.subspan(std::min<std::size_t>(GOAL_FIGURES, list.size())));
     return g_json.c_str();
-}
-
-// The encode's rules of a file (fit::IsKeptWithoutMeasuring,
-// fit::ReplacesKeptFile) for the goal in the first figures of
-// quorvel_attempt_figures' list: 1 yes, 0 no. A kept file of -1: none.
-QUORVEL_EXPORT("quorvel_kept_without_measuring")
-int QuorvelKeptWithoutMeasuring(std::size_t figures, double fileBytes) {
-    const auto goal = quorvel::web::ReadGoalFigures(Listed(g_attemptFigures, figures));
-    return quorvel::fit::IsKeptWithoutMeasuring(goal, Bytes(fileBytes).value_or(0)) ? 1 : 0;
-}
-QUORVEL_EXPORT("quorvel_replaces_kept")
-int QuorvelReplacesKept(std::size_t figures, double fileBytes, double keptFileBytes) {
-    const auto goal = quorvel::web::ReadGoalFigures(Listed(g_attemptFigures, figures));
-    return quorvel::fit::ReplacesKeptFile(goal, Bytes(fileBytes).value_or(0), Bytes(keptFileBytes)) ? 1 : 0;
 }

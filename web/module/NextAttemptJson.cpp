@@ -95,27 +95,39 @@ std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal&
                                                     : std::optional(Whole(rest[VIDEO_STREAM_BYTES]))});
     }
     const fit::AttemptDecision decision = fit::PickNextAttempt(goal, *profile, attempts);
+    // The file rules of the last attempt, for a host that measures a file
+    // only where the rule needs it and keeps only the largest that fits.
+    bool measure = false;
+    bool replacesKept = false;
+    if (!attempts.empty()) {
+        const fit::AttemptFigures& last = attempts.back();
+        measure = !last.videoStreamBytes && !fit::IsKeptWithoutMeasuring(goal, last.fileBytes);
+        std::optional<std::int64_t> kept;
+        for (std::size_t i = 0; i + 1 < attempts.size(); ++i)
+            if (fit::ReplacesKeptFile(goal, attempts[i].fileBytes, kept)) kept = attempts[i].fileBytes;
+        replacesKept = fit::ReplacesKeptFile(goal, last.fileBytes, kept);
+    }
     std::string out = "{\"step\":";
     AppendJsonString(out, StepKey(decision.step), JsonEscaping::HTML_SAFE);
     AppendJsonMember(out, "reason", ReasonKey(decision.reason), JsonEscaping::HTML_SAFE);
     AppendJsonValueMember(out, "video_bps", std::to_string(decision.videoBitsPerSecond));
     AppendJsonValueMember(out, "kept", std::to_string(decision.keptAttempt));
     AppendJsonValueMember(out, "lowest_bps", std::to_string(decision.limitBitsPerSecond));
+    AppendJsonValueMember(out, "measure", measure ? "true" : "false");
+    AppendJsonValueMember(out, "replaces_kept", replacesKept ? "true" : "false");
     out += '}';
     return out;
 }
 
 std::string GoalJson(const fit::AttemptGoal& goal) {
-    const std::string figures[GOAL_FIGURES] = {
-        std::to_string(goal.targetBytes), Real(goal.marginPercent), std::to_string(goal.bytesBesidesVideo),
-        std::to_string(goal.sourceVideoBitsPerSecond.value_or(0)), Real(goal.framesPerSecond)};
-    std::string out = "{";
-    for (std::size_t i = 0; i < GOAL_FIGURES; ++i) {
-        if (i > 0) out += ',';
-        AppendJsonString(out, kGoalFigureNames[i], JsonEscaping::HTML_SAFE);
-        out += ':';
-        out += figures[i];
-    }
+    std::string out = "{\"";
+    out += kGoalFigureNames[TARGET_BYTES];
+    out += "\":" + std::to_string(goal.targetBytes);
+    AppendJsonValueMember(out, kGoalFigureNames[MARGIN_PERCENT], Real(goal.marginPercent));
+    AppendJsonValueMember(out, kGoalFigureNames[BYTES_BESIDES_VIDEO], std::to_string(goal.bytesBesidesVideo));
+    AppendJsonValueMember(out, kGoalFigureNames[SOURCE_VIDEO_BPS],
+                          std::to_string(goal.sourceVideoBitsPerSecond.value_or(0)));
+    AppendJsonValueMember(out, kGoalFigureNames[FRAMES_PER_SECOND], Real(goal.framesPerSecond));
     return out + '}';
 }
 

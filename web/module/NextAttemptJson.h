@@ -48,9 +48,13 @@ fit::AttemptGoal ReadGoalFigures(std::span<const double> figures);
 std::string_view StepKey(fit::AttemptStep step);
 
 // {"step":"again"|"keep"|"none","reason":"over_target"|...,"video_bps":N,
-// "kept":I,"lowest_bps":N}, or {"step":"none","reason":"unknown_profile"}
-// for a key no profile has. A figure out of its range is an invalid attempt,
-// as the rule tells.
+// "kept":I,"lowest_bps":N,"measure":B,"replaces_kept":B}, or
+// {"step":"none","reason":"unknown_profile"} for a key no profile has. A
+// figure out of its range is an invalid attempt, as the rule tells.
+// "measure": the last attempt's video stream bytes are not known and the
+// rule would scale by them (fit::IsKeptWithoutMeasuring does not hold):
+// measured, they make a better decision. "replaces_kept": the last file
+// replaces the largest that fits before it (fit::ReplacesKeptFile).
 std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal& goal,
                             std::span<const double> attemptFigures);
 

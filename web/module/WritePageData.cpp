@@ -13,12 +13,12 @@
 
 #include "core/Conversions.h"
 #include "core/DecimalText.h"
+#include "core/FieldIds.h"
 #include "core/Fields.h"
 #include "core/GeneratedFile.h"
 #include "core/JsonText.h"
 
 #include "fit/ContainerProfile.h"
-#include "fit/ContainerProfileJson.h"
 #include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
@@ -111,11 +111,23 @@ void AppendControl(std::string& out, const ControlSpec& control) {
     out += '}';
 }
 
-void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker, bool withMaker) {
+// What the page reads of a maker's rows: a row's key, label and extensions,
+// and for the browser's what its worker encodes with. The module plans with
+// the whole rows; the browser's whole rows are web/module/WriteBrowserProfiles.cpp's.
+void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker) {
     const auto profiles = quorvel::fit::ContainerProfilesMadeBy(maker);
     for (const quorvel::fit::ContainerProfile& profile : profiles) {
         if (&profile != profiles.data()) out += ',';
-        quorvel::fit::AppendContainerProfileJson(out, profile, kEscaping, withMaker);
+        out += "{\"key\":";
+        quorvel::AppendJsonString(out, profile.key, kEscaping);
+        AppendMember(out, "label", profile.label);
+        quorvel::AppendJsonListMember(out, "extensions", profile.extensions, kEscaping);
+        if (maker == quorvel::fit::ProfileMaker::BROWSER) {
+            AppendMember(out, "muxer", profile.muxer);
+            AppendMember(out, "videoEncoder", profile.video.encoder);
+            AppendMember(out, "audioEncoder", profile.audio.encoder);
+        }
+        out += '}';
     }
 }
 
@@ -129,9 +141,9 @@ void AppendFitSection(std::string& out) {
                               kEscaping);
     AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.key);
     out += ",\"containers\":[";
-    AppendProfiles(out, quorvel::fit::ProfileMaker::FFMPEG, false);
+    AppendProfiles(out, quorvel::fit::ProfileMaker::FFMPEG);
     out += "],\"madeHere\":[";
-    AppendProfiles(out, quorvel::fit::ProfileMaker::BROWSER, true);
+    AppendProfiles(out, quorvel::fit::ProfileMaker::BROWSER);
     out += "],\"media\":[";
     for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
         if (&medium != quorvel::fit::kMediaPresets) out += ',';
@@ -239,6 +251,11 @@ std::string PageData() {
     AppendMember(out, "caption", DIALOG_CAPTION);
     AppendMember(out, "failureText", DIALOG_HANDLER_FAILED_TEXT);
     AppendMember(out, "baseUnitLetters", quorvel::dialog::kBaseUnitLetters);
+    // The fields a read video's rate and count go into, as --probe applies them.
+    out += ",\"probeFields\":{\"fps\":";
+    quorvel::AppendJsonString(out, KeyOf(IDC_FPS), kEscaping);
+    AppendMember(out, "frames", KeyOf(IDC_FRAMES));
+    out += '}';
     out += ",\"controls\":[";
     for (const ControlSpec& control : quorvel::dialog::kControls) {
         if (&control != quorvel::dialog::kControls) out += ',';

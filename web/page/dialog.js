@@ -7,10 +7,10 @@ import { afterChange } from './changes.js';
 import { dialogUnitsToPixels, fieldChanged, isNested } from './module.js';
 import { data, words } from './page-data.js';
 
-export const kMaxTextLength = 32767;  // an edit field's default limit on the desktop
+export const kMaxTextLength = 32767; // an edit field's default limit on the desktop
 
 /** @type {Map<number, { key: string, element: HTMLInputElement | HTMLOutputElement, editable: boolean }>} */
-export const fields = new Map();  // id -> the field, in template order
+export const fields = new Map(); // id -> the field, in template order
 
 export function textOf(id) {
   const field = fields.get(id);
@@ -87,7 +87,8 @@ const kBuilders = {
 export function buildDialog(dialog) {
   const controls = data.controls.map((control) => ({ ...control }));
   const groups = [];
-  const inside = (c, g) => c.x >= g.x && c.y >= g.y && c.x + c.width <= g.x + g.width && c.y + c.height <= g.y + g.height;
+  const inside = (c, g) =>
+    c.x >= g.x && c.y >= g.y && c.x + c.width <= g.x + g.width && c.y + c.height <= g.y + g.height;
   for (const control of controls) {
     const build = kBuilders[control.set];
     if (!build) continue;
@@ -116,7 +117,7 @@ export function measureFont(dialog) {
   return {
     letterRunWidth: Math.round(box.width),
     fontHeight: Math.round(box.height),
-    margin: Math.ceil(dialog.getBoundingClientRect().left),  // the page's margin either side
+    margin: Math.ceil(dialog.getBoundingClientRect().left), // the page's margin either side
   };
 }
 export function placeControls(dialog, controls, { letterRunWidth, fontHeight, margin }) {
@@ -132,7 +133,13 @@ export function placeControls(dialog, controls, { letterRunWidth, fontHeight, ma
     if (!control.element) continue;
     const originX = control.group ? toX(control.group.control.x) : 0;
     const originY = control.group ? toY(control.group.control.y) : 0;
-    place(control.element, toX(control.x) - originX, toY(control.y) - originY, toX(control.width), toY(control.height));
+    place(
+      control.element,
+      toX(control.x) - originX,
+      toY(control.y) - originY,
+      toX(control.width),
+      toY(control.height),
+    );
   }
   const width = toX(data.dialog.width);
   place(dialog, 0, 0, width, toY(data.dialog.height));

@@ -18,6 +18,10 @@ export const show = (element, text) => {
 };
 
 export function showList(list, texts) {
-  if (list.childElementCount === texts.length && [...list.children].every((item, i) => item.textContent === texts[i])) return;
+  if (
+    list.childElementCount === texts.length &&
+    [...list.children].every((item, i) => item.textContent === texts[i])
+  )
+    return;
   list.replaceChildren(...texts.map((text) => create('li', { textContent: text })));
 }

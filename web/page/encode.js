@@ -10,9 +10,15 @@ import { fit, section } from './fit-section.js';
 import { kLargestMadeBytes, made, updateMakeButton, whyNotMake } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
 import {
-  attemptLines, leftInFileText, madeName, madeText, noneFitsText, progressText, shareText,
+  attemptLines,
+  leftInFileText,
+  madeName,
+  madeText,
+  noneFitsText,
+  progressText,
+  shareText,
 } from './messages.js';
-import { isKeptWithoutMeasuring, nextAttempt, replacesKept } from './module.js';
+import { nextAttempt } from './module.js';
 import { words } from './page-data.js';
 import { clearOffer, isFileRead, offer, pickFile } from './save-file.js';
 import { sourceNamed } from './video-source.js';
@@ -48,8 +54,10 @@ async function encodeOnce(file, plan, videoBitRate, attempt, writable) {
       return undefined;
     }
     const { position, data } = notice;
-    return (writeError ? Promise.reject(writeError) : writable.write({ type: 'write', position, data }))
-      .then(() => ({ error: null }), (error) => ({ error: String((writeError ||= error)) }));
+    return (writeError ? Promise.reject(writeError) : writable.write({ type: 'write', position, data })).then(
+      () => ({ error: null }),
+      (error) => ({ error: String((writeError ||= error)) }),
+    );
   };
   const request = {
     file,
@@ -60,7 +68,10 @@ async function encodeOnce(file, plan, videoBitRate, attempt, writable) {
     scale: plan.block.scale,
     stream: writable !== null,
   };
-  const answer = await askWorker(MessageKind.ENCODE, request, { signal: encoding.controller.signal, onNotice });
+  const answer = await askWorker(MessageKind.ENCODE, request, {
+    signal: encoding.controller.signal,
+    onNotice,
+  });
   if (answer === kStopped) return { failed: "the page's video worker stopped" };
   return writeError ? { writeFailed: writeError.message || String(writeError) } : answer;
 }
@@ -73,7 +84,8 @@ async function encodeOnce(file, plan, videoBitRate, attempt, writable) {
 export async function makeItFit() {
   const known = sourceNamed();
   const { block } = made;
-  if (encoding.running || !known || !block || block.fit.status !== words.status.FITS || whyNotMake() !== null) return;
+  if (encoding.running || !known || !block || block.fit.status !== words.status.FITS || whyNotMake() !== null)
+    return;
   const row = fit.madeHere.find((candidate) => candidate.key === block.fit.container);
   const plan = { row, block, goal: block.goal };
   let name = madeName(section.output.value, row.extensions[0]);
@@ -90,7 +102,10 @@ export async function makeItFit() {
       handle = await picked;
       name = handle.name;
     } catch (error) {
-      message = error && error.name === 'AbortError' ? 'No file chosen: nothing was made.' : `This browser could not open a file to write into (${error}).`;
+      message =
+        error && error.name === 'AbortError'
+          ? 'No file chosen: nothing was made.'
+          : `This browser could not open a file to write into (${error}).`;
     }
     // Its second attempt would read a video its first replaced.
     if (handle && (await isFileRead(handle, known.file))) {
@@ -113,7 +128,7 @@ async function encodeAttempts(known, plan, name, handle) {
   const { signal } = encoding.controller;
   const started = performance.now();
   const attempts = [];
-  let written = null;  // the attempt last closed into the chosen file
+  let written = null; // the attempt last closed into the chosen file
   const leftText = () => (handle === null ? 'nothing was made' : leftInFileText(name, written, attempts));
   let videoBitRate = plan.block.fit.video_bps;
   for (;;) {
@@ -130,9 +145,27 @@ async function encodeAttempts(known, plan, name, handle) {
       return `Canceled: ${leftText()}.`;
     }
     const answer = await encodeOnce(known.file, plan, videoBitRate, attempts.length + 1, writable);
-    const attempt = answer.encoded ? { video_bps: videoBitRate, bytes: answer.encoded.bytes, video_bytes: null, ...answer.encoded } : null;
+    const attempt =
+      answer.encoded && !signal.aborted
+        ? { video_bps: videoBitRate, bytes: answer.encoded.bytes, video_bytes: null, ...answer.encoded }
+        : null;
+    // The rule's decision with this attempt, its video stream measured only
+    // where the rule needs it; a streamed file is not held to measure (the
+    // rule then scales by the file's bytes).
+    let decision = null;
+    if (attempt) {
+      decision = nextAttempt(plan.row.key, goal, [...attempts, attempt]);
+      if (decision?.measure && attempt.blob) {
+        const measured = await askWorker(MessageKind.MEASURE, { blob: attempt.blob });
+        if (typeof measured.videoBytes === 'number') {
+          attempt.video_bytes = measured.videoBytes;
+          decision = nextAttempt(plan.row.key, goal, [...attempts, attempt]);
+        }
+      }
+    }
     if (writable) {
-      const keep = attempt !== null && !signal.aborted && replacesKept(goal, attempt.bytes, written?.bytes);
+      // The largest file that fits replaces the one written before it.
+      const keep = decision !== null && decision.replaces_kept && !signal.aborted;
       try {
         await (keep ? writable.close() : writable.abort());
         if (keep) written = attempt;
@@ -141,18 +174,13 @@ async function encodeAttempts(known, plan, name, handle) {
       }
     }
     if (signal.aborted || answer.canceled) return `Canceled: ${leftText()}.`;
-    if (answer.writeFailed) return `This browser could not write into "${name}" (${answer.writeFailed}); ${leftText()}.`;
-    if (answer.failed) return `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
-    // Only a rate to work out needs the video stream's bytes; a streamed
-    // file is not held to measure (the rule then scales by the file's).
-    if (attempt.blob && !isKeptWithoutMeasuring(goal, attempt.bytes)) {
-      const measured = await askWorker(MessageKind.MEASURE, { blob: attempt.blob });
-      if (typeof measured.videoBytes === 'number') attempt.video_bytes = measured.videoBytes;
-    }
+    if (answer.writeFailed)
+      return `This browser could not write into "${name}" (${answer.writeFailed}); ${leftText()}.`;
+    if (answer.failed)
+      return `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
     attempts.push(attempt);
     showList(section.attempts, attemptLines(attempts, goal.target_bytes));
     section.attempts.hidden = false;
-    const decision = nextAttempt(plan.row.key, goal, attempts);
     if (decision === null) return '';
     if (decision.step === words.step.ENCODE_AGAIN) {
       videoBitRate = decision.video_bps;
@@ -166,17 +194,20 @@ async function encodeAttempts(known, plan, name, handle) {
     const figures = shareText(kept.bytes, goal.target_bytes);
     if (!handle) offer(name, kept.blob);
     const { source } = plan.block.fit;
-    show(section.made, madeText({
-      name,
-      muxer: plan.row.muxer,
-      codecs: kept.codecs,
-      size: plan.block.scale || (source && source.width !== null ? source : null),
-      figures,
-      videoBitRate: kept.video_bps,
-      attempts: attempts.length,
-      seconds: (performance.now() - started) / 1000,
-      intoFile: handle !== null,
-    }));
+    show(
+      section.made,
+      madeText({
+        name,
+        muxer: plan.row.muxer,
+        codecs: kept.codecs,
+        size: plan.block.scale || (source && source.width !== null ? source : null),
+        figures,
+        videoBitRate: kept.video_bps,
+        attempts: attempts.length,
+        seconds: (performance.now() - started) / 1000,
+        intoFile: handle !== null,
+      }),
+    );
     section.made.hidden = false;
     return '';
   }

@@ -11,7 +11,7 @@ import { fitSectionBlock } from './module.js';
 import { data } from './page-data.js';
 import { readVideo, sourceNamed } from './video-source.js';
 
-const kSpeechDelay = 1000;  // ms without a change before the live regions speak
+const kSpeechDelay = 1000; // ms without a change before the live regions speak
 
 export const { fit } = data;
 /** The section's elements, once built. @type {Record<string, any>} */
@@ -36,16 +36,39 @@ export function buildSection(main) {
     return element;
   };
   const textInput = (value, placeholder = '') => {
-    const input = create('input', { type: 'text', value, placeholder, maxLength: kMaxTextLength, autocomplete: 'off', spellcheck: false });
+    const input = create('input', {
+      type: 'text',
+      value,
+      placeholder,
+      maxLength: kMaxTextLength,
+      autocomplete: 'off',
+      spellcheck: false,
+    });
     input.setAttribute('autocapitalize', 'off');
     return input;
   };
   section.target = row('fit-target', 'Target', textInput('', "the dialog's disk space"));
-  section.medium = row('fit-medium', 'Targets from a list', create('select', {},
-    create('option', { value: '', textContent: '(none)' }),
-    ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label }))));
-  section.container = row('fit-container', 'Container', create('select', {},
-    ...fit.containers.map((profile) => create('option', { value: profile.key, textContent: `${profile.key} (${profile.label})` }))));
+  section.medium = row(
+    'fit-medium',
+    'Targets from a list',
+    create(
+      'select',
+      {},
+      create('option', { value: '', textContent: '(none)' }),
+      ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label })),
+    ),
+  );
+  section.container = row(
+    'fit-container',
+    'Container',
+    create(
+      'select',
+      {},
+      ...fit.containers.map((profile) =>
+        create('option', { value: profile.key, textContent: `${profile.key} (${profile.label})` }),
+      ),
+    ),
+  );
   section.container.value = fit.defaultContainer;
   section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
   section.input = row('fit-input', 'Input file', textInput('input.mkv'));
@@ -75,29 +98,67 @@ export function buildSection(main) {
     const code = create('code');
     const button = create('button', { type: 'button', textContent: `Copy pass ${pass}` });
     button.addEventListener('click', () => copyCommand(code.textContent, button));
-    return { block: create('div', { className: 'fit-command' }, create('pre', { id: `fit-pass${pass}` }, code), button), code };
+    return {
+      block: create(
+        'div',
+        { className: 'fit-command' },
+        create('pre', { id: `fit-pass${pass}` }, code),
+        button,
+      ),
+      code,
+    };
   });
-  const result = create('div', { className: 'fit-result', id: 'fit-result' },
-    section.heading, section.errors, section.budget, section.rate, section.picture, section.plan, section.notesTitle, section.notes,
-    section.commandsTitle, ...section.commands.map((c) => c.block), section.commandsNote);
+  const result = create(
+    'div',
+    { className: 'fit-result', id: 'fit-result' },
+    section.heading,
+    section.errors,
+    section.budget,
+    section.rate,
+    section.picture,
+    section.plan,
+    section.notesTitle,
+    section.notes,
+    section.commandsTitle,
+    ...section.commands.map((c) => c.block),
+    section.commandsNote,
+  );
   // Spoken once typing pauses, not at every keystroke.
   section.spokenBytes = create('p', { className: 'spoken', id: 'bytes-spoken' });
   section.spokenRate = create('p', { className: 'spoken', id: 'fit-rate-spoken' });
   for (const spoken of [section.spokenBytes, section.spokenRate]) spoken.setAttribute('role', 'status');
-  section.make = create('button', { type: 'button', id: 'fit-make', textContent: 'Make it fit', disabled: true });
+  section.make = create('button', {
+    type: 'button',
+    id: 'fit-make',
+    textContent: 'Make it fit',
+    disabled: true,
+  });
   section.make.addEventListener('click', makeItFit);
   // The browser rows of the profile table, offered once this browser
   // says which it encodes.
   section.madeAs = create('select', { id: 'fit-made-as' });
-  section.madeAsLabel = create('label', { htmlFor: 'fit-made-as', textContent: 'Made here as', hidden: true });
+  section.madeAsLabel = create('label', {
+    htmlFor: 'fit-made-as',
+    textContent: 'Made here as',
+    hidden: true,
+  });
   section.madeAs.hidden = true;
   section.madeAs.addEventListener('change', afterChange);
   section.madeRate = create('p', { id: 'fit-made-rate', hidden: true });
   section.makeNote = create('p', { id: 'fit-make-note' });
-  section.cancel = create('button', { type: 'button', id: 'fit-cancel', textContent: 'Cancel', hidden: true });
+  section.cancel = create('button', {
+    type: 'button',
+    id: 'fit-cancel',
+    textContent: 'Cancel',
+    hidden: true,
+  });
   section.cancel.addEventListener('click', cancelEncode);
   section.progress = create('progress', { id: 'fit-progress', max: 1, value: 0, hidden: true });
-  section.progressLabel = create('label', { htmlFor: 'fit-progress', id: 'fit-progress-label', hidden: true });
+  section.progressLabel = create('label', {
+    htmlFor: 'fit-progress',
+    id: 'fit-progress-label',
+    hidden: true,
+  });
   section.progressSpoken = create('p', { className: 'spoken', id: 'fit-progress-spoken' });
   section.progressSpoken.setAttribute('role', 'status');
   section.makeMessage = create('p', { id: 'fit-make-message' });
@@ -105,11 +166,31 @@ export function buildSection(main) {
   section.save = create('a', { id: 'fit-save', hidden: true });
   section.made = create('p', { id: 'fit-made', hidden: true });
   section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
-  const make = create('div', { className: 'fit-make', id: 'fit-make-area' },
-    create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs), section.madeRate,
-    create('div', { className: 'fit-make-buttons' }, section.make, section.cancel), section.makeNote,
-    section.progressLabel, section.progress, section.progressSpoken, section.makeMessage, section.save, section.made, section.attempts);
-  root.append(controls, section.videoMessage, section.sourceTitle, section.source, result, make, section.spokenBytes, section.spokenRate);
+  const make = create(
+    'div',
+    { className: 'fit-make', id: 'fit-make-area' },
+    create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs),
+    section.madeRate,
+    create('div', { className: 'fit-make-buttons' }, section.make, section.cancel),
+    section.makeNote,
+    section.progressLabel,
+    section.progress,
+    section.progressSpoken,
+    section.makeMessage,
+    section.save,
+    section.made,
+    section.attempts,
+  );
+  root.append(
+    controls,
+    section.videoMessage,
+    section.sourceTitle,
+    section.source,
+    result,
+    make,
+    section.spokenBytes,
+    section.spokenRate,
+  );
   main.append(root);
 
   section.target.addEventListener('input', () => {
@@ -124,7 +205,8 @@ export function buildSection(main) {
     followContainer();
     afterChange();
   });
-  for (const element of [section.margin, section.input, section.output]) element.addEventListener('input', afterChange);
+  for (const element of [section.margin, section.input, section.output])
+    element.addEventListener('input', afterChange);
   section.height.addEventListener('change', afterChange);
   section.video.addEventListener('change', readVideo);
 }
@@ -173,7 +255,15 @@ export function updateSection() {
   const errors = result.ok ? [] : result.errors;
   showList(section.errors, errors);
   section.errors.hidden = errors.length === 0;
-  for (const element of [section.heading, section.budget, section.rate, section.plan, section.commandsTitle, section.commandsNote]) element.hidden = !result.ok;
+  for (const element of [
+    section.heading,
+    section.budget,
+    section.rate,
+    section.plan,
+    section.commandsTitle,
+    section.commandsNote,
+  ])
+    element.hidden = !result.ok;
   section.picture.hidden = !result.ok || result.picture === '';
   spokenRateText = result.ok ? result.fit.rate : errors.join(' ');
   if (!result.ok) {
@@ -205,12 +295,20 @@ function showHeights(heights) {
   section.height.hidden = section.heightLabel.hidden = !known || heights.length === 0;
   if (section.height.hidden) return;
   const own = known.video.height;
-  const choices = [['', `${Number.isFinite(own) ? own : heights[0]} lines, the source's`],
-    ...heights.filter((lines, i) => i > 0 || lines !== own).map((lines) => [String(lines), `${lines} lines`])];
+  const choices = [
+    ['', `${Number.isFinite(own) ? own : heights[0]} lines, the source's`],
+    ...heights.filter((lines, i) => i > 0 || lines !== own).map((lines) => [String(lines), `${lines} lines`]),
+  ];
   const options = [...section.height.options];
-  if (options.length === choices.length && options.every((option, i) => option.value === choices[i][0] && option.textContent === choices[i][1])) return;
+  if (
+    options.length === choices.length &&
+    options.every((option, i) => option.value === choices[i][0] && option.textContent === choices[i][1])
+  )
+    return;
   const chosen = section.height.value;
-  section.height.replaceChildren(...choices.map(([value, textContent]) => create('option', { value, textContent })));
+  section.height.replaceChildren(
+    ...choices.map(([value, textContent]) => create('option', { value, textContent })),
+  );
   section.height.value = choices.some(([value]) => value === chosen) ? chosen : '';
 }
 
@@ -233,5 +331,8 @@ function copyCommand(text, button) {
     }, 1500);
   };
   button.dataset.label = button.dataset.label || button.textContent;
-  navigator.clipboard.writeText(text).then(() => done('Copied'), () => done('Copy failed: select the command'));
+  navigator.clipboard.writeText(text).then(
+    () => done('Copied'),
+    () => done('Copy failed: select the command'),
+  );
 }

@@ -1,7 +1,7 @@
 // @ts-check
 // The plan in the address, as text: no DOM, so that node --test reads it.
 
-export const kMaxFragmentParts = 64;  // a written plan has thirteen; more only stalls the page
+export const kMaxFragmentParts = 64; // a written plan has thirteen; more only stalls the page
 
 const encoder = new TextEncoder();
 
@@ -16,7 +16,8 @@ export function percentEncode(text) {
 }
 
 /** @param {[string, string][]} pairs */
-export const fragmentOf = (pairs) => `#${pairs.map(([key, text]) => `${key}=${percentEncode(text)}`).join('&')}`;
+export const fragmentOf = (pairs) =>
+  `#${pairs.map(([key, text]) => `${key}=${percentEncode(text)}`).join('&')}`;
 
 // key=value pairs in order, from the fragment's first 64 parts only, so
 // that no link can hold the page for long; a part that is no pair or does

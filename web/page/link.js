@@ -10,11 +10,15 @@ import { fit, followContainer, section, syncMedium, updateSection } from './fit-
 import { fragmentOf, readFragment } from './fragment.js';
 import { fillOpeningFigures } from './module.js';
 
-const kFragmentInterval = 250;  // ms between two writes of the address
+const kFragmentInterval = 250; // ms between two writes of the address
 
 // The section's texts in the link, by the names quorvel-cli's options give them.
 const kSectionKeys = ['target', 'container', 'margin'];
-const sectionState = () => ({ target: section.target.value, container: section.container.value, margin: section.margin.value });
+const sectionState = () => ({
+  target: section.target.value,
+  container: section.container.value,
+  margin: section.margin.value,
+});
 const sectionDefaults = () => ({ target: '', container: fit.defaultContainer, margin: fit.defaultMargin });
 
 function fragmentOfFields() {
@@ -63,7 +67,10 @@ export function applyFragment(hash) {
   const read = readFragment(hash);
   const state = sectionDefaults();
   for (const [key, text] of read) {
-    const known = key === kSectionKeys[1] ? fit.containers.some((profile) => profile.key === text) : kSectionKeys.includes(key);
+    const known =
+      key === kSectionKeys[1]
+        ? fit.containers.some((profile) => profile.key === text)
+        : kSectionKeys.includes(key);
     if (known) state[key] = text.slice(0, kMaxTextLength);
   }
   section.target.value = state.target;

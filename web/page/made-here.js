@@ -17,10 +17,10 @@ import { MessageKind } from '../shared/protocol.js';
 // Access API).
 export const kLargestMadeBytes = 2 ** 30;
 
-let encodable = null;  // the keys of the browser rows this browser encodes, once it answered
+let encodable = null; // the keys of the browser rows this browser encodes, once it answered
 let asked = false;
-/** The section's block in the row chosen, as it stands, and the picture its encode scales to. */
-export const made = { block: null, scale: null };
+/** The section's block in the row chosen, as it stands (null: none that can be made). */
+export const made = { block: null };
 
 export async function askEncodable() {
   if (asked) return;
@@ -38,10 +38,13 @@ function offerMadeHere() {
   const offered = [];
   for (const row of fit.madeHere) {
     if (!encodable.includes(row.key)) continue;
-    if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder)) continue;
+    if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder))
+      continue;
     offered.push(row);
   }
-  section.madeAs.replaceChildren(...offered.map((row) => create('option', { value: row.key, textContent: `${row.muxer} (${row.label})` })));
+  section.madeAs.replaceChildren(
+    ...offered.map((row) => create('option', { value: row.key, textContent: `${row.muxer} (${row.label})` })),
+  );
   section.madeAs.hidden = section.madeAsLabel.hidden = offered.length === 0;
 }
 
@@ -60,11 +63,14 @@ export function updateMadePlan() {
 export function whyNotMake() {
   if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
   if (encodable === null) return "Asking this browser's encoders…";
-  if (section.madeAs.options.length === 0) return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
+  if (section.madeAs.options.length === 0)
+    return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
   if (made.block === null || made.block.fit.status !== words.status.FITS) return '';
   if (made.block.fit.target_bytes > kLargestMadeBytes && !canWriteFiles()) {
-    return 'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
-      'or quorvel-cli --encode, makes it.';
+    return (
+      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
+      'or quorvel-cli --encode, makes it.'
+    );
   }
   return null;
 }

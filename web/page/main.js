@@ -36,7 +36,7 @@ function start() {
     return;
   }
   showFailuresIn(message, data.failureText);
-  message.lang = 'de';  // the failure message of the desktop dialogs
+  message.lang = 'de'; // the failure message of the desktop dialogs
   const font = measureFont(dialog);
   placeControls(dialog, buildDialog(dialog), font);
   buildSection(main);

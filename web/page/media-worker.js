@@ -9,7 +9,7 @@ import { Requests } from '../shared/requests.js';
 // What a request waiting on a worker that stopped, or never started, gets.
 export const kStopped = Object.freeze({ stopped: true });
 
-let started = null;  // a promise of the worker's Requests, once asked for
+let started = null; // a promise of the worker's Requests, once asked for
 
 function startWorker() {
   started ||= (async () => {
@@ -22,7 +22,7 @@ function startWorker() {
     worker.addEventListener('error', (event) => {
       event.preventDefault();
       URL.revokeObjectURL(url);
-      started = null;  // the next request tries again
+      started = null; // the next request tries again
       requests.endAll(kStopped);
     });
     return requests;

@@ -2,6 +2,8 @@
 // What the page says of a video it read and of the attempts of its encode,
 // as text: no DOM, so that node --test reads it.
 
+import { CannotReason } from '../shared/protocol.js';
+
 export const wholeText = (n) => n.toLocaleString('en-US');
 
 /**
@@ -11,16 +13,16 @@ export const wholeText = (n) => n.toLocaleString('en-US');
  */
 export function cannotReadText(name, { what, name: codec, reads, detail }) {
   switch (what) {
-    case 'container': {
+    case CannotReason.CONTAINER: {
       const list = (last) => `${reads.slice(0, -1).join(', ')} ${last} ${reads.at(-1)}`;
       return codec
         ? `This page cannot read "${name}": it reads ${list('and')} files, not ${codec}. quorvel-cli --encode can. Nothing changed.`
         : `This page cannot read "${name}": it is no ${list('or')} file. quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
     }
-    case 'no video':
+    case CannotReason.NO_VIDEO:
       return `"${name}" holds no video. Nothing changed.`;
-    case 'video':
-    case 'sound':
+    case CannotReason.VIDEO:
+    case CannotReason.SOUND:
       return `This browser cannot decode the ${what} of "${name}" (${codec}). quorvel-cli --encode can. Nothing changed.`;
     default:
       return `This page cannot read "${name}" (${detail}). quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
@@ -66,7 +68,10 @@ export function noneFitsText(targetBytes, reason, attempts, left) {
   return (
     `No attempt fits in ${wholeText(targetBytes)} bytes (${reason.replaceAll('_', ' ')}): ` +
     attempts
-      .map((attempt, i) => `attempt ${i + 1} at ${wholeText(attempt.video_bps)} bit/s made ${wholeText(attempt.bytes)} bytes`)
+      .map(
+        (attempt, i) =>
+          `attempt ${i + 1} at ${wholeText(attempt.video_bps)} bit/s made ${wholeText(attempt.bytes)} bytes`,
+      )
       .join('; ') +
     `${left ? `; ${left}` : ''}.`
   );

@@ -27,8 +27,11 @@ const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, point
 // What a module built with its assertions imports from WASI for their
 // message: its standard output and error go to the console, line by line;
 // every other file is a bad one. Ours opens none.
-const kBadFile = 8;  // WASI's errno EBADF
-const consoleLines = new Map([[1, ''], [2, '']]);
+const kBadFile = 8; // WASI's errno EBADF
+const consoleLines = new Map([
+  [1, ''],
+  [2, ''],
+]);
 function writeToConsole(fd, vectors, count, written) {
   if (!consoleLines.has(fd)) return kBadFile;
   const view = new DataView(exports.memory.buffer);
@@ -70,7 +73,7 @@ const imports = {
 };
 
 function instantiate() {
-  exports = null;  // a trapped instance is never called again
+  exports = null; // a trapped instance is never called again
   exports = new WebAssembly.Instance(compiled, imports).exports;
   exports._initialize();
 }
@@ -132,7 +135,8 @@ function callJson(call) {
   return json === null ? null : JSON.parse(json);
 }
 // A record's figures in an order of the page data; a missing one NaN.
-const figuresOf = (record, order) => order.map((name) => (typeof record[name] === 'number' ? record[name] : NaN));
+const figuresOf = (record, order) =>
+  order.map((name) => (typeof record[name] === 'number' ? record[name] : NaN));
 function writeFigures(module, list, figures) {
   new Float64Array(module.memory.buffer, module[list](figures.length) >>> 0, figures.length).set(figures);
   return figures.length;
@@ -147,7 +151,11 @@ function stageTexts(module, texts) {
     staged.set(text, offset);
     offset += text.length;
   }
-  return writeFigures(module, 'quorvel_text_lengths', encoded.map((text) => text.length));
+  return writeFigures(
+    module,
+    'quorvel_text_lengths',
+    encoded.map((text) => text.length),
+  );
 }
 
 export const fieldChanged = (id) => callModule((module) => module.quorvel_field_changed(id));
@@ -164,10 +172,16 @@ export const dialogUnitsToPixels = (units, axis, letterRunWidth, fontHeight) =>
 export function fitSectionBlock(texts, source) {
   return callJson((module) => {
     const figures = source
-      ? [...figuresOf(source.video, orders.sourceVideo), ...source.audio.flatMap((track) => figuresOf(track, orders.sourceAudio))]
+      ? [
+          ...figuresOf(source.video, orders.sourceVideo),
+          ...source.audio.flatMap((track) => figuresOf(track, orders.sourceAudio)),
+        ]
       : [];
     const count = writeFigures(module, 'quorvel_source_figures', figures);
-    stageTexts(module, orders.sectionTexts.map((name) => texts[name]));
+    stageTexts(
+      module,
+      orders.sectionTexts.map((name) => texts[name]),
+    );
     return module.quorvel_fit_section(count);
   });
 }
@@ -193,16 +207,3 @@ export const nextAttempt = (profileKey, goal, attempts) =>
     stageTexts(module, [profileKey]);
     return module.quorvel_next_attempt(count);
   });
-function askRule(call) {
-  let answer = false;
-  callModule((module) => {
-    answer = call(module) === 1;
-  });
-  return answer;
-}
-// Whether a file of these bytes is kept whatever its video stream holds.
-export const isKeptWithoutMeasuring = (goal, fileBytes) =>
-  askRule((module) => module.quorvel_kept_without_measuring(writeGoal(module, goal), fileBytes));
-// Whether a file of these bytes replaces the one kept so far (null: none).
-export const replacesKept = (goal, fileBytes, keptBytes) =>
-  askRule((module) => module.quorvel_replaces_kept(writeGoal(module, goal), fileBytes, keptBytes ?? -1));

@@ -3,7 +3,7 @@
 // straight into a file the user chooses (the File System Access API).
 import { section } from './fit-section.js';
 
-let saved = null;  // the object URL of the file offered
+let saved = null; // the object URL of the file offered
 
 export const canWriteFiles = () => typeof window.showSaveFilePicker === 'function';
 

@@ -11,6 +11,7 @@ import { askEncodable } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
 import { cannotReadText, sourceLines } from './messages.js';
 import { sourceRate } from './module.js';
+import { data } from './page-data.js';
 import { MessageKind } from '../shared/protocol.js';
 
 // The video read last, as the fit takes it: { name, file, video, audio },
@@ -32,7 +33,10 @@ export async function readVideo() {
   if (read.signal.aborted) return;
   reading = null;
   if (answer === kStopped) {
-    show(section.videoMessage, `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`);
+    show(
+      section.videoMessage,
+      `This browser cannot start the page's video reader for "${file.name}"; nothing changed.`,
+    );
     return;
   }
   useSource(file, answer);
@@ -61,8 +65,8 @@ function useSource(file, answer) {
     audio,
   };
   section.height.value = '';
-  writeField(idOfKey('fps'), rate.fps);
-  writeField(idOfKey('frames'), rate.frames);
+  writeField(idOfKey(data.probeFields.fps), rate.fps);
+  writeField(idOfKey(data.probeFields.frames), rate.frames);
   section.input.value = file.name;
   showList(section.source, sourceLines(answer.source, rate));
   section.sourceTitle.textContent = `In "${file.name}"`;

@@ -29,6 +29,15 @@ export const MessageKind = Object.freeze({
   ANSWER: 'answer',
 });
 
+/** Why a file cannot be read: CannotRead's `what`. @enum {string} */
+export const CannotReason = Object.freeze({
+  CONTAINER: 'container', // none the page reads; `name` the one it starts like, or null
+  NO_VIDEO: 'no video',
+  VIDEO: 'video', // the browser decodes not its codec, `name`
+  SOUND: 'sound',
+  FILE: 'file', // broken: `detail` says how
+});
+
 /**
  * @typedef {object} EncodeRequest
  * @property {File} file
@@ -49,7 +58,7 @@ export const MessageKind = Object.freeze({
 
 /**
  * @typedef {object} CannotRead
- * @property {'container' | 'no video' | 'video' | 'sound' | 'file'} what
+ * @property {CannotReason} what
  * @property {string | null} [name] the container's or codec's name
  * @property {string[]} [reads] the containers the page reads
  * @property {string} [detail]

@@ -2,8 +2,17 @@
 // One attempt of the page's encode in a browser row of the profile table,
 // and the measure of the file it made.
 import {
-  BlobSource, BufferTarget, canEncodeAudio, canEncodeVideo, Conversion, ConversionCanceledError,
-  EncodedPacketSink, Input, Output, Quality, StreamTarget,
+  BlobSource,
+  BufferTarget,
+  canEncodeAudio,
+  canEncodeVideo,
+  Conversion,
+  ConversionCanceledError,
+  EncodedPacketSink,
+  Input,
+  Output,
+  Quality,
+  StreamTarget,
 } from 'mediabunny';
 
 import { MessageKind } from '../shared/protocol.js';
@@ -18,7 +27,8 @@ export async function encodableProfiles({ rows }) {
   for (const row of rows) {
     if (!kOutputFormats[row.muxer]) continue;
     if (!(await canEncodeVideo(row.videoEncoder, { width: 640, height: 360, bitrate: 500000 }))) continue;
-    if (!(await canEncodeAudio(row.audioEncoder, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }))) continue;
+    if (!(await canEncodeAudio(row.audioEncoder, { numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 })))
+      continue;
     keys.push(row.key);
   }
   return { encodable: keys };
@@ -48,7 +58,10 @@ const kCopyShiftSeconds = 0.1;
  * @param {import('../shared/protocol.js').EncodeRequest} request
  * @param {import('../shared/requests.js').Serving} serving
  */
-export async function encodeAttempt({ file, profile, videoBitRate, audioBitRate, copyAudio, scale, stream }, serving) {
+export async function encodeAttempt(
+  { file, profile, videoBitRate, audioBitRate, copyAudio, scale, stream },
+  serving,
+) {
   const container = kOutputFormats[profile.muxer];
   const input = new Input({ source: new BlobSource(file), formats: kReadFormats });
   const written = { bytes: 0 };
@@ -62,16 +75,32 @@ export async function encodeAttempt({ file, profile, videoBitRate, audioBitRate,
     // are shown, so a clip shown turned a quarter (a phone's upright video)
     // gets it turned alike.
     const turned = scale && (await (await input.getPrimaryVideoTrack()).getRotation()) % 180 !== 0;
-    const size = scale ? { width: turned ? scale.height : scale.width, height: turned ? scale.width : scale.height, fit: 'fill' } : {};
+    const size = scale
+      ? {
+          width: turned ? scale.height : scale.width,
+          height: turned ? scale.width : scale.height,
+          fit: 'fill',
+        }
+      : {};
     const conversion = await Conversion.init({
       input,
       output,
       tracks: 'primary',
-      video: { codec: profile.videoEncoder, quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }), forceTranscode: true, ...size },
+      video: {
+        codec: profile.videoEncoder,
+        quality: new Quality({ bitrate: videoBitRate, bitrateMode: 'constant' }),
+        forceTranscode: true,
+        ...size,
+      },
       audio: copyAudio
         ? {}
         : audioBitRate > 0
-          ? { codec: profile.audioEncoder, quality: new Quality({ bitrate: audioBitRate }), forceTranscode: true, sampleRate: 48000 }
+          ? {
+              codec: profile.audioEncoder,
+              quality: new Quality({ bitrate: audioBitRate }),
+              forceTranscode: true,
+              sampleRate: 48000,
+            }
           : { discard: true },
       // A copied sound may start before the picture (an encoder's priming,
       // Opus's 6.5 ms, AAC's 21 ms), which WebM cannot hold: both tracks
@@ -80,17 +109,27 @@ export async function encodeAttempt({ file, profile, videoBitRate, audioBitRate,
       showWarnings: false,
     });
     if (!conversion.isValid) {
-      return { failed: conversion.discardedTracks.map((track) => `${track.track.type}: ${track.reason}`).join('; ') || 'no track to encode' };
+      return {
+        failed:
+          conversion.discardedTracks.map((track) => `${track.track.type}: ${track.reason}`).join('; ') ||
+          'no track to encode',
+      };
     }
     if (serving.signal.aborted) return { canceled: true };
     serving.signal.addEventListener('abort', () => conversion.cancel(), { once: true });
     conversion.onProgress = (share) => serving.notify(MessageKind.PROGRESS, { share });
     await conversion.execute();
-    const sound = copyAudio ? [await codecName(await input.getPrimaryAudioTrack())] : audioBitRate > 0 ? [kCodecNames[profile.audioEncoder]] : [];
+    const sound = copyAudio
+      ? [await codecName(await input.getPrimaryAudioTrack())]
+      : audioBitRate > 0
+        ? [kCodecNames[profile.audioEncoder]]
+        : [];
     const codecs = [kCodecNames[profile.videoEncoder], ...sound].join(' + ');
     if (stream) return { encoded: { bytes: written.bytes, codecs } };
     const { buffer } = /** @type {BufferTarget} */ (output.target);
-    return { encoded: { bytes: buffer.byteLength, blob: new Blob([buffer], { type: container.mimeType }), codecs } };
+    return {
+      encoded: { bytes: buffer.byteLength, blob: new Blob([buffer], { type: container.mimeType }), codecs },
+    };
   } catch (error) {
     if (error instanceof ConversionCanceledError) return { canceled: true };
     return { failed: String(error && error.message ? error.message : error) };
@@ -106,7 +145,10 @@ export async function measureVideoBytes({ blob }) {
   try {
     const track = await input.getPrimaryVideoTrack();
     let bytes = 0;
-    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) bytes += packet.byteLength;
+    for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, {
+      metadataOnly: true,
+    }))
+      bytes += packet.byteLength;
     return { videoBytes: bytes };
   } finally {
     input.dispose();

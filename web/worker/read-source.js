@@ -10,6 +10,7 @@
 // aspect is the exact ratio of the stored size and its pixels' shape.
 import { BlobSource, EncodedPacketSink, Input, MatroskaInputFormat } from 'mediabunny';
 
+import { CannotReason } from '../shared/protocol.js';
 import { codecName } from './codec-names.js';
 import { kReadFormatNames, kReadFormats } from './formats.js';
 
@@ -33,7 +34,9 @@ async function videoTiming(track, matroska) {
   const starts = [];
   let end = -Infinity;
   let bytes = 0;
-  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, {
+    metadataOnly: true,
+  })) {
     bytes += packet.byteLength;
     starts.push(Math.round(packet.timestamp * ticksPerSecond));
     end = Math.max(end, Math.round((packet.timestamp + packet.duration) * ticksPerSecond));
@@ -58,7 +61,13 @@ async function videoTiming(track, matroska) {
 }
 
 // mediabunny's names of the audio codecs that ffmpeg names otherwise.
-const kFfmpegAudioCodecs = { ac3: 'ac3', eac3: 'eac3', 'pcm-s16': 'pcm_s16le', 'pcm-s24': 'pcm_s24le', 'pcm-f32': 'pcm_f32le' };
+const kFfmpegAudioCodecs = {
+  ac3: 'ac3',
+  eac3: 'eac3',
+  'pcm-s16': 'pcm_s16le',
+  'pcm-s24': 'pcm_s24le',
+  'pcm-f32': 'pcm_f32le',
+};
 
 // An audio track's bytes, packets and span, from its packets.
 async function audioFacts(track, index) {
@@ -66,7 +75,9 @@ async function audioFacts(track, index) {
   let packets = 0;
   let start = Infinity;
   let end = -Infinity;
-  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, { metadataOnly: true })) {
+  for await (const packet of new EncodedPacketSink(track).packets(undefined, undefined, {
+    metadataOnly: true,
+  })) {
     bytes += packet.byteLength;
     packets += 1;
     start = Math.min(start, packet.timestamp);
@@ -84,7 +95,7 @@ async function audioFacts(track, index) {
     channels: await track.getNumberOfChannels(),
     bytes,
     seconds,
-    bit_rate: seconds > 0 ? Math.floor((bytes * 8) / seconds) : null,  // whole bits, cut, as ffprobe's
+    bit_rate: seconds > 0 ? Math.floor((bytes * 8) / seconds) : null, // whole bits, cut, as ffprobe's
   };
 }
 
@@ -107,14 +118,17 @@ export async function readSource({ file }) {
     if (!(await input.canRead())) {
       const head = new Uint8Array(await file.slice(0, 189).arrayBuffer());
       const other = kOtherContainers.find((container) => container.test(head));
-      return { cannot: { what: 'container', name: other ? other.name : null, reads: kReadFormatNames } };
+      return {
+        cannot: { what: CannotReason.CONTAINER, name: other ? other.name : null, reads: kReadFormatNames },
+      };
     }
     const video = await input.getPrimaryVideoTrack();
-    if (!video) return { cannot: { what: 'no video' } };
-    if (!(await video.canDecode())) return { cannot: { what: 'video', name: await codecName(video) } };
+    if (!video) return { cannot: { what: CannotReason.NO_VIDEO } };
+    if (!(await video.canDecode()))
+      return { cannot: { what: CannotReason.VIDEO, name: await codecName(video) } };
     const audioTracks = await input.getAudioTracks();
     if (audioTracks.length > 0 && !(await audioTracks[0].canDecode())) {
-      return { cannot: { what: 'sound', name: await codecName(audioTracks[0]) } };
+      return { cannot: { what: CannotReason.SOUND, name: await codecName(audioTracks[0]) } };
     }
     const matroska = (await input.getFormat()) instanceof MatroskaInputFormat;
     const { timing, start, bytes } = await videoTiming(video, matroska);
@@ -132,7 +146,7 @@ export async function readSource({ file }) {
           width,
           height,
           display_aspect: (width * pixelAspect.num) / (pixelAspect.den * height),
-          rotation: await video.getRotation(),  // clockwise, in degrees, as the picture is shown
+          rotation: await video.getRotation(), // clockwise, in degrees, as the picture is shown
           seconds,
           bit_rate: Math.floor((bytes * 8) / (await rateSeconds(input, matroska, seconds, start, audio))),
           timing,
@@ -141,7 +155,9 @@ export async function readSource({ file }) {
       },
     };
   } catch (error) {
-    return { cannot: { what: 'file', detail: String(error && error.message ? error.message : error) } };
+    return {
+      cannot: { what: CannotReason.FILE, detail: String(error && error.message ? error.message : error) },
+    };
   } finally {
     input.dispose();
   }

@@ -9,7 +9,14 @@ test('a fragment reads as its key=value pairs in order, skipping what is no pair
   const rows = [
     { name: 'empty', hash: '', pairs: [] },
     { name: 'a lone hash', hash: '#', pairs: [] },
-    { name: 'two pairs', hash: '#frames=90000&fps=25', pairs: [['frames', '90000'], ['fps', '25']] },
+    {
+      name: 'two pairs',
+      hash: '#frames=90000&fps=25',
+      pairs: [
+        ['frames', '90000'],
+        ['fps', '25'],
+      ],
+    },
     { name: 'without its hash', hash: 'fps=25', pairs: [['fps', '25']] },
     { name: 'an empty value', hash: '#fps=', pairs: [['fps', '']] },
     { name: 'the first = splits', hash: '#a=b=c', pairs: [['a', 'b=c']] },
@@ -17,7 +24,14 @@ test('a fragment reads as its key=value pairs in order, skipping what is no pair
     { name: 'UTF-8 escapes', hash: '#t=%C3%A9%20x', pairs: [['t', 'é x']] },
     { name: 'a broken escape', hash: '#t=%E9&u=1', pairs: [['u', '1']] },
     { name: 'a key escaped', hash: '#f%70s=3', pairs: [['fps', '3']] },
-    { name: 'a key repeated', hash: '#fps=1&fps=2', pairs: [['fps', '1'], ['fps', '2']] },
+    {
+      name: 'a key repeated',
+      hash: '#fps=1&fps=2',
+      pairs: [
+        ['fps', '1'],
+        ['fps', '2'],
+      ],
+    },
   ];
   for (const { name, hash, pairs } of rows) assert.deepEqual(readFragment(hash), pairs, name);
 });
@@ -34,7 +48,12 @@ test('only the first parts are read, however long the fragment', () => {
 test('a written fragment escapes all but the unreserved characters and reads back as it was', () => {
   assert.equal(percentEncode('aZ09._~-'), 'aZ09._~-');
   assert.equal(percentEncode('1 & 2=é/#%'), '1%20%26%202%3D%C3%A9%2F%23%25');
-  const pairs = [['frames', '90 000'], ['title', 'Ünïcødé & more'], ['empty', ''], ['emoji', '🎬']];
+  const pairs = [
+    ['frames', '90 000'],
+    ['title', 'Ünïcødé & more'],
+    ['empty', ''],
+    ['emoji', '🎬'],
+  ];
   assert.equal(fragmentOf(pairs).startsWith('#frames=90%20000&'), true);
   assert.deepEqual(readFragment(fragmentOf(pairs)), pairs);
 });

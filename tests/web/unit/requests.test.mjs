@@ -12,7 +12,8 @@ import { Requests, serve } from '../../../web/shared/requests.js';
 function joined() {
   const pageSide = new EventTarget();
   const workerSide = new EventTarget();
-  const deliver = (target, data) => queueMicrotask(() => target.dispatchEvent(new MessageEvent('message', { data: structuredClone(data) })));
+  const deliver = (target, data) =>
+    queueMicrotask(() => target.dispatchEvent(new MessageEvent('message', { data: structuredClone(data) })));
   const posted = [];
   const worker = {
     addEventListener: (...args) => pageSide.addEventListener(...args),
@@ -37,7 +38,13 @@ test('each request gets its own id and its reply, whatever order the replies com
   const slow = requests.request(MessageKind.READ, { wait: 30, answer: 'slow' });
   const fast = requests.request(MessageKind.READ, { wait: 1, answer: 'fast' });
   assert.deepEqual([(await slow).answer, (await fast).answer], ['slow', 'fast']);
-  assert.deepEqual(posted.map(({ id, kind }) => [id, kind]), [[1, MessageKind.READ], [2, MessageKind.READ]]);
+  assert.deepEqual(
+    posted.map(({ id, kind }) => [id, kind]),
+    [
+      [1, MessageKind.READ],
+      [2, MessageKind.READ],
+    ],
+  );
 });
 
 test('a notice reaches its request, and what the page answers reaches the worker', async () => {
@@ -50,13 +57,20 @@ test('a notice reaches its request, and what the page answers reaches the worker
     },
   });
   const notices = [];
-  const reply = await requests.request(MessageKind.ENCODE, {}, {
-    onNotice: (notice) => {
-      notices.push([notice.kind, notice.share ?? [...notice.data]]);
-      return notice.kind === MessageKind.CHUNK ? Promise.resolve({ error: 'disk full' }) : undefined;
+  const reply = await requests.request(
+    MessageKind.ENCODE,
+    {},
+    {
+      onNotice: (notice) => {
+        notices.push([notice.kind, notice.share ?? [...notice.data]]);
+        return notice.kind === MessageKind.CHUNK ? Promise.resolve({ error: 'disk full' }) : undefined;
+      },
     },
-  });
-  assert.deepEqual(notices, [[MessageKind.PROGRESS, 0.5], [MessageKind.CHUNK, [1, 2]]]);
+  );
+  assert.deepEqual(notices, [
+    [MessageKind.PROGRESS, 0.5],
+    [MessageKind.CHUNK, [1, 2]],
+  ]);
   assert.deepEqual([reply.kind, reply.encoded, reply.error], [MessageKind.REPLY, { bytes: 2 }, 'disk full']);
 });
 
@@ -74,9 +88,13 @@ test('aborting a request cancels it in the worker, which still replies', async (
 
 test('a handler that throws replies with its failure, and a worker that stops ends every request', async () => {
   const { requests } = joined();
-  serve({ [MessageKind.MEASURE]: async () => { throw new Error('no track'); } });
+  serve({
+    [MessageKind.MEASURE]: async () => {
+      throw new Error('no track');
+    },
+  });
   assert.equal((await requests.request(MessageKind.MEASURE, {})).failed, 'no track');
-  const waiting = requests.request(MessageKind.ENCODERS, {});  // no handler: no reply
+  const waiting = requests.request(MessageKind.ENCODERS, {}); // no handler: no reply
   requests.endAll({ stopped: true });
   assert.deepEqual(await waiting, { stopped: true });
 });
