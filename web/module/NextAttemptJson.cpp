@@ -120,14 +120,18 @@ std::string NextAttemptJson(std::string_view profileKey, const fit::AttemptGoal&
 }
 
 std::string GoalJson(const fit::AttemptGoal& goal) {
-    std::string out = "{\"";
-    out += kGoalFigureNames[TARGET_BYTES];
-    out += "\":" + std::to_string(goal.targetBytes);
-    AppendJsonValueMember(out, kGoalFigureNames[MARGIN_PERCENT], Real(goal.marginPercent));
-    AppendJsonValueMember(out, kGoalFigureNames[BYTES_BESIDES_VIDEO], std::to_string(goal.bytesBesidesVideo));
-    AppendJsonValueMember(out, kGoalFigureNames[SOURCE_VIDEO_BPS],
-                          std::to_string(goal.sourceVideoBitsPerSecond.value_or(0)));
-    AppendJsonValueMember(out, kGoalFigureNames[FRAMES_PER_SECOND], Real(goal.framesPerSecond));
+    // Every figure as a double: whole byte counts below 2^53 print whole.
+    const double figures[GOAL_FIGURES] = {static_cast<double>(goal.targetBytes), goal.marginPercent,
+                                          static_cast<double>(goal.bytesBesidesVideo),
+                                          static_cast<double>(goal.sourceVideoBitsPerSecond.value_or(0)),
+                                          goal.framesPerSecond};
+    std::string out;
+    for (std::size_t i = 0; i < GOAL_FIGURES; ++i) {
+        out += i == 0 ? "{\"" : ",\"";
+        out += kGoalFigureNames[i];
+        out += "\":";
+        out += Real(figures[i]);
+    }
     return out + '}';
 }
 
