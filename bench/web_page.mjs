@@ -47,8 +47,12 @@ const worker = workerBlock ? gunzipSync(Buffer.from(block, 'base64')).toString('
 const calculator = workerBlock ? html.replace(workerBlock[0], '') : html;
 console.log(`page                  ${page}`);
 console.log(`size                  ${kib(raw(html))} raw, ${kib(gzipped(html))} gzipped in all`);
-console.log(`  calculator          ${kib(raw(calculator))} raw, ${kib(gzipped(calculator))} gzipped: the page less the media worker's script (aim: at most 48 KiB gzipped)`);
-console.log(`  media worker        ${kib(raw(worker))} raw, ${kib(gzipped(worker))} gzipped: its script (aim: at most 140 KiB gzipped); in the page ${kib(raw(block))} of base64, ${kib(gzipped(block))} gzipped`);
+console.log(
+  `  calculator          ${kib(raw(calculator))} raw, ${kib(gzipped(calculator))} gzipped: the page less the media worker's script (aim: at most 48 KiB gzipped)`,
+);
+console.log(
+  `  media worker        ${kib(raw(worker))} raw, ${kib(gzipped(worker))} gzipped: its script (aim: at most 140 KiB gzipped); in the page ${kib(raw(block))} of base64, ${kib(gzipped(block))} gzipped`,
+);
 
 const browser = await launchBrowser();
 const scratch = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));
@@ -60,7 +64,8 @@ try {
   await tab.goto(pageUrl(page));
   const bare = await tab.evaluate(() => {
     const copy = document.documentElement.cloneNode(true);
-    for (const input of copy.querySelectorAll('input')) input.setAttribute('value', document.getElementById(input.id).value);
+    for (const input of copy.querySelectorAll('input'))
+      input.setAttribute('value', document.getElementById(input.id).value);
     for (const element of copy.querySelectorAll('script, noscript, meta[http-equiv]')) element.remove();
     return `<!DOCTYPE html>\n${copy.outerHTML}`;
   });
@@ -91,14 +96,25 @@ try {
     bares.push(await firstPaint(pageUrl(barePath)));
   }
   const [paint, barePaint] = [median(ours), median(bares)];
-  console.log(`first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.1x; median of ${loads} loads each)`);
+  console.log(
+    `first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.1x; median of ${loads} loads each)`,
+  );
 
   // One keystroke: each field's text as it grows while a plan is typed into
   // it key by key, each repeated so that the clock's coarse steps do not
   // count. The disk space comes last and sets the video bit rate.
   await tab.goto(pageUrl(page));
-  const plan = [['frames', '135000'], ['fps', '29.97'], ['minutes', '90'], ['seconds', '30'], ['audio_kbyte', '16'],
-    ['audio_kbit', '128'], ['video', '1200'], ['gain', '30'], ['disk', '700']];
+  const plan = [
+    ['frames', '135000'],
+    ['fps', '29.97'],
+    ['minutes', '90'],
+    ['seconds', '30'],
+    ['audio_kbyte', '16'],
+    ['audio_kbit', '128'],
+    ['video', '1200'],
+    ['gain', '30'],
+    ['disk', '700'],
+  ];
   const edits = plan.flatMap(([key, text]) => [...text].map((_, i) => [key, text.slice(0, i + 1)]));
   const times = await tab.evaluate((list) => {
     const repeats = 200;
@@ -112,7 +128,9 @@ try {
       return ((performance.now() - start) / repeats) * 1000;
     });
   }, edits);
-  console.log(`one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} keystrokes)`);
+  console.log(
+    `one keystroke         ${median(times).toFixed(1)} µs in the page, input event to every text written (median over ${edits.length} keystrokes)`,
+  );
 
   await encodeBesideFfmpeg(tab, scratch);
 } finally {
@@ -130,12 +148,41 @@ async function encodeBesideFfmpeg(tab, folder) {
   const seconds = 10;
   const fps = 25;
   const frames = seconds * fps;
-  const target = 1000000;  // bytes: 800 kbit/s over the clip, sound included
+  const target = 1000000; // bytes: 800 kbit/s over the clip, sound included
   const clip = 'clip.mp4';
-  const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=size=640x360:rate=${fps},noise=alls=30:allf=t`,
-    '-f', 'lavfi', '-i', 'anoisesrc=color=pink:amplitude=0.3:sample_rate=48000', '-t', String(seconds), '-c:v', 'libx264',
-    '-preset', 'veryfast', '-crf', '18', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-b:a', '128k', '-shortest', '-y', join(folder, clip)],
-    { encoding: 'utf8' });
+  const made = spawnSync(
+    'ffmpeg',
+    [
+      '-v',
+      'error',
+      '-f',
+      'lavfi',
+      '-i',
+      `testsrc2=size=640x360:rate=${fps},noise=alls=30:allf=t`,
+      '-f',
+      'lavfi',
+      '-i',
+      'anoisesrc=color=pink:amplitude=0.3:sample_rate=48000',
+      '-t',
+      String(seconds),
+      '-c:v',
+      'libx264',
+      '-preset',
+      'veryfast',
+      '-crf',
+      '18',
+      '-pix_fmt',
+      'yuv420p',
+      '-c:a',
+      'aac',
+      '-b:a',
+      '128k',
+      '-shortest',
+      '-y',
+      join(folder, clip),
+    ],
+    { encoding: 'utf8' },
+  );
   if (made.status !== 0) {
     console.log(`encode                skipped: ffmpeg made no clip: ${made.stderr.trim()}`);
     return;
@@ -148,12 +195,19 @@ async function encodeBesideFfmpeg(tab, folder) {
   await tab.fill('#fit-target', `${target} B`);
   await tab.setInputFiles('#fit-video', join(folder, clip));
   await tab.waitForFunction((name) => document.getElementById('fit-input').value === name, clip);
-  await tab.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, { timeout: 60000 });
+  await tab.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
+    timeout: 60000,
+  });
   const passes = [await tab.textContent('#fit-pass1'), await tab.textContent('#fit-pass2')];
   let start = performance.now();
   await tab.click('#fit-make');
-  await tab.waitForFunction(() => !document.getElementById('fit-save').hidden || document.getElementById('fit-make-message').textContent !== '',
-    undefined, { timeout: 600000 });
+  await tab.waitForFunction(
+    () =>
+      !document.getElementById('fit-save').hidden ||
+      document.getElementById('fit-make-message').textContent !== '',
+    undefined,
+    { timeout: 600000 },
+  );
   const pageSeconds = (performance.now() - start) / 1000;
   const failed = await tab.textContent('#fit-make-message');
   let pageBytes = NaN;
@@ -171,16 +225,30 @@ async function encodeBesideFfmpeg(tab, folder) {
   const output = join(folder, 'output.webm');
   start = performance.now();
   const runs = byCli
-    ? [spawnSync(cli, ['--target', `${target} B`, '--container', 'webm', '--encode', clip, output], { cwd: folder, encoding: 'utf8' })]
+    ? [
+        spawnSync(cli, ['--target', `${target} B`, '--container', 'webm', '--encode', clip, output], {
+          cwd: folder,
+          encoding: 'utf8',
+        }),
+      ]
     : passes.map((command) => spawnSync('sh', ['-c', command], { cwd: folder, encoding: 'utf8' }));
   const ffmpegSeconds = (performance.now() - start) / 1000;
   const ffmpegFailed = runs.find((run) => run.status !== 0);
   const ffmpegBytes = !ffmpegFailed && existsSync(output) ? statSync(output).size : NaN;
 
-  const share = (bytes) => (Number.isNaN(bytes) ? 'no file' : `${((bytes / target) * 100).toFixed(1)} % of the target`);
+  const share = (bytes) =>
+    Number.isNaN(bytes) ? 'no file' : `${((bytes / target) * 100).toFixed(1)} % of the target`;
   const [pageFps, ffmpegFps] = [frames / pageSeconds, frames / ffmpegSeconds];
-  console.log(`encode                ${frames} frames of 640x360 at ${fps} fps with sound, to ${target} bytes in webm (VP9 and Opus)`);
-  console.log(`  page                ${pageFps.toFixed(1)} fps (${pageSeconds.toFixed(1)} s), ${share(pageBytes)}${failed ? `: ${failed}` : ''}`);
-  console.log(`  ffmpeg              ${ffmpegFps.toFixed(1)} fps (${ffmpegSeconds.toFixed(1)} s, ${byCli ? 'quorvel-cli --encode' : "the page's two passes"}), ${share(ffmpegBytes)}${ffmpegFailed ? `: ${ffmpegFailed.stderr.trim().split('\n').at(-1)}` : ''}`);
-  console.log(`  ratio               the page at ${(pageFps / ffmpegFps).toFixed(2)}x ffmpeg's frames per second`);
+  console.log(
+    `encode                ${frames} frames of 640x360 at ${fps} fps with sound, to ${target} bytes in webm (VP9 and Opus)`,
+  );
+  console.log(
+    `  page                ${pageFps.toFixed(1)} fps (${pageSeconds.toFixed(1)} s), ${share(pageBytes)}${failed ? `: ${failed}` : ''}`,
+  );
+  console.log(
+    `  ffmpeg              ${ffmpegFps.toFixed(1)} fps (${ffmpegSeconds.toFixed(1)} s, ${byCli ? 'quorvel-cli --encode' : "the page's two passes"}), ${share(ffmpegBytes)}${ffmpegFailed ? `: ${ffmpegFailed.stderr.trim().split('\n').at(-1)}` : ''}`,
+  );
+  console.log(
+    `  ratio               the page at ${(pageFps / ffmpegFps).toFixed(2)}x ffmpeg's frames per second`,
+  );
 }

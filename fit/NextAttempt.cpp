@@ -121,9 +121,7 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
         if (gain * 100.0 < kLeastRaiseGainPercent * static_cast<double>(goal.targetBytes))
             return Stop(AttemptReason::RAISE_GAINED_LITTLE, best);
     }
-    const double shortfall = static_cast<double>(goal.targetBytes - last.fileBytes);
-    if (shortfall * 100.0 <= (goal.marginPercent + kFarUnderPercent) * static_cast<double>(goal.targetBytes))
-        return Stop(AttemptReason::FITS, best);
+    if (IsKeptWithoutMeasuring(goal, last.fileBytes)) return Stop(AttemptReason::FITS, best);
     const std::optional<std::int64_t>& sourceRate = goal.sourceVideoBitsPerSecond;
     if (sourceRate && last.videoBitsPerSecond >= *sourceRate)
         return Stop(AttemptReason::CAPPED_BY_SOURCE, best);
@@ -136,6 +134,29 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
         return Stop(AttemptReason::NO_HIGHER_RATE, best);
     if (attemptCount >= kMostAttemptsInAll) return Stop(AttemptReason::MOST_ATTEMPTS, best);
     return EncodeAgain(AttemptReason::FAR_UNDER_TARGET, higher);
+}
+
+AttemptGoal AttemptGoalOfPlan(const FitResult& plan, double framesPerSecond) {
+    return {.targetBytes = plan.targetBytes,
+            .marginPercent = plan.marginPercent,
+            .bytesBesidesVideo = plan.audioBytes + plan.overheadBytes,
+            .sourceVideoBitsPerSecond = plan.sourceVideoBitsPerSecond > 0
+                                            ? std::optional(plan.sourceVideoBitsPerSecond)
+                                            : std::nullopt,
+            .framesPerSecond = framesPerSecond};
+}
+
+bool IsKeptWithoutMeasuring(const AttemptGoal& goal, std::int64_t fileBytes) {
+    // As the rule's own test of a file that fits, so that the two never part.
+    const double shortfall = static_cast<double>(goal.targetBytes) - static_cast<double>(fileBytes);
+    return fileBytes >= 1 && fileBytes <= goal.targetBytes &&
+           shortfall * 100.0 <=
+               (goal.marginPercent + kFarUnderPercent) * static_cast<double>(goal.targetBytes);
+}
+
+bool ReplacesKeptFile(const AttemptGoal& goal, std::int64_t fileBytes,
+                      std::optional<std::int64_t> keptFileBytes) {
+    return fileBytes >= 1 && fileBytes <= goal.targetBytes && (!keptFileBytes || fileBytes > *keptFileBytes);
 }
 
 }  // namespace quorvel::fit

@@ -32,6 +32,7 @@
 #include <span>
 
 #include "fit/ContainerProfile.h"
+#include "fit/FitPlan.h"
 
 namespace quorvel::fit {
 
@@ -102,5 +103,22 @@ struct AttemptDecision {
 // The next step after the attempts so far, the first one the plan's.
 AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile& profile,
                                 std::span<const AttemptFigures> attempts);
+
+// The goal of an encode of a plan that fits, at the frame rate it encodes
+// at: the plan's target and margin, its audio and container bytes besides
+// the video, and its source's own video rate as the cap (none where the
+// plan knows none).
+AttemptGoal AttemptGoalOfPlan(const FitResult& plan, double framesPerSecond);
+
+// Whether a file of fileBytes is kept whatever its video stream holds: at
+// most the target and within the margin + kFarUnderPercent under it, where
+// the rule stops without scaling a rate, so the host need not measure it.
+bool IsKeptWithoutMeasuring(const AttemptGoal& goal, std::int64_t fileBytes);
+
+// Whether a file of fileBytes replaces the one a host keeps so far
+// (keptFileBytes; none: it keeps none) while the rate moves: it fits and is
+// larger, so that the file kept is always the largest that fits.
+bool ReplacesKeptFile(const AttemptGoal& goal, std::int64_t fileBytes,
+                      std::optional<std::int64_t> keptFileBytes);
 
 }  // namespace quorvel::fit

@@ -9,12 +9,19 @@ import { chromium } from 'playwright-core';
 export const chromiumPath = process.env.QUORVEL_CHROMIUM || '/usr/bin/chromium';
 
 // The page: $QUORVEL_PAGE, or the web preset's build.
-export const pagePath = resolve(process.env.QUORVEL_PAGE || new URL('../build/web/quorvel.html', import.meta.url).pathname);
+export const pagePath = resolve(
+  process.env.QUORVEL_PAGE || new URL('../build/web/quorvel.html', import.meta.url).pathname,
+);
 export const pageUrl = (path = pagePath) => pathToFileURL(path).href;
 
 // The phone on which the tests and the screenshots show the page: a
 // 360 x 640 CSS pixel screen at three device pixels to the CSS pixel.
-export const phoneScreen = { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+export const phoneScreen = {
+  viewport: { width: 360, height: 640 },
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 3,
+};
 
 // A browser on a fresh profile (Playwright gives each launch a new user data
 // folder), and one desktop context in it; newContext(options) makes others,

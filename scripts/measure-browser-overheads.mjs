@@ -20,16 +20,30 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import {
-  audioEncoderWords, browserProfiles, caseFigures, libraryVersion, makeAudio, makePcm, makeVideo, openMuxing,
-  overheadScript, plan, videoEncoderWords,
+  audioEncoderWords,
+  browserProfiles,
+  caseFigures,
+  libraryVersion,
+  makeAudio,
+  makePcm,
+  makeVideo,
+  openMuxing,
+  overheadScript,
+  plan,
+  videoEncoderWords,
 } from './browser-muxing/muxing.mjs';
 
 const root = new URL('..', import.meta.url).pathname;
 
 // The overhead script's own cases: lengths and rates vary, the audio also apart from the video.
 const kCases = plan.cases.map(([videoSeconds, audioSeconds, kbit]) => ({ videoSeconds, audioSeconds, kbit }));
-const { frameRates: kFrameRates, lengths: kLengths, audioKbit: kAudioKbit, excessKbit: kExcessKbit,
-  excessSeconds: kExcessSeconds } = plan;
+const {
+  frameRates: kFrameRates,
+  lengths: kLengths,
+  audioKbit: kAudioKbit,
+  excessKbit: kExcessKbit,
+  excessSeconds: kExcessSeconds,
+} = plan;
 
 function fail(message) {
   console.error(`measure-browser-overheads: ${message}`);
@@ -37,15 +51,28 @@ function fail(message) {
 }
 
 const { values: options } = parseArgs({
-  options: { profiles: { type: 'string' }, profile: { type: 'string' }, figures: { type: 'string' },
-    table: { type: 'string', default: join(root, 'fit', 'ContainerOverheads.def') } },
+  options: {
+    profiles: { type: 'string' },
+    profile: { type: 'string' },
+    figures: { type: 'string' },
+    table: { type: 'string', default: join(root, 'fit', 'ContainerOverheads.def') },
+  },
 });
-if (!options.profiles) fail('--profiles is missing (the build\'s fit/container-profiles.json)');
+if (!options.profiles) fail("--profiles is missing (the build's fit/container-profiles.json)");
 const table = JSON.parse(readFileSync(options.profiles, 'utf8'));
-const rows = browserProfiles(options.profiles).filter((profile) => !options.profile || profile.key === options.profile);
-if (rows.length === 0) fail(`--profile ${options.profile}: the browser's rows are ${browserProfiles(options.profiles).map((p) => p.key).join(', ')}`);
+const rows = browserProfiles(options.profiles).filter(
+  (profile) => !options.profile || profile.key === options.profile,
+);
+if (rows.length === 0)
+  fail(
+    `--profile ${options.profile}: the browser's rows are ${browserProfiles(options.profiles)
+      .map((p) => p.key)
+      .join(', ')}`,
+  );
 // This browser has no AAC encoder: an AAC row's excess is ffmpeg's aac's, the row that encodes it.
-const ffmpegAac = table.profiles.find((profile) => profile.maker === 'ffmpeg' && profile.audioEncoder === 'aac');
+const ffmpegAac = table.profiles.find(
+  (profile) => profile.maker === 'ffmpeg' && profile.audioEncoder === 'aac',
+);
 
 const folder = mkdtempSync(join(tmpdir(), 'quorvel-browser-overheads-'));
 const started = Date.now();
@@ -87,12 +114,13 @@ try {
   const excess = {};
   const excessFigures = [];
   const rowsMeasuredWith = {};
-  const encoded = new Map();  // the rows share an encoder
+  const encoded = new Map(); // the rows share an encoder
   for (const profile of rows) {
     rowsMeasuredWith[profile.key] = measuredWith;
     if (profile.audioEncoder === 'aac') {
       excess[profile.key] = ffmpegAac.overhead.audioExcessPercent;
-      rowsMeasuredWith[profile.key] += ` (its audio excess ${ffmpegAac.key}'s, ffmpeg's aac: this browser has no AAC encoder)`;
+      rowsMeasuredWith[profile.key] +=
+        ` (its audio excess ${ffmpegAac.key}'s, ffmpeg's aac: this browser has no AAC encoder)`;
       continue;
     }
     for (const kbit of kExcessKbit) {
@@ -100,9 +128,13 @@ try {
         const key = `${profile.audioEncoder} ${kbit} ${seconds}`;
         if (!encoded.has(key)) {
           const bitsPerSecond = kbit * 1024;
-          const { bytes } = await muxing.encodeAudio({ codec: profile.audioEncoder, pcm: pcm.get(seconds), bitsPerSecond });
-          const nominal = bitsPerSecond * seconds / 8;
-          encoded.set(key, 100 * (bytes - nominal) / nominal);
+          const { bytes } = await muxing.encodeAudio({
+            codec: profile.audioEncoder,
+            pcm: pcm.get(seconds),
+            bitsPerSecond,
+          });
+          const nominal = (bitsPerSecond * seconds) / 8;
+          encoded.set(key, (100 * (bytes - nominal)) / nominal);
         }
         excessFigures.push([profile.key, kbit, seconds, encoded.get(key)]);
       }
@@ -112,7 +144,8 @@ try {
   if (muxing.problems.length) fail(`the page failed: ${muxing.problems.join('; ')}`);
 
   const codecs = (words) => [...new Set(rows.map(words))].join(', ');
-  const how = `written by scripts/measure-browser-overheads.mjs in headless Chromium; how: streams ffmpeg encoded ` +
+  const how =
+    `written by scripts/measure-browser-overheads.mjs in headless Chromium; how: streams ffmpeg encoded ` +
     `(the same noise at ${plan.videoSize}, ${plan.videoBits} bit/s: ${codecs((p) => videoEncoderWords(p.videoEncoder))}; ` +
     `pink noise at ${kAudioKbit.join(' and ')} kbit/s: ${codecs((p) => audioEncoderWords(p.audioEncoder))}) ` +
     `copied packet by packet into the media library's WebM or MP4 output (new WebMOutputFormat(), new ` +
@@ -122,9 +155,24 @@ try {
     `${kExcessKbit.join(', ')} kbit/s (k = 1024), ${kExcessSeconds.join(' and ')} s, the largest; where this ` +
     `browser has no encoder of the row's codec (AAC), ffmpeg's figure for that codec.`;
   const figuresPath = options.figures || join(folder, 'figures.json');
-  writeFileSync(figuresPath, JSON.stringify({ measured, excess, excess_figures: excessFigures, measured_with: rowsMeasuredWith, how }));
-  const fitted = spawnSync('python3', [overheadScript, '--profiles', options.profiles, '--from-figures', figuresPath,
-    '--table', options.table, ...(options.profile ? ['--profile', options.profile] : [])], { stdio: 'inherit' });
+  writeFileSync(
+    figuresPath,
+    JSON.stringify({ measured, excess, excess_figures: excessFigures, measured_with: rowsMeasuredWith, how }),
+  );
+  const fitted = spawnSync(
+    'python3',
+    [
+      overheadScript,
+      '--profiles',
+      options.profiles,
+      '--from-figures',
+      figuresPath,
+      '--table',
+      options.table,
+      ...(options.profile ? ['--profile', options.profile] : []),
+    ],
+    { stdio: 'inherit' },
+  );
   if (fitted.status !== 0) fail('the fit failed');
   console.log(`measured in ${Math.round((Date.now() - started) / 1000)} s`);
 } finally {

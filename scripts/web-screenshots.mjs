@@ -22,7 +22,10 @@ try {
       if (screen === 'desktop') {
         // The page around the centred dialog, as a window would show it.
         const box = await page.locator('main').boundingBox();
-        await page.screenshot({ path, clip: { x: box.x, y: 0, width: box.width, height: box.y + box.height + 8 } });
+        await page.screenshot({
+          path,
+          clip: { x: box.x, y: 0, width: box.width, height: box.y + box.height + 8 },
+        });
       } else {
         await page.screenshot({ path, fullPage: true });
       }

@@ -3,11 +3,25 @@
 // scripts/browser-muxing/muxing.mjs and run by it in Chromium; it answers
 // through window.quorvelMuxing.
 import {
-  AudioSample, AudioSampleSource, BufferSource, BufferTarget, EncodedAudioPacketSource, EncodedPacketSink,
-  EncodedVideoPacketSource, Input, MATROSKA, MP4, Mp4OutputFormat, Output, Quality, QTFF, WEBM, WebMOutputFormat,
+  AudioSample,
+  AudioSampleSource,
+  BufferSource,
+  BufferTarget,
+  EncodedAudioPacketSource,
+  EncodedPacketSink,
+  EncodedVideoPacketSource,
+  Input,
+  MATROSKA,
+  MP4,
+  Mp4OutputFormat,
+  Output,
+  Quality,
+  QTFF,
+  WEBM,
+  WebMOutputFormat,
 } from 'mediabunny';
 
-// The output formats exactly as web/media-worker.js makes them.
+// The output formats exactly as web/worker/formats.js makes them.
 const kFormats = { webm: () => new WebMOutputFormat(), mp4: () => new Mp4OutputFormat() };
 
 async function fetched(url) {
@@ -26,7 +40,7 @@ async function packetsOf(track, seconds) {
   const config = await track.getDecoderConfig();
   const packets = [];
   for await (const packet of new EncodedPacketSink(track).packets()) {
-    if (packet.timestamp >= seconds - 1e-9) continue;  // decode order: a later B-frame may still start earlier
+    if (packet.timestamp >= seconds - 1e-9) continue; // decode order: a later B-frame may still start earlier
     packets.push(packet);
   }
   return { config, packets };
@@ -53,7 +67,8 @@ async function mux({ format, videoUrl, audioUrl, videoSeconds, audioSeconds }) {
     let v = 0;
     let a = 0;
     while (v < video.packets.length || a < audio.packets.length) {
-      const takeVideo = a >= audio.packets.length ||
+      const takeVideo =
+        a >= audio.packets.length ||
         (v < video.packets.length && video.packets[v].timestamp <= audio.packets[a].timestamp);
       if (takeVideo) {
         const packet = video.packets[v];
@@ -84,14 +99,20 @@ async function mux({ format, videoUrl, audioUrl, videoSeconds, audioSeconds }) {
 // source's sound (its codec and rate, at 48 kHz) and sums the packets.
 async function encodeAudio({ codec, pcmUrl, bitsPerSecond, sampleRate }) {
   const pcm = new Float32Array((await fetched(pcmUrl)).buffer);
-  const output = new Output({ format: new Mp4OutputFormat(), target: new BufferTarget() });  // holds either codec
+  const output = new Output({ format: new Mp4OutputFormat(), target: new BufferTarget() }); // holds either codec
   const source = new AudioSampleSource({ codec, bitrate: new Quality({ bitrate: bitsPerSecond }) });
   output.addAudioTrack(source);
   await output.start();
-  const framesPerChunk = sampleRate;  // a second at a time
+  const framesPerChunk = sampleRate; // a second at a time
   for (let start = 0; start * 2 < pcm.length; start += framesPerChunk) {
     const data = pcm.subarray(start * 2, Math.min(pcm.length, (start + framesPerChunk) * 2));
-    const sample = new AudioSample({ data, format: 'f32', numberOfChannels: 2, sampleRate, timestamp: start / sampleRate });
+    const sample = new AudioSample({
+      data,
+      format: 'f32',
+      numberOfChannels: 2,
+      sampleRate,
+      timestamp: start / sampleRate,
+    });
     await source.add(sample);
     sample.close();
   }

@@ -21,14 +21,22 @@ export const overheadScript = fileURLToPath(new URL('../measure-container-overhe
 // its cases as [video seconds, audio seconds, kbit/s], and the excess's
 // rates and lengths.
 export const plan = (() => {
-  const read = spawnSync('python3', ['-c', `
+  const read = spawnSync(
+    'python3',
+    [
+      '-c',
+      `
 import importlib.util, json, sys
 spec = importlib.util.spec_from_file_location("overheads", sys.argv[1])
 m = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(m)
 print(json.dumps({"videoSize": m.VIDEO_SIZE, "videoBits": m.VIDEO_BITS, "frameRates": m.FRAME_RATES,
                   "lengths": m.LENGTHS, "audioKbit": m.AUDIO_KBIT, "cases": list(m.cases()),
-                  "excessKbit": m.EXCESS_KBIT, "excessSeconds": m.EXCESS_SECONDS}))`, overheadScript], { encoding: 'utf8' });
+                  "excessKbit": m.EXCESS_KBIT, "excessSeconds": m.EXCESS_SECONDS}))`,
+      overheadScript,
+    ],
+    { encoding: 'utf8' },
+  );
   if (read.status !== 0) throw new Error(`${overheadScript}: ${read.stderr}`);
   return JSON.parse(read.stdout);
 })();
@@ -49,33 +57,59 @@ export const videoEncoderWords = (codec) => kVideoEncoders[codec].words.join(' '
 export const audioEncoderWords = (codec) => kAudioEncoders[codec].words.join(' ');
 
 function ffmpeg(words) {
-  const done = spawnSync('ffmpeg', ['-nostdin', '-hide_banner', '-v', 'error', '-y', ...words], { encoding: 'utf8' });
+  const done = spawnSync('ffmpeg', ['-nostdin', '-hide_banner', '-v', 'error', '-y', ...words], {
+    encoding: 'utf8',
+  });
   if (done.status !== 0) throw new Error(`ffmpeg ${words.join(' ')}: ${done.stderr}`);
 }
 
 // As the overhead script makes its sources: moving pictures with heavy
 // noise at a small size, stereo pink noise.
-const noiseVideo = (rate, seconds) => ['-f', 'lavfi', '-i',
-  `testsrc2=size=${plan.videoSize}:rate=${rate},noise=alls=60:allf=t+u,format=yuv420p`, '-t', String(seconds)];
-const pinkNoise = (seconds, sampleRate) => ['-f', 'lavfi', '-i',
+const noiseVideo = (rate, seconds) => [
+  '-f',
+  'lavfi',
+  '-i',
+  `testsrc2=size=${plan.videoSize}:rate=${rate},noise=alls=60:allf=t+u,format=yuv420p`,
+  '-t',
+  String(seconds),
+];
+const pinkNoise = (seconds, sampleRate) => [
+  '-f',
+  'lavfi',
+  '-i',
   `anoisesrc=color=pink:sample_rate=${sampleRate}:seed=1:amplitude=0.5[l];` +
-  `anoisesrc=color=pink:sample_rate=${sampleRate}:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2`, '-t', String(seconds)];
+    `anoisesrc=color=pink:sample_rate=${sampleRate}:seed=2:amplitude=0.5[r];[l][r]amerge=inputs=2`,
+  '-t',
+  String(seconds),
+];
 
 const safe = (text) => text.replace(/[^0-9A-Za-z]/g, '_');
 
 // The video of that codec at that frame rate, `seconds` long, in folder; its name.
 export function makeVideo(folder, codec, rate, seconds) {
   const name = `video-${codec}-${safe(rate)}-${seconds}.${kVideoEncoders[codec].extension}`;
-  ffmpeg([...noiseVideo(rate, seconds), ...kVideoEncoders[codec].words, '-b:v', String(plan.videoBits),
-    join(folder, name)]);
+  ffmpeg([
+    ...noiseVideo(rate, seconds),
+    ...kVideoEncoders[codec].words,
+    '-b:v',
+    String(plan.videoBits),
+    join(folder, name),
+  ]);
   return name;
 }
 
 // The audio of that codec at kbit/s (k = 1024), 48 kHz; its name.
 export function makeAudio(folder, codec, kbit, seconds) {
   const name = `audio-${codec}-${kbit}-${seconds}.${kAudioEncoders[codec].extension}`;
-  ffmpeg([...pinkNoise(seconds, 48000), ...kAudioEncoders[codec].words, '-ar', '48000', '-b:a', String(kbit * 1024),
-    join(folder, name)]);
+  ffmpeg([
+    ...pinkNoise(seconds, 48000),
+    ...kAudioEncoders[codec].words,
+    '-ar',
+    '48000',
+    '-b:a',
+    String(kbit * 1024),
+    join(folder, name),
+  ]);
   return name;
 }
 
@@ -96,14 +130,20 @@ async function bundle() {
   const esbuild = require('esbuild');
   const built = await esbuild.build({
     entryPoints: [fileURLToPath(new URL('in-page.js', import.meta.url))],
-    bundle: true, write: false, format: 'iife', platform: 'browser', target: 'es2022', logLevel: 'warning',
+    bundle: true,
+    write: false,
+    format: 'iife',
+    platform: 'browser',
+    target: 'es2022',
+    logLevel: 'warning',
   });
   return built.outputFiles[0].text;
 }
 
 // The library exports no package.json: read it beside the root's lock.
 export const libraryVersion = () =>
-  JSON.parse(readFileSync(new URL('../../node_modules/mediabunny/package.json', import.meta.url), 'utf8')).version;
+  JSON.parse(readFileSync(new URL('../../node_modules/mediabunny/package.json', import.meta.url), 'utf8'))
+    .version;
 
 // A page of its own origin in headless Chromium that serves the folder's
 // files to itself (no network: every address is answered here).
@@ -117,7 +157,8 @@ export async function openMuxing(folder) {
   page.on('pageerror', (error) => problems.push(String(error)));
   await page.route('**/*', (route) => {
     const { pathname } = new URL(route.request().url());
-    if (pathname === '/') return route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>muxing</title>' });
+    if (pathname === '/')
+      return route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>muxing</title>' });
     if (pathname === '/in-page.js') return route.fulfill({ contentType: 'text/javascript', body: script });
     try {
       return route.fulfill({ body: readFileSync(join(folder, decodeURIComponent(pathname.slice(1)))) });
@@ -132,13 +173,22 @@ export async function openMuxing(folder) {
     chromiumVersion,
     problems,
     // {size, frames, audioPackets, packetBytes} of the copy.
-    mux: ({ format, video, audio, videoSeconds, audioSeconds }) => page.evaluate(
-      (job) => window.quorvelMuxing.mux(job),
-      { format, videoUrl: `${origin}/${video}`, audioUrl: `${origin}/${audio}`, videoSeconds, audioSeconds }),
+    mux: ({ format, video, audio, videoSeconds, audioSeconds }) =>
+      page.evaluate((job) => window.quorvelMuxing.mux(job), {
+        format,
+        videoUrl: `${origin}/${video}`,
+        audioUrl: `${origin}/${audio}`,
+        videoSeconds,
+        audioSeconds,
+      }),
     // {bytes, packets} the browser's encoder wrote.
-    encodeAudio: ({ codec, pcm, bitsPerSecond }) => page.evaluate(
-      (job) => window.quorvelMuxing.encodeAudio(job),
-      { codec, pcmUrl: `${origin}/${pcm}`, bitsPerSecond, sampleRate: 48000 }),
+    encodeAudio: ({ codec, pcm, bitsPerSecond }) =>
+      page.evaluate((job) => window.quorvelMuxing.encodeAudio(job), {
+        codec,
+        pcmUrl: `${origin}/${pcm}`,
+        bitsPerSecond,
+        sampleRate: 48000,
+      }),
     close: () => browser.close(),
   };
 }
@@ -154,7 +204,7 @@ export function caseFigures(profile, rate, { videoSeconds, audioSeconds, kbit },
     audio_seconds: audioSeconds,
     kbit,
     frames: muxed.frames,
-    packets: Math.ceil(audioSeconds * profile.audioSampleRate / profile.samplesPerAudioFrame),
+    packets: Math.ceil((audioSeconds * profile.audioSampleRate) / profile.samplesPerAudioFrame),
     seconds: muxed.frames / fraction(rate),
     size: muxed.size,
     overhead: muxed.size - muxed.packetBytes,
@@ -163,5 +213,7 @@ export function caseFigures(profile, rate, { videoSeconds, audioSeconds, kbit },
 
 // The browser's rows of the build's profile table (quorvel_profile_table).
 export function browserProfiles(tablePath) {
-  return JSON.parse(readFileSync(tablePath, 'utf8')).profiles.filter((profile) => profile.maker === 'browser');
+  return JSON.parse(readFileSync(tablePath, 'utf8')).profiles.filter(
+    (profile) => profile.maker === 'browser',
+  );
 }

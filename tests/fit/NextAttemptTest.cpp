@@ -292,3 +292,67 @@ TEST(PickNextAttempt, EndsWithinItsBoundAndKeepsTheLargestFileThatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The goal's target is 1000000 bytes with 1 % of margin: a file is kept
+// unmeasured from 960000 bytes (4 % under) to the target.
+struct FileRow {
+    const char* name;
+    std::int64_t fileBytes;
+    std::optional<std::int64_t> keptFileBytes;
+    bool keptWithoutMeasuring;
+    bool replacesKept;
+};
+
+const FileRow kFileRows[] = {
+    {"the target itself", 1000000, std::nullopt, true, true},
+    {"one byte over", 1000001, std::nullopt, false, false},
+    {"the lowest kept unmeasured", 960000, std::nullopt, true, true},
+    {"one byte below it", 959999, std::nullopt, false, true},
+    {"an empty file", 0, std::nullopt, false, false},
+    {"larger than the file kept", 970000, 965000, true, true},
+    {"as large as the file kept", 965000, 965000, true, false},
+    {"smaller than the file kept", 500000, 965000, false, false},
+    {"over, beside a file kept", 1000001, 965000, false, false},
+};
+
+}  // namespace
+
+TEST(AttemptFileRules, KeepsUnmeasuredNearTheTargetAndOnlyTheLargestThatFits) {
+    for (const FileRow& row : kFileRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsKeptWithoutMeasuring(kGoal, row.fileBytes), row.keptWithoutMeasuring);
+        EXPECT_EQ(ReplacesKeptFile(kGoal, row.fileBytes, row.keptFileBytes), row.replacesKept);
+    }
+}
+
+// Where the rule stops at a file kept unmeasured, its stream's bytes change nothing.
+TEST(AttemptFileRules, AFileKeptUnmeasuredNeedsNoVideoBytes) {
+    for (const std::int64_t bytes : {960000, 980000, 1000000}) {
+        SCOPED_TRACE(bytes);
+        const AttemptFigures unmeasured[] = {{400000, bytes, std::nullopt}};
+        const AttemptFigures measured[] = {{400000, bytes, bytes / 2}};
+        ExpectDecision(PickNextAttempt(kGoal, kRoundRatesProfile, unmeasured), Keep(AttemptReason::FITS, 0));
+        ExpectDecision(PickNextAttempt(kGoal, kRoundRatesProfile, measured), Keep(AttemptReason::FITS, 0));
+    }
+}
+
+TEST(AttemptGoalOfPlan, TakesThePlansTargetMarginSharesAndCap) {
+    FitResult plan{};
+    plan.targetBytes = 1000000;
+    plan.marginPercent = 1.5;
+    plan.audioBytes = 40000;
+    plan.overheadBytes = 2500;
+    for (const std::int64_t sourceRate : {0, 800000}) {
+        SCOPED_TRACE(sourceRate);
+        plan.sourceVideoBitsPerSecond = sourceRate;
+        const AttemptGoal goal = AttemptGoalOfPlan(plan, 29.97);
+        EXPECT_EQ(goal.targetBytes, 1000000);
+        EXPECT_EQ(goal.marginPercent, 1.5);
+        EXPECT_EQ(goal.bytesBesidesVideo, 42500);
+        EXPECT_EQ(goal.sourceVideoBitsPerSecond,
+                  sourceRate > 0 ? std::optional<std::int64_t>(sourceRate) : std::nullopt);
+        EXPECT_EQ(goal.framesPerSecond, 29.97);
+    }
+}

@@ -11,7 +11,7 @@
 
 #include "fit/SourceFacts.h"
 
-#include "web/FitSection.h"
+#include "web/module/FitSection.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(FitSectionJson, ABrowsersRowPlansThePagesOwnEncodeWithoutCommands) {
             << json;
         EXPECT_TRUE(Has(json, row.audioMode)) << json;
         EXPECT_EQ(Has(json, R"("ffmpeg":[])"), !row.commands) << json;
-        EXPECT_EQ(Has(json, R"("commandsNote":"No commands: the browser makes this file itself.")"),
+        EXPECT_EQ(Has(json, R"("commands_note":"No commands: the browser makes this file itself.")"),
                   !row.commands)
             << json;
         // The browser encodes in one pass; ffmpeg's commands in two.

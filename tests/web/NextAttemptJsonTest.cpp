@@ -14,7 +14,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/NextAttempt.h"
 
-#include "web/NextAttemptJson.h"
+#include "web/module/NextAttemptJson.h"
 
 using namespace quorvel::fit;
 using quorvel::web::NextAttemptJson;
@@ -36,6 +36,8 @@ struct JsonCase {
     std::vector<AttemptFigures> attempts;  // the same, as the rule takes them
     const char* step;
     const char* reason;
+    bool measure = false;       // the stream's bytes not known, and the rule would scale by them
+    bool replacesKept = false;  // it fits, larger than any file before it
 };
 
 const JsonCase kCases[] = {
@@ -48,18 +50,43 @@ const JsonCase kCases[] = {
      {500000, 1100000, kUnknown},
      {{500000, 1100000, std::nullopt}},
      "again",
-     "over_target"},
-    {"within the margin: kept", {500000, 985000, 935000}, {{500000, 985000, 935000}}, "keep", "fits"},
+     "over_target",
+     true},
+    {"within the margin: kept",
+     {500000, 985000, 935000},
+     {{500000, 985000, 935000}},
+     "keep",
+     "fits",
+     false,
+     true},
+    {"within the margin, not measured: kept all the same",
+     {500000, 985000, kUnknown},
+     {{500000, 985000, std::nullopt}},
+     "keep",
+     "fits",
+     false,
+     true},
+    {"a raise no larger than the file kept",
+     {500000, 700000, 650000, 600000, 690000, kUnknown},
+     {{500000, 700000, 650000}, {600000, 690000, std::nullopt}},
+     "keep",
+     "raise_gained_little",
+     true,
+     false},
     {"far under: again, higher",
      {500000, 700000, 650000},
      {{500000, 700000, 650000}},
      "again",
-     "far_under_target"},
+     "far_under_target",
+     false,
+     true},
     {"a rate that is no whole number",
      {500000.5, 985000, 935000},
      {{0, 985000, 935000}},
      "none",
-     "invalid_attempt"},
+     "invalid_attempt",
+     false,
+     true},
     {"an infinite file",
      {500000, std::numeric_limits<double>::infinity(), 935000},
      {{500000, 0, 935000}},
@@ -77,7 +104,9 @@ TEST_P(NextAttemptJsonCases, SaysWhatTheRuleDecides) {
     const std::string expected = std::string("{\"step\":\"") + row.step + "\",\"reason\":\"" + row.reason +
                                  "\",\"video_bps\":" + std::to_string(decision.videoBitsPerSecond) +
                                  ",\"kept\":" + std::to_string(decision.keptAttempt) +
-                                 ",\"lowest_bps\":" + std::to_string(decision.limitBitsPerSecond) + "}";
+                                 ",\"lowest_bps\":" + std::to_string(decision.limitBitsPerSecond) +
+                                 ",\"measure\":" + (row.measure ? "true" : "false") +
+                                 ",\"replaces_kept\":" + (row.replacesKept ? "true" : "false") + "}";
     EXPECT_EQ(NextAttemptJson(kDefaultContainerProfile.key, kGoal, row.figures), expected);
 }
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "web/SourceFigures.h"
+#include "web/module/SourceFigures.h"
 
 using quorvel::fit::FrameRateKind;
 using quorvel::fit::SourceFacts;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "web/SourceRate.h"
+#include "web/module/SourceRate.h"
 
 using quorvel::web::PacketTiming;
 using quorvel::web::ReadSourceRate;

@@ -28,7 +28,9 @@ async function violations(page) {
     });
     return {
       passed: results.passes.map((rule) => rule.id),
-      violations: results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`),
+      violations: results.violations.map(
+        (v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`,
+      ),
     };
   });
 }
@@ -37,7 +39,15 @@ async function violations(page) {
 async function assertNoViolation(page) {
   const { passed, violations: found } = await violations(page);
   assert.deepEqual(found, []);
-  for (const rule of ['label', 'color-contrast', 'html-has-lang', 'document-title', 'landmark-one-main', 'meta-viewport', 'region'])
+  for (const rule of [
+    'label',
+    'color-contrast',
+    'html-has-lang',
+    'document-title',
+    'landmark-one-main',
+    'meta-viewport',
+    'region',
+  ])
     assert.ok(passed.includes(rule), `rule ${rule} did not run`);
 }
 
@@ -51,7 +61,10 @@ for (const [screen, options] of Object.entries(screens)) {
       const context = await browser.newContext({ ...options, colorScheme });
       const opened = await openPage(context);
       const { page } = opened;
-      assert.equal(await page.evaluate((scheme) => matchMedia(`(prefers-color-scheme: ${scheme})`).matches, colorScheme), true);
+      assert.equal(
+        await page.evaluate((scheme) => matchMedia(`(prefers-color-scheme: ${scheme})`).matches, colorScheme),
+        true,
+      );
       await assertNoViolation(page);
       await assertNoProblems(opened);
       await context.close();
@@ -74,8 +87,31 @@ test('no violation with a video read, nor with one that cannot be, on a phone in
   const context = await browser.newContext({ ...phoneScreen, colorScheme: 'dark' });
   try {
     const video = join(scratch, 'a clip with a rather long name, as phones give them, 20261217_093412.mp4');
-    const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=96x54:rate=25', '-f', 'lavfi', '-i', 'sine=sample_rate=48000',
-      '-frames:v', '10', '-c:v', 'libx264', '-c:a', 'aac', '-shortest', '-y', video], { encoding: 'utf8' });
+    const made = spawnSync(
+      'ffmpeg',
+      [
+        '-v',
+        'error',
+        '-f',
+        'lavfi',
+        '-i',
+        'testsrc2=size=96x54:rate=25',
+        '-f',
+        'lavfi',
+        '-i',
+        'sine=sample_rate=48000',
+        '-frames:v',
+        '10',
+        '-c:v',
+        'libx264',
+        '-c:a',
+        'aac',
+        '-shortest',
+        '-y',
+        video,
+      ],
+      { encoding: 'utf8' },
+    );
     assert.equal(made.status, 0, made.stderr);
     const broken = join(scratch, 'not a video.mp4');
     writeFileSync(broken, 'this is no video at all\n');
@@ -83,10 +119,12 @@ test('no violation with a video read, nor with one that cannot be, on a phone in
       const fitsTheScreen = () => page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
       await page.setInputFiles('#fit-video', video);
       await page.waitForFunction(() => document.querySelectorAll('#fit-source li').length > 0);
-      assert.ok(await fitsTheScreen(), 'the source\'s figures scroll sideways');
+      assert.ok(await fitsTheScreen(), "the source's figures scroll sideways");
       await assertNoViolation(page);
       await page.setInputFiles('#fit-video', broken);
-      await page.waitForFunction(() => /Nothing changed/.test(document.getElementById('fit-video-message').textContent));
+      await page.waitForFunction(() =>
+        /Nothing changed/.test(document.getElementById('fit-video-message').textContent),
+      );
       assert.ok(await fitsTheScreen(), 'the message scrolls sideways');
       await assertNoViolation(page);
     });
@@ -101,8 +139,28 @@ test('Make it fit on a phone in the dark scheme: its button, the height choice, 
   const context = await browser.newContext({ ...phoneScreen, colorScheme: 'dark' });
   try {
     const video = join(scratch, 'a clip with a rather long name, as phones give them, 20261217_093412.mp4');
-    const made = spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=25,noise=alls=40:allf=t',
-      '-t', '12', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-y', video], { encoding: 'utf8' });
+    const made = spawnSync(
+      'ffmpeg',
+      [
+        '-v',
+        'error',
+        '-f',
+        'lavfi',
+        '-i',
+        'testsrc2=size=160x90:rate=25,noise=alls=40:allf=t',
+        '-t',
+        '12',
+        '-c:v',
+        'libx264',
+        '-preset',
+        'ultrafast',
+        '-qp',
+        '4',
+        '-y',
+        video,
+      ],
+      { encoding: 'utf8' },
+    );
     assert.equal(made.status, 0, made.stderr);
     await withPage(context, async (page) => {
       const height = async (selector) => (await page.locator(selector).boundingBox()).height;
@@ -113,11 +171,16 @@ test('Make it fit on a phone in the dark scheme: its button, the height choice, 
       await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
       assert.ok((await height('#fit-make')) >= 44);
       assert.ok((await height('#fit-height')) >= 44, 'the height choice, offered once a video is read');
-      assert.ok((await height('#fit-made-as')) >= 44, 'the profile to make the file in, offered once the encoders answered');
+      assert.ok(
+        (await height('#fit-made-as')) >= 44,
+        'the profile to make the file in, offered once the encoders answered',
+      );
       await page.click('#fit-make');
       await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
       assert.ok((await height('#fit-cancel')) >= 44);
-      await page.waitForFunction(() => !document.getElementById('fit-save').hidden, undefined, { timeout: 120000 });
+      await page.waitForFunction(() => !document.getElementById('fit-save').hidden, undefined, {
+        timeout: 120000,
+      });
       assert.ok((await height('#fit-save')) >= 44);
       assert.ok(await fitsTheScreen(), 'the result scrolls sideways');
       await assertNoViolation(page);
@@ -138,21 +201,24 @@ test('every field is named by its label, the seconds as "Clip length (sec)" besi
     const { nodes } = await session.send('Accessibility.getFullAXTree');
     const names = nodes.filter((node) => node.role?.value === 'textbox').map((node) => node.name?.value);
     // In no particular order: the tree lists the section's fields first.
-    assert.deepEqual(names.sort(), [
-      'Number of frames:',
-      'Frames / sec:',
-      'Clip length (min):',
-      'Clip length (sec)',
-      'Audio (kBYTE):',
-      'Audio (kBIT):',
-      'Video (kBIT):',
-      'Gain (%):',
-      'Diskspace (MB):',
-      'Target',
-      'Margin (%)',
-      'Input file',
-      'Output file',
-    ].sort());
+    assert.deepEqual(
+      names.sort(),
+      [
+        'Number of frames:',
+        'Frames / sec:',
+        'Clip length (min):',
+        'Clip length (sec)',
+        'Audio (kBYTE):',
+        'Audio (kBIT):',
+        'Video (kBIT):',
+        'Gain (%):',
+        'Diskspace (MB):',
+        'Target',
+        'Margin (%)',
+        'Input file',
+        'Output file',
+      ].sort(),
+    );
     assert.equal(await page.textContent('label[for=seconds]'), 'and (sec):');
     assert.ok(await page.isVisible('label[for=seconds]'));
   });

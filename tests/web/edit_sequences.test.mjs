@@ -27,7 +27,8 @@ for (const [way, replace] of [
       await opened.reopen();
       for (const [index, { field, text, expected }] of row.steps.entries()) {
         await replace(opened.page, field, text);
-        if (expected) assert.deepEqual(await fieldTexts(opened.page), expected, `${row.name} after set ${index + 1}`);
+        if (expected)
+          assert.deepEqual(await fieldTexts(opened.page), expected, `${row.name} after set ${index + 1}`);
       }
     }
     await assertNoProblems(opened);

@@ -7,7 +7,18 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { cliPath, fieldTexts, kEditKeys, kFieldKeys, openPage, assertNoProblems, sectionShown, setValue, typeInto, withPage } from './fixture.mjs';
+import {
+  cliPath,
+  fieldTexts,
+  kEditKeys,
+  kFieldKeys,
+  openPage,
+  assertNoProblems,
+  sectionShown,
+  setValue,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 let browser;
 before(async () => {
@@ -23,7 +34,11 @@ function cli(edits, { target, container, margin, input, output }) {
   const run = spawnSync(cliPath, args, { encoding: 'utf8' });
   const answer = JSON.parse(run.stdout);
   // With --ffmpeg, a plan that does not fit has a status of its own.
-  assert.equal(run.status, answer.fit.status === 'fits' ? 0 : 3, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
+  assert.equal(
+    run.status,
+    answer.fit.status === 'fits' ? 0 : 3,
+    `${cliPath} ${args.join(' ')}: ${run.stderr}`,
+  );
   return answer;
 }
 
@@ -46,17 +61,30 @@ test('after typing in the dialog, the section shows what quorvel-cli prints for 
     assert.equal(fit.ffmpeg.length, 2);
     // A comma in the frame rate, a gain and the size typed last: notes on
     // each, and the dialog's disk space as the target.
-    const edits = [['minutes', '90'], ['fps', '29,97'], ['audio_kbit', '128'], ['gain', '12'], ['disk', '700']];
+    const edits = [
+      ['minutes', '90'],
+      ['fps', '29,97'],
+      ['audio_kbit', '128'],
+      ['gain', '12'],
+      ['disk', '700'],
+    ];
     for (const [key, text] of edits) await typeInto(page, key, text);
     const typed = await assertSameAsCli(page, edits);
-    assert.ok(typed.notes.some((note) => note.includes('"29,97" reads as 29')), typed.notes.join('\n'));
+    assert.ok(
+      typed.notes.some((note) => note.includes('"29,97" reads as 29')),
+      typed.notes.join('\n'),
+    );
     assert.equal(typed.target_given, false);
   });
 });
 
 test('after choosing a container, a target, a margin and odd names, the section still shows what quorvel-cli prints', async () => {
   await withPage(browser.context, async (page) => {
-    const edits = [['seconds', '30'], ['minutes', '0'], ['audio_kbit', '96']];
+    const edits = [
+      ['seconds', '30'],
+      ['minutes', '0'],
+      ['audio_kbit', '96'],
+    ];
     for (const [key, text] of edits) await typeInto(page, key, text);
     await page.selectOption('#fit-container', 'webm');
     assert.equal(await page.inputValue('#fit-output'), 'output.webm', 'the extension follows the container');
@@ -84,8 +112,10 @@ test('a name with a control character gets no passes, and the note says why', as
   await withPage(browser.context, async (page) => {
     await setValue(page, 'fit-input', 'in\tx.mkv');
     assert.equal(await page.isVisible('#fit-pass1'), false);
-    assert.equal(await page.textContent('#fit-commands-note'),
-      'No commands: the input name holds the control character 0x09; each printed pass must be one line.');
+    assert.equal(
+      await page.textContent('#fit-commands-note'),
+      'No commands: the input name holds the control character 0x09; each printed pass must be one line.',
+    );
     await setValue(page, 'fit-input', 'in.mkv');
     assert.ok(await page.isVisible('#fit-pass1'));
   });
@@ -109,7 +139,9 @@ test('a target the fit cannot take is named, and nothing is planned', async () =
 
 test('a medium from the list sets the target, which a later edit of the dialog leaves as it is', async () => {
   await withPage(browser.context, async (page) => {
-    const chosen = await page.$eval('#fit-medium', (select) => [...select.options].find((o) => o.text.startsWith('CD-R 80 min')));
+    const chosen = await page.$eval('#fit-medium', (select) =>
+      [...select.options].find((o) => o.text.startsWith('CD-R 80 min')),
+    );
     assert.ok(chosen, 'no CD-R 80 min in the list');
     await page.selectOption('#fit-medium', { label: 'CD-R 80 min: 702.77 MB' });
     assert.equal(await page.inputValue('#fit-target'), '736905216 B');
@@ -117,7 +149,10 @@ test('a medium from the list sets the target, which a later edit of the dialog l
     await typeInto(page, 'gain', '30');
     assert.equal(await page.inputValue('#fit-target'), '736905216 B');
     assert.equal(await page.inputValue('#fit-medium'), '736905216 B');
-    const fit = await assertSameAsCli(page, [['disk', '100'], ['gain', '30']]);
+    const fit = await assertSameAsCli(page, [
+      ['disk', '100'],
+      ['gain', '30'],
+    ]);
     assert.equal(fit.target_bytes, 736905216);
     assert.equal(fit.target_given, true);
     // Typed over, the target is the user's own and the list shows none.
@@ -131,7 +166,9 @@ test('the fragment keeps the container, margin and target beside the field texts
     await page.selectOption('#fit-container', 'mkv');
     await typeInto(page, 'fit-margin', '3');
     await typeInto(page, 'fit-target', '650 MiB');
-    await page.waitForFunction(() => location.hash.includes('margin=3') && location.hash.includes('target=650%20MiB'));
+    await page.waitForFunction(
+      () => location.hash.includes('margin=3') && location.hash.includes('target=650%20MiB'),
+    );
     const hash = await page.evaluate(() => location.hash);
     assert.match(hash, /&container=mkv(&|$)/);
     assert.match(hash, /&target=650%20MiB(&|$)/);
@@ -163,12 +200,26 @@ test('the fitted rate and the byte count are spoken once typing pauses, not at e
   try {
     await withPage(context, async (page) => {
       await context.clock.pauseAt(1_000_000);
-      const spoken = () => page.evaluate(() => [document.getElementById('bytes-spoken').textContent, document.getElementById('fit-rate-spoken').textContent]);
-      const shown = () => page.evaluate(() => [document.getElementById('bytes').textContent, document.getElementById('fit-rate').textContent]);
+      const spoken = () =>
+        page.evaluate(() => [
+          document.getElementById('bytes-spoken').textContent,
+          document.getElementById('fit-rate-spoken').textContent,
+        ]);
+      const shown = () =>
+        page.evaluate(() => [
+          document.getElementById('bytes').textContent,
+          document.getElementById('fit-rate').textContent,
+        ]);
       assert.deepEqual(await spoken(), await shown());
       assert.deepEqual(
-        await page.$$eval('#bytes-spoken, #fit-rate-spoken, #bytes', (e) => e.map((x) => [x.getAttribute('role'), x.getAttribute('aria-live')])),
-        [[null, 'off'], ['status', null], ['status', null]],
+        await page.$$eval('#bytes-spoken, #fit-rate-spoken, #bytes', (e) =>
+          e.map((x) => [x.getAttribute('role'), x.getAttribute('aria-live')]),
+        ),
+        [
+          [null, 'off'],
+          ['status', null],
+          ['status', null],
+        ],
       );
       const before = await spoken();
       await typeInto(page, 'video', '15');

@@ -12,25 +12,31 @@ import { pageUrl } from '../../scripts/browser.mjs';
 // The pages built for the tests only, beside the shipped one: on a module
 // with one megabyte of memory, for the trap tests, and on one built with its
 // assertions.
-const testPage = (variable, name) => resolve(process.env[variable] || new URL(`../../build/web/test-pages/${name}`, import.meta.url).pathname);
+const testPage = (variable, name) =>
+  resolve(process.env[variable] || new URL(`../../build/web/test-pages/${name}`, import.meta.url).pathname);
 export const smallMemoryPagePath = testPage('QUORVEL_SMALL_MEMORY_PAGE', 'quorvel-small-memory.html');
 export const assertionsPagePath = testPage('QUORVEL_ASSERTIONS_PAGE', 'quorvel-with-assertions.html');
 
 // The native build's quorvel-cli (the web build is a cross build; the
 // fixture web.native_cli builds it).
-export const cliPath = resolve(process.env.QUORVEL_NATIVE_CLI || new URL('../../build/native/cli/quorvel-cli', import.meta.url).pathname);
+export const cliPath = resolve(
+  process.env.QUORVEL_NATIVE_CLI || new URL('../../build/native/cli/quorvel-cli', import.meta.url).pathname,
+);
 
 // tests/data/edit_sequences as the C++ reader reads it, written as JSON by the
 // web build (tests/web/EditSequencesJson.cpp): the fields of kFields, the
 // opening texts, and rows of steps, each with the ten texts after it where
 // the row states them (a checkpoint) and null elsewhere.
 const editSequencesPath =
-  process.env.QUORVEL_EDIT_SEQUENCES_JSON || new URL('../../build/web/tests/web/edit_sequences.json', import.meta.url).pathname;
+  process.env.QUORVEL_EDIT_SEQUENCES_JSON ||
+  new URL('../../build/web/tests/web/edit_sequences.json', import.meta.url).pathname;
 const editSequences = (() => {
   try {
     return JSON.parse(readFileSync(editSequencesPath, 'utf8'));
   } catch (error) {
-    throw new Error(`${editSequencesPath}: ${error.message} (scripts/build-preset.sh web writes it)`);
+    throw new Error(`${editSequencesPath}: ${error.message} (scripts/build-preset.sh web writes it)`, {
+      cause: error,
+    });
   }
 })();
 
@@ -46,7 +52,9 @@ export function makeSources(folder, sources) {
       writeFileSync(join(folder, name), text);
       continue;
     }
-    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', join(folder, name)], { encoding: 'utf8' });
+    const made = spawnSync('ffmpeg', ['-v', 'error', ...make, '-y', join(folder, name)], {
+      encoding: 'utf8',
+    });
     assert.equal(made.status, 0, `${name}: ${made.stderr}`);
   }
 }
@@ -62,7 +70,8 @@ export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
+    if (message.type() === 'error' || message.type() === 'warning')
+      problems.push(`console ${message.type()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('dialog', (dialog) => {
@@ -72,7 +81,8 @@ export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
   const document = url.replace(/#.*$/, '');
   page.on('request', (request) => {
     // blob: is a file of this device that the page itself opened.
-    if (request.url().replace(/#.*$/, '') !== document && !request.url().startsWith('blob:')) problems.push(`request: ${request.url().slice(0, 100)}`);
+    if (request.url().replace(/#.*$/, '') !== document && !request.url().startsWith('blob:'))
+      problems.push(`request: ${request.url().slice(0, 100)}`);
   });
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url);
@@ -102,7 +112,8 @@ export function fieldTexts(page) {
     const texts = {};
     for (const key of keys) {
       const element = document.getElementById(key);
-      texts[key] = element === null ? null : element.tagName === 'INPUT' ? element.value : element.textContent;
+      texts[key] =
+        element === null ? null : element.tagName === 'INPUT' ? element.value : element.textContent;
     }
     return texts;
   }, kFieldKeys);
@@ -134,7 +145,10 @@ export function setValue(page, key, text) {
 // lines of its block that are not hidden.
 export function sectionShown(page) {
   return page.evaluate(() => {
-    const texts = (selector) => [...document.querySelectorAll(selector)].filter((e) => !e.closest('[hidden]')).map((e) => e.textContent);
+    const texts = (selector) =>
+      [...document.querySelectorAll(selector)]
+        .filter((e) => !e.closest('[hidden]'))
+        .map((e) => e.textContent);
     return {
       state: {
         target: document.getElementById('fit-target').value,

@@ -5,7 +5,17 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { assertNoProblems, fieldTexts, kEditKeys, kFieldKeys, loadEditSequences, openPage, setValue, typeInto, withPage } from './fixture.mjs';
+import {
+  assertNoProblems,
+  fieldTexts,
+  kEditKeys,
+  kFieldKeys,
+  loadEditSequences,
+  openPage,
+  setValue,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();
 let browser;
@@ -16,10 +26,17 @@ after(() => browser.close());
 
 // Every byte of the UTF-8 text outside A-Z a-z 0-9 - . _ ~ as %XX.
 const encode = (text) =>
-  [...Buffer.from(text, 'utf8')].map((byte) => (/[A-Za-z0-9._~-]/.test(String.fromCharCode(byte)) ? String.fromCharCode(byte) : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`)).join('');
+  [...Buffer.from(text, 'utf8')]
+    .map((byte) =>
+      /[A-Za-z0-9._~-]/.test(String.fromCharCode(byte))
+        ? String.fromCharCode(byte)
+        : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`,
+    )
+    .join('');
 const fragmentOf = (texts) => `#${kFieldKeys.map((key) => `${key}=${encode(texts[key])}`).join('&')}`;
 const hashOf = (page) => page.evaluate(() => location.hash);
-const waitForHash = (page, hash) => page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 30000 });
+const waitForHash = (page, hash) =>
+  page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 30000 });
 
 test('an edit writes the ten texts into the fragment, after the change and not inside it', async () => {
   await withPage(browser.context, async (page) => {
@@ -31,7 +48,10 @@ test('an edit writes the ten texts into the fragment, after the change and not i
       return location.hash;
     });
     assert.equal(during, '', 'the address was written inside the change dispatch');
-    await waitForHash(page, '#frames=150000&fps=25&minutes=100&seconds=0&audio_kbyte=15&audio_kbit=120&video=767&gain=0&disk=650&bytes=681574400%20Bytes');
+    await waitForHash(
+      page,
+      '#frames=150000&fps=25&minutes=100&seconds=0&audio_kbyte=15&audio_kbit=120&video=767&gain=0&disk=650&bytes=681574400%20Bytes',
+    );
     // A text beyond ASCII, and signs that mean something in an address.
     await setValue(page, 'gain', '30 %+ä&=#');
     const texts = await fieldTexts(page);
@@ -65,7 +85,8 @@ test('the fragment is written at most every 250 ms, and at once when the page is
   assert.ok(writes.length <= Math.floor(elapsed / 250) + 1, `${writes.length} writes in ${elapsed} ms`);
   // Timed here around the call, a few hundred microseconds after the page
   // reads its clock.
-  for (let i = 1; i < writes.length; ++i) assert.ok(writes[i] - writes[i - 1] >= 245, `writes ${writes[i] - writes[i - 1]} ms apart`);
+  for (let i = 1; i < writes.length; ++i)
+    assert.ok(writes[i] - writes[i - 1] >= 245, `writes ${writes[i] - writes[i - 1]} ms apart`);
 
   // An edit, then the page goes away before the next write is due.
   await page.evaluate(() => {
@@ -102,7 +123,7 @@ test('a page opened with a written fragment shows the same ten texts, without re
   const opened = await openPage(browser.context);
   const { page } = opened;
   await typeInto(page, 'gain', '30');
-  await typeInto(page, 'frames', '150001');  // minutes and seconds stay 100 and 0
+  await typeInto(page, 'frames', '150001'); // minutes and seconds stay 100 and 0
   await typeInto(page, 'disk', '700');
   const texts = await fieldTexts(page);
   await waitForHash(page, fragmentOf(texts));
@@ -135,7 +156,10 @@ test('a partial fragment is applied as edits from the opening state', async () =
   for (const row of rows.filter((r) => r.typeable)) {
     const keys = new Set(row.steps.map(({ field }) => field));
     if (kEditKeys.every((key) => keys.has(key))) continue;
-    cases.push([row.steps.map(({ field, text }) => `${field}=${encode(text)}`).join('&'), row.steps.at(-1).expected]);
+    cases.push([
+      row.steps.map(({ field, text }) => `${field}=${encode(text)}`).join('&'),
+      row.steps.at(-1).expected,
+    ]);
   }
   for (const [fragment, want] of cases) {
     await opened.page.goto('about:blank');
@@ -150,12 +174,12 @@ test('a hostile fragment is shown as text, skipped or cut, and nothing else happ
   const markup = '<img src=x onerror=alert(1)><script>alert(2)</script>';
   const fragment = [
     `frames=${encodeURIComponent(markup)}`,
-    'fps=%E0%A4%A',  // a broken escape
-    'minutes=%FF%FE',  // not UTF-8
-    'volume=3&__proto__=1&constructor=2',  // unknown keys
-    'seconds',  // no value
-    'gain=+5',  // a plus sign stays one
-    'video=100&video=910',  // the last one wins
+    'fps=%E0%A4%A', // a broken escape
+    'minutes=%FF%FE', // not UTF-8
+    'volume=3&__proto__=1&constructor=2', // unknown keys
+    'seconds', // no value
+    'gain=+5', // a plus sign stays one
+    'video=100&video=910', // the last one wins
     `audio_kbit=${'7'.repeat(100000)}`,
   ].join('&');
   await withPage(browser.context, `${pageUrl()}#${fragment}`, async (page) => {
@@ -165,15 +189,22 @@ test('a hostile fragment is shown as text, skipped or cut, and nothing else happ
     assert.equal(texts.gain, '+5');
     assert.equal(texts.video, '910');
     assert.equal(texts.audio_kbit, '7'.repeat(32767));
-    assert.equal(await page.$$eval('img, script:not([type]), iframe', (e) => e.length), 1, 'only the page script');
+    assert.equal(
+      await page.$$eval('img, script:not([type]), iframe', (e) => e.length),
+      1,
+      'only the page script',
+    );
     // Beside the fit's notes on the figures, which name the texts not read whole.
     const elements = '*:not(#fit-notes > li)';
-    assert.equal(await page.$$eval(elements, (e) => e.length), await (async () => {
-      const plain = await openPage(browser.context);
-      const count = await plain.page.$$eval(elements, (e) => e.length);
-      await plain.page.close();
-      return count;
-    })());
+    assert.equal(
+      await page.$$eval(elements, (e) => e.length),
+      await (async () => {
+        const plain = await openPage(browser.context);
+        const count = await plain.page.$$eval(elements, (e) => e.length);
+        await plain.page.close();
+        return count;
+      })(),
+    );
   });
 });
 
@@ -184,7 +215,12 @@ test('a hashchange applies the new fragment', async () => {
       location.hash = '#disk=650';
     });
     await page.waitForFunction(() => document.getElementById('video').value === '767');
-    assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+    assert.deepEqual(await fieldTexts(page), {
+      ...opening,
+      video: '767',
+      disk: '650',
+      bytes: '681574400 Bytes',
+    });
     const plan = Object.fromEntries(kFieldKeys.map((key) => [key, key === 'bytes' ? '1 Bytes' : '1']));
     await page.evaluate((hash) => {
       location.hash = hash;
@@ -201,13 +237,19 @@ const manyPairs = (first) => `#${Array.from({ length: 100000 }, (_, i) => `fps=$
 const countChangesOf = (page, key) =>
   page.addInitScript((id) => {
     window.changes = 0;
-    addEventListener('input', (event) => {
-      if (event.target.id === id) window.changes += 1;
-    }, true);
+    addEventListener(
+      'input',
+      (event) => {
+        if (event.target.id === id) window.changes += 1;
+      },
+      true,
+    );
   }, key);
 
 test('a fragment of 100,000 pairs applies its first 64, on load and on a hashchange, and the page answers', async () => {
-  const opened = await openPage(browser.context, `${pageUrl()}${manyPairs(1)}`, { beforeLoad: (page) => countChangesOf(page, 'fps') });
+  const opened = await openPage(browser.context, `${pageUrl()}${manyPairs(1)}`, {
+    beforeLoad: (page) => countChangesOf(page, 'fps'),
+  });
   const { page } = opened;
   // The opening fill writes the frame rate once, then the 64 pairs.
   assert.equal(await page.evaluate(() => window.changes), 1 + 64);
@@ -215,7 +257,12 @@ test('a fragment of 100,000 pairs applies its first 64, on load and on a hashcha
   // It answers: back to 25 frames a second, the README's first example.
   await typeInto(page, 'fps', '25');
   await typeInto(page, 'disk', '650');
-  assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+  assert.deepEqual(await fieldTexts(page), {
+    ...opening,
+    video: '767',
+    disk: '650',
+    bytes: '681574400 Bytes',
+  });
 
   await page.evaluate(() => {
     window.changes = 0;
@@ -223,11 +270,18 @@ test('a fragment of 100,000 pairs applies its first 64, on load and on a hashcha
   await page.evaluate((hash) => {
     location.hash = hash;
   }, manyPairs(1001));
-  await page.waitForFunction(() => document.getElementById('fps').value === '1064', undefined, { timeout: 30000 });
+  await page.waitForFunction(() => document.getElementById('fps').value === '1064', undefined, {
+    timeout: 30000,
+  });
   assert.equal(await page.evaluate(() => window.changes), 1 + 64);
   await typeInto(page, 'fps', '25');
   await typeInto(page, 'disk', '650');
-  assert.deepEqual(await fieldTexts(page), { ...opening, video: '767', disk: '650', bytes: '681574400 Bytes' });
+  assert.deepEqual(await fieldTexts(page), {
+    ...opening,
+    video: '767',
+    disk: '650',
+    bytes: '681574400 Bytes',
+  });
   await assertNoProblems(opened);
   await page.close();
 });

@@ -21,19 +21,132 @@ const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
 const noisy = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate},noise=alls=40:allf=t`];
 const clean = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=160x90:rate=${rate}`];
 const kSources = [
-  { name: 'noisy.mp4', make: [...noisy(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-b:a', '128k', '-shortest'] },
-  { name: 'noisy silent.webm', make: [...noisy(30), '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '3M'] },
-  { name: 'clean.mkv', make: [...clean(25), ...sine, '-t', '4', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '0', '-c:a', 'aac', '-shortest'] },
-  { name: 'clip.webm', make: [...clean(30), ...sine, '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '1M',
-    '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
+  {
+    name: 'noisy.mp4',
+    make: [
+      ...noisy(25),
+      ...sine,
+      '-t',
+      '4',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '4',
+      '-c:a',
+      'aac',
+      '-b:a',
+      '128k',
+      '-shortest',
+    ],
+  },
+  {
+    name: 'noisy silent.webm',
+    make: [
+      ...noisy(30),
+      '-t',
+      '3',
+      '-c:v',
+      'libvpx-vp9',
+      '-deadline',
+      'realtime',
+      '-cpu-used',
+      '8',
+      '-b:v',
+      '3M',
+    ],
+  },
+  {
+    name: 'clean.mkv',
+    make: [
+      ...clean(25),
+      ...sine,
+      '-t',
+      '4',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '0',
+      '-c:a',
+      'aac',
+      '-shortest',
+    ],
+  },
+  {
+    name: 'clip.webm',
+    make: [
+      ...clean(30),
+      ...sine,
+      '-t',
+      '3',
+      '-c:v',
+      'libvpx-vp9',
+      '-deadline',
+      'realtime',
+      '-cpu-used',
+      '8',
+      '-b:v',
+      '1M',
+      '-c:a',
+      'libopus',
+      '-b:a',
+      '96k',
+      '-shortest',
+    ],
+  },
   // Long enough that an encode outlasts a few keystrokes.
-  { name: 'long noisy.mp4', make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'] },
+  {
+    name: 'long noisy.mp4',
+    make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'],
+  },
   // 240 lines, for a picture scaled to a standard height below.
-  { name: 'tall noisy.mp4', make: ['-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25,noise=alls=40:allf=t', ...sine, '-t', '2', '-c:v', 'libx264',
-    '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
+  {
+    name: 'tall noisy.mp4',
+    make: [
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=320x240:rate=25,noise=alls=40:allf=t',
+      ...sine,
+      '-t',
+      '2',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '4',
+      '-c:a',
+      'aac',
+      '-shortest',
+    ],
+  },
   // Frames dropped from 60 fps, a varying rate.
-  { name: 'dropped frames.mp4', make: [...noisy(60), ...sine, '-t', '2', '-vf', 'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))', '-fps_mode', 'vfr',
-    '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4', '-c:a', 'aac', '-shortest'] },
+  {
+    name: 'dropped frames.mp4',
+    make: [
+      ...noisy(60),
+      ...sine,
+      '-t',
+      '2',
+      '-vf',
+      'select=lt(mod(n\\,60)\\,20)+not(mod(n\\,3))',
+      '-fps_mode',
+      'vfr',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '4',
+      '-c:a',
+      'aac',
+      '-shortest',
+    ],
+  },
 ];
 
 let browser;
@@ -44,7 +157,12 @@ before(async () => {
   makeSources(scratch, kSources);
   // A phone's upright clip: the tall one's frames (stored 320x240), shown
   // turned a quarter; ffmpeg writes the turn only as it copies.
-  makeSources(scratch, [{ name: 'upright.mp4', make: ['-i', path('tall noisy.mp4'), '-c', 'copy', '-metadata:s:v:0', 'rotate=90'] }]);
+  makeSources(scratch, [
+    {
+      name: 'upright.mp4',
+      make: ['-i', path('tall noisy.mp4'), '-c', 'copy', '-metadata:s:v:0', 'rotate=90'],
+    },
+  ]);
   browser = await launchBrowser();
 });
 after(async () => {
@@ -54,16 +172,36 @@ after(async () => {
 
 // The file's bytes besides its packets': what the library's muxer adds.
 function containerBytes(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], {
+    encoding: 'utf8',
+    maxBuffer: 1 << 26,
+  });
   assert.equal(run.status, 0, run.stderr);
-  const packets = run.stdout.split('\n').filter((line) => line !== '').reduce((total, line) => total + Number(line.replace(/,$/, '')), 0);
+  const packets = run.stdout
+    .split('\n')
+    .filter((line) => line !== '')
+    .reduce((total, line) => total + Number(line.replace(/,$/, '')), 0);
   return statSync(file).size - packets;
 }
 
 // The video's frames and its length, as ffprobe counts them.
 function framesAndLength(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_packets', '-show_entries', 'stream=nb_read_packets:format=duration',
-    '-of', 'json', file], { encoding: 'utf8' });
+  const run = spawnSync(
+    'ffprobe',
+    [
+      '-v',
+      'error',
+      '-select_streams',
+      'v:0',
+      '-count_packets',
+      '-show_entries',
+      'stream=nb_read_packets:format=duration',
+      '-of',
+      'json',
+      file,
+    ],
+    { encoding: 'utf8' },
+  );
   assert.equal(run.status, 0, run.stderr);
   const answer = JSON.parse(run.stdout);
   return { frames: Number(answer.streams[0].nb_read_packets), seconds: Number(answer.format.duration) };
@@ -90,8 +228,13 @@ async function ready(page, { name, container, madeAs = 'browser-webm', target, m
 // Presses "Make it fit" and waits for the link or the message.
 async function makeItFit(page) {
   await page.click('#fit-make');
-  await page.waitForFunction(() => !document.getElementById('fit-save').hidden || document.getElementById('fit-make-message').textContent !== '',
-    undefined, { timeout: 120000 });
+  await page.waitForFunction(
+    () =>
+      !document.getElementById('fit-save').hidden ||
+      document.getElementById('fit-make-message').textContent !== '',
+    undefined,
+    { timeout: 120000 },
+  );
 }
 
 // The profiles the page should offer, asked of this browser's encoders
@@ -99,8 +242,16 @@ async function makeItFit(page) {
 // AV1.
 async function encodableProfiles(page) {
   return page.evaluate(async () => {
-    const video = (codec) => VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then((r) => r.supported, () => false);
-    const audio = (codec) => AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then((r) => r.supported, () => false);
+    const video = (codec) =>
+      VideoEncoder.isConfigSupported({ codec, width: 640, height: 360, bitrate: 500000 }).then(
+        (r) => r.supported,
+        () => false,
+      );
+    const audio = (codec) =>
+      AudioEncoder.isConfigSupported({ codec, numberOfChannels: 2, sampleRate: 48000, bitrate: 64000 }).then(
+        (r) => r.supported,
+        () => false,
+      );
     const opus = await audio('opus');
     const keys = [];
     if ((await video('vp09.00.10.08')) && opus) keys.push('browser-webm');
@@ -112,14 +263,18 @@ async function encodableProfiles(page) {
     return keys;
   });
 }
-const offeredProfiles = (page) => page.$$eval('#fit-made-as option', (options) => options.map((option) => option.value));
+const offeredProfiles = (page) =>
+  page.$$eval('#fit-made-as option', (options) => options.map((option) => option.value));
 
 test('the button is offered only for a profile this browser encodes, once a video is chosen and the plan fits', async () => {
   await withPage(browser.context, async (page) => {
     const encodable = await encodableProfiles(page);
     assert.ok(encodable.includes('browser-webm'), 'this Chromium encodes VP9 and Opus');
     assert.equal(await page.isDisabled('#fit-make'), true, 'no video chosen');
-    assert.equal(await page.textContent('#fit-make-note'), 'Choose a video to make the file here, in this browser.');
+    assert.equal(
+      await page.textContent('#fit-make-note'),
+      'Choose a video to make the file here, in this browser.',
+    );
     assert.equal(await page.isHidden('#fit-made-as'), true, 'nothing asked of the encoders yet');
     await page.fill('#fit-target', '200000 B');
     await choose(page, 'noisy.mp4');
@@ -165,15 +320,57 @@ test('the button is offered only for a profile this browser encodes, once a vide
 // the sound is copied, byte for byte.
 const kCases = [
   { name: 'noisy.mp4', madeAs: 'browser-webm', target: '150000', spends: true, streams: ['vp9', 'opus'] },
-  { name: 'noisy silent.webm', madeAs: 'browser-webm', target: '120000', spends: true, firstOver: true, streams: ['vp9'] },
+  {
+    name: 'noisy silent.webm',
+    madeAs: 'browser-webm',
+    target: '120000',
+    spends: true,
+    firstOver: true,
+    streams: ['vp9'],
+  },
   { name: 'clean.mkv', madeAs: 'browser-webm', target: '120000', spends: false, streams: ['vp9', 'opus'] },
-  { name: 'dropped frames.mp4', madeAs: 'browser-webm', target: '120000', spends: true, firstOver: true, streams: ['vp9', 'opus'] },
-  { name: 'noisy.mp4', madeAs: 'browser-webm', target: '150000', margin: '0', spends: true, streams: ['vp9', 'opus'] },
-  { name: 'clip.webm', madeAs: 'browser-webm', target: '100000', spends: false, streams: ['vp9', 'opus'], copied: true },
+  {
+    name: 'dropped frames.mp4',
+    madeAs: 'browser-webm',
+    target: '120000',
+    spends: true,
+    firstOver: true,
+    streams: ['vp9', 'opus'],
+  },
+  {
+    name: 'noisy.mp4',
+    madeAs: 'browser-webm',
+    target: '150000',
+    margin: '0',
+    spends: true,
+    streams: ['vp9', 'opus'],
+  },
+  {
+    name: 'clip.webm',
+    madeAs: 'browser-webm',
+    target: '100000',
+    spends: false,
+    streams: ['vp9', 'opus'],
+    copied: true,
+  },
   // Chromium's H.264 writes no less than about 220 KB for these 100 noisy
   // frames whatever the rate asked, so its target is above that.
-  { name: 'noisy.mp4', madeAs: 'mp4', target: '350000', spends: true, streams: ['h264', 'aac'], copied: true },
-  { name: 'clip.webm', madeAs: 'mp4', target: '100000', spends: false, streams: ['h264', 'opus'], copied: true },
+  {
+    name: 'noisy.mp4',
+    madeAs: 'mp4',
+    target: '350000',
+    spends: true,
+    streams: ['h264', 'aac'],
+    copied: true,
+  },
+  {
+    name: 'clip.webm',
+    madeAs: 'mp4',
+    target: '100000',
+    spends: false,
+    streams: ['h264', 'opus'],
+    copied: true,
+  },
   // Chromium's AV1 writes no less than about 160 KB for these 100 noisy
   // frames, so its target is above that.
   { name: 'noisy.mp4', madeAs: 'browser-av1', target: '300000', spends: true, streams: ['av1', 'opus'] },
@@ -182,9 +379,16 @@ const kCodecNames = { vp9: 'VP9', h264: 'H.264', av1: 'AV1', opus: 'Opus', aac: 
 
 // The sizes of a file's first audio stream's packets.
 function audioPacketSizes(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  const run = spawnSync(
+    'ffprobe',
+    ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file],
+    { encoding: 'utf8', maxBuffer: 1 << 26 },
+  );
   assert.equal(run.status, 0, run.stderr);
-  return run.stdout.split('\n').filter((line) => line !== '').map((line) => Number(line.replace(/,$/, '')));
+  return run.stdout
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => Number(line.replace(/,$/, '')));
 }
 
 const results = [];
@@ -192,7 +396,8 @@ for (const kase of kCases) {
   test(`"${kase.name}" made as ${kase.madeAs} for ${kase.target} bytes, margin ${kase.margin ?? '1'} %: the saved file fits and holds the source's frames`, async (t) => {
     await withPage(browser.context, async (page) => {
       const encodable = await encodableProfiles(page);
-      const madeAs = kase.madeAs === 'mp4' ? encodable.find((key) => key.startsWith('browser-mp4')) : kase.madeAs;
+      const madeAs =
+        kase.madeAs === 'mp4' ? encodable.find((key) => key.startsWith('browser-mp4')) : kase.madeAs;
       if (!encodable.includes(madeAs)) {
         t.skip(`this browser does not encode ${kase.madeAs}`);
         return;
@@ -209,8 +414,18 @@ for (const kase of kCases) {
       await download.saveAs(saved);
       const bytes = statSync(saved).size;
       const made = await page.textContent('#fit-made');
-      const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
-      results.push({ ...kase, madeAs, bytes, made, attempts, overhead: containerBytes(saved), frames: framesAndLength(saved).frames });
+      const attempts = await page.$$eval('#fit-attempts li', (items) =>
+        items.map((item) => item.textContent),
+      );
+      results.push({
+        ...kase,
+        madeAs,
+        bytes,
+        made,
+        attempts,
+        overhead: containerBytes(saved),
+        frames: framesAndLength(saved).frames,
+      });
       // Every attempt over the target was followed by another, and the one
       // offered is the largest that fits.
       const sizes = attempts.map((line) => Number(/, ([\d,]+) bytes, /.exec(line)[1].replaceAll(',', '')));
@@ -224,32 +439,64 @@ for (const kase of kCases) {
         assert.ok(bytes >= least, `${bytes} bytes, less than ${least}`);
       }
       const described = `${kase.streams.map((codec) => kCodecNames[codec]).join(' \\+ ')}, 160x90`;
-      assert.match(made, new RegExp(`^Made output\\.${extension} in ${extension} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `));
+      assert.match(
+        made,
+        new RegExp(
+          `^Made output\\.${extension} in ${extension} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `,
+        ),
+      );
       // The streams are those the line names.
-      const streams = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved], { encoding: 'utf8' }).stdout.trim().split('\n');
+      const streams = spawnSync(
+        'ffprobe',
+        ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', saved],
+        { encoding: 'utf8' },
+      )
+        .stdout.trim()
+        .split('\n');
       assert.deepEqual(streams, kase.streams);
       if (kase.copied) {
         // The source's packets, one after the other, bar one that lies past
         // the picture's end.
         const written = audioPacketSizes(saved);
         const read = audioPacketSizes(path(kase.name));
-        assert.ok(written.length >= read.length - 1 && read.join().includes(written.join()), 'the sound copied as it is');
+        assert.ok(
+          written.length >= read.length - 1 && read.join().includes(written.join()),
+          'the sound copied as it is',
+        );
       }
-      const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
+      const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], {
+        encoding: 'utf8',
+      });
       assert.equal(decoded.status, 0);
       assert.equal(decoded.stderr, '');
       const source = framesAndLength(path(kase.name));
       const output = framesAndLength(saved);
       assert.equal(output.frames, source.frames);
-      assert.ok(Math.abs(output.seconds - source.seconds) <= 0.05, `${output.seconds} s against the source's ${source.seconds} s`);
+      assert.ok(
+        Math.abs(output.seconds - source.seconds) <= 0.05,
+        `${output.seconds} s against the source's ${source.seconds} s`,
+      );
     });
   });
 }
 
 // The picture as a player shows it: the stored one, turned by its rotation.
 function shownPicture(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height:stream_side_data=rotation',
-    '-of', 'json', file], { encoding: 'utf8' });
+  const run = spawnSync(
+    'ffprobe',
+    [
+      '-v',
+      'error',
+      '-select_streams',
+      'v:0',
+      '-show_entries',
+      'stream=width,height:stream_side_data=rotation',
+      '-of',
+      'json',
+      file,
+    ],
+    { encoding: 'utf8' },
+  );
   assert.equal(run.status, 0, run.stderr);
   const stream = JSON.parse(run.stdout).streams[0];
   const rotation = (stream.side_data_list || []).find((data) => data.rotation !== undefined)?.rotation ?? 0;
@@ -259,7 +506,10 @@ function shownPicture(file) {
 // The height is the stored picture's, as the fit plans it; a clip shown
 // turned a quarter (a phone's upright video) comes out turned alike, not
 // squeezed into the stored shape.
-for (const { name, shown } of [{ name: 'tall noisy.mp4', shown: '192x144' }, { name: 'upright.mp4', shown: '144x192' }]) {
+for (const { name, shown } of [
+  { name: 'tall noisy.mp4', shown: '192x144' },
+  { name: 'upright.mp4', shown: '144x192' },
+]) {
   test(`a height chosen below the source's, "${name}": the saved file has that picture, as the fit computes its width, shown ${shown}, and fits`, async () => {
     await withPage(browser.context, async (page) => {
       await ready(page, { name, container: 'webm', target: '150000' });
@@ -274,12 +524,26 @@ for (const { name, shown } of [{ name: 'tall noisy.mp4', shown: '192x144' }, { n
       const bytes = statSync(saved).size;
       assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
       assert.equal(shownPicture(saved), shown);
-      assert.equal(shownPicture(path(name)), shown === '192x144' ? '320x240' : '240x320', 'the source as made');
-      assert.match(await page.textContent('#fit-made'), /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /);
+      assert.equal(
+        shownPicture(path(name)),
+        shown === '192x144' ? '320x240' : '240x320',
+        'the source as made',
+      );
+      assert.match(
+        await page.textContent('#fit-made'),
+        /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /,
+      );
       assert.equal(framesAndLength(saved).frames, framesAndLength(path(name)).frames);
-      results.push({ name: `${name} at 144 lines`, madeAs: 'browser-webm', target: '150000', bytes, made: await page.textContent('#fit-made'),
-        attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)), overhead: containerBytes(saved),
-        frames: framesAndLength(saved).frames });
+      results.push({
+        name: `${name} at 144 lines`,
+        madeAs: 'browser-webm',
+        target: '150000',
+        bytes,
+        made: await page.textContent('#fit-made'),
+        attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)),
+        overhead: containerBytes(saved),
+        frames: framesAndLength(saved).frames,
+      });
     });
   });
 }
@@ -293,7 +557,10 @@ test('where no attempt fits, no file is offered and the section says so, with ea
     assert.equal(await page.isHidden('#fit-save'), true);
     assert.equal(await page.getAttribute('#fit-save', 'href'), null);
     const message = await page.textContent('#fit-make-message');
-    assert.match(message, /^No attempt fits in 60,000 bytes \(most attempts over target\): attempt 1 at [\d,]+ bit\/s made [\d,]+ bytes; .*attempt 4 at /);
+    assert.match(
+      message,
+      /^No attempt fits in 60,000 bytes \(most attempts over target\): attempt 1 at [\d,]+ bit\/s made [\d,]+ bytes; .*attempt 4 at /,
+    );
     const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
     assert.equal(attempts.length, 4);
     for (const line of attempts) assert.match(line, /over the target$/);
@@ -327,7 +594,11 @@ test('during an encode a keystroke in the dialog updates every field, the progre
     await page.evaluate(() => {
       window.spoken = [];
       const status = document.getElementById('fit-progress-spoken');
-      new MutationObserver(() => window.spoken.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+      new MutationObserver(() => window.spoken.push(status.textContent)).observe(status, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
     });
     await page.click('#fit-make');
     await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
@@ -335,16 +606,24 @@ test('during an encode a keystroke in the dialog updates every field, the progre
     await typeInto(page, 'frames', '90000');
     const after = await fieldTexts(page);
     assert.equal(after.frames, '90000');
-    assert.notEqual(after.minutes + after.seconds, before.minutes + before.seconds, 'the length follows the frames');
+    assert.notEqual(
+      after.minutes + after.seconds,
+      before.minutes + before.seconds,
+      'the length follows the frames',
+    );
     assert.equal(await page.isHidden('#fit-progress'), false, 'the encode still runs');
-    await page.waitForFunction(() => document.getElementById('fit-progress').hidden, undefined, { timeout: 120000 });
+    await page.waitForFunction(() => document.getElementById('fit-progress').hidden, undefined, {
+      timeout: 120000,
+    });
     // At most once a tenth of each attempt, each with the share and, once
     // begun, the time left.
     const spoken = await page.evaluate(() => window.spoken);
     const attempts = await page.$$eval('#fit-attempts li', (items) => items.length);
     assert.ok(spoken.length >= 2 && spoken.length <= 11 * attempts, spoken.join(' | '));
     for (const text of spoken) assert.match(text, /^Attempt \d: (0 %|\d+ %, about \d+ s left)$/);
-    const tenths = spoken.map((text) => `${text.slice(0, 9)}${Math.floor(Number(/: (\d+) %/.exec(text)[1]) / 10)}`);
+    const tenths = spoken.map(
+      (text) => `${text.slice(0, 9)}${Math.floor(Number(/: (\d+) %/.exec(text)[1]) / 10)}`,
+    );
     assert.equal(new Set(tenths).size, tenths.length, `one text a tenth: ${spoken.join(' | ')}`);
     await assertNoProblems(opened);
   } finally {
@@ -355,7 +634,9 @@ test('during an encode a keystroke in the dialog updates every field, the progre
 after(() => {
   // The table of cases, for the report.
   for (const { name, madeAs, target, margin, bytes, made, attempts, overhead, frames } of results) {
-    console.log(`${name} | ${madeAs} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
-      `container ${overhead} bytes over ${frames} frames`);
+    console.log(
+      `${name} | ${madeAs} | ${target} | margin ${margin ?? '1'} | ${bytes} | ${made} | ${attempts.join('; ')} | ` +
+        `container ${overhead} bytes over ${frames} frames`,
+    );
   }
 });

@@ -11,7 +11,16 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../../scripts/browser.mjs';
-import { assertionsPagePath, assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
+import {
+  assertionsPagePath,
+  assertNoProblems,
+  fieldTexts,
+  kEditKeys,
+  loadEditSequences,
+  openPage,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();
 let browser;
@@ -31,36 +40,70 @@ test('the one file holds its style, script, data, module and media worker and na
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
-    ['memory', '_initialize', 'quorvel_fill_opening_figures', 'quorvel_field_changed', 'quorvel_dialog_units_to_pixels',
-      'quorvel_source_figures', 'quorvel_fit_section', 'quorvel_source_rate', 'quorvel_attempt_figures', 'quorvel_next_attempt'],
+    [
+      'memory',
+      '_initialize',
+      'quorvel_fill_opening_figures',
+      'quorvel_field_changed',
+      'quorvel_dialog_units_to_pixels',
+      'quorvel_text_lengths',
+      'quorvel_source_figures',
+      'quorvel_attempt_figures',
+      'quorvel_fit_section',
+      'quorvel_source_rate',
+      'quorvel_next_attempt',
+    ],
   );
-  // The fit section's texts come with its call, their five lengths as its
-  // arguments, not through field ids of their own, and after them the
-  // length of a chosen video's audio codecs, the height's and the count
-  // of its figures.
+  // The fit section's texts come with its call, staged one after the other
+  // with their lengths in a list of the module's, in the order the page data
+  // carries from the C++ table, not through field ids of their own; the
+  // call's one argument is the count of a chosen video's figures.
   const stubs = {};
-  for (const { module: name, name: field } of WebAssembly.Module.imports(module)) (stubs[name] ||= {})[field] = () => 0;
+  for (const { module: name, name: field } of WebAssembly.Module.imports(module))
+    (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
-  assert.equal(exports.quorvel_fit_section.length, 8);
+  assert.equal(exports.quorvel_fit_section.length, 1);
   assert.match(scripts[1][1], /type="application\/json"/);
   const data = JSON.parse(scripts[1][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
+  assert.deepEqual(data.orders.sectionTexts, [
+    'target',
+    'container',
+    'margin',
+    'input',
+    'output',
+    'audio_codecs',
+    'height',
+  ]);
   // The media worker's script, which the page starts only once a video is
   // chosen, from its text, and which says whose code it holds, of the
   // version the package lock pins, as the page's small print and the
   // notices do.
-  const library = JSON.parse(readFileSync(new URL('../../package-lock.json', import.meta.url), 'utf8')).packages['node_modules/mediabunny'];
+  const library = JSON.parse(readFileSync(new URL('../../package-lock.json', import.meta.url), 'utf8'))
+    .packages['node_modules/mediabunny'];
   assert.equal(library.license, 'MPL-2.0');
   assert.match(scripts[3][1], /type="application\/gzip" id="media-worker"/);
   const worker = gunzipSync(Buffer.from(scripts[3][2], 'base64')).toString('utf8');
-  assert.ok(worker.startsWith(`/* mediabunny ${library.version}, MPL-2.0; source: https://github.com/Vanilagy/mediabunny */\n`));
+  assert.ok(
+    worker.startsWith(
+      `/* mediabunny ${library.version}, MPL-2.0; source: https://github.com/Vanilagy/mediabunny */\n`,
+    ),
+  );
   assert.match(worker, /Copyright \(c\) 2026-present, Vanilagy and contributors/);
-  assert.ok(html.includes(`<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny ${library.version} (licence MPL-2.0; its source: https://github.com/Vanilagy/mediabunny).`));
+  assert.ok(
+    html.includes(
+      `<footer class="notice">\n<p>A chosen video is read in this page, on this device, by mediabunny ${library.version} (licence MPL-2.0; its source: https://github.com/Vanilagy/mediabunny).`,
+    ),
+  );
   const notices = readFileSync(new URL('../../THIRD-PARTY-NOTICES', import.meta.url), 'utf8');
-  assert.ok(notices.includes(`uses of mediabunny ${library.version}, a media library`) && notices.includes(`the npm package mediabunny ${library.version} `), 'THIRD-PARTY-NOTICES names another version');
+  assert.ok(
+    notices.includes(`uses of mediabunny ${library.version}, a media library`) &&
+      notices.includes(`the npm package mediabunny ${library.version} `),
+    'THIRD-PARTY-NOTICES names another version',
+  );
   scripts.splice(3, 1);
-  scripts.splice(0, 2);  // none of the three runs as it stands, so the policy names none
+  scripts.splice(0, 2); // none of the three runs as it stands, so the policy names none
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
   assert.equal(styles.length, 1);
   const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
@@ -84,7 +127,10 @@ test('the first paint shows the opening figures, with the frames field focused a
           if (!document.querySelector('main')) return requestAnimationFrame(look);
           const field = document.activeElement;
           window.firstFrame = {
-            texts: [...document.querySelectorAll('#dialog input, #dialog output')].map((e) => [e.id, e.value]),
+            texts: [...document.querySelectorAll('#dialog input, #dialog output')].map((e) => [
+              e.id,
+              e.value,
+            ]),
             focus: field && field.id,
             selection: field && [field.selectionStart, field.selectionEnd],
             painted: performance.getEntriesByType('paint').length,
@@ -137,7 +183,17 @@ test('every field is a plain text field named by its label, with the desktop len
         label: [...input.labels].map((label) => label.textContent),
       })),
     );
-    const labels = ['Number of frames:', 'Frames / sec:', 'Clip length (min):', 'and (sec):', 'Audio (kBYTE):', 'Audio (kBIT):', 'Video (kBIT):', 'Gain (%):', 'Diskspace (MB):'];
+    const labels = [
+      'Number of frames:',
+      'Frames / sec:',
+      'Clip length (min):',
+      'and (sec):',
+      'Audio (kBYTE):',
+      'Audio (kBIT):',
+      'Video (kBIT):',
+      'Gain (%):',
+      'Diskspace (MB):',
+    ];
     assert.deepEqual(
       fields,
       kEditKeys.map((id, i) => ({
@@ -166,11 +222,18 @@ test('every field is a plain text field named by its label, with the desktop len
 
 test('the controls of the template, in its order, with the Exit button left out', async () => {
   await withPage(browser.context, async (page) => {
-    const controls = await page.$$eval('#dialog fieldset, #dialog label, #dialog input, #dialog output, #dialog p', (elements) =>
-      elements.map((e) => {
-        const text = e.tagName === 'FIELDSET' ? e.querySelector('legend').textContent : e.tagName === 'INPUT' ? '' : e.textContent.split('\n')[0];
-        return `${e.tagName.toLowerCase()}${e.id ? `#${e.id}` : ''} ${text}`.trim();
-      }),
+    const controls = await page.$$eval(
+      '#dialog fieldset, #dialog label, #dialog input, #dialog output, #dialog p',
+      (elements) =>
+        elements.map((e) => {
+          const text =
+            e.tagName === 'FIELDSET'
+              ? e.querySelector('legend').textContent
+              : e.tagName === 'INPUT'
+                ? ''
+                : e.textContent.split('\n')[0];
+          return `${e.tagName.toLowerCase()}${e.id ? `#${e.id}` : ''} ${text}`.trim();
+        }),
     );
     assert.deepEqual(controls, [
       'fieldset Time/Duration',
@@ -203,7 +266,10 @@ test('the controls of the template, in its order, with the Exit button left out'
     ]);
     // The notes keep their line breaks.
     const notes = await page.$$eval('#dialog p.note', (ps) => ps.map((p) => p.innerText.split('\n').length));
-    assert.deepEqual(notes.slice(0, 2).map((lines) => lines >= 3), [true, true]);
+    assert.deepEqual(
+      notes.slice(0, 2).map((lines) => lines >= 3),
+      [true, true],
+    );
     assert.equal(await page.$$eval('#dialog :is(button, [type=submit], form)', (e) => e.length), 0);
   });
 });
@@ -217,7 +283,11 @@ test('Tab walks the nine fields in template order and then leaves the page; Ente
     const order = [await page.evaluate(() => document.activeElement.id)];
     for (let i = 0; i < 9; ++i) {
       await page.keyboard.press('Tab');
-      order.push(await page.evaluate(() => (document.activeElement === document.body ? 'body' : document.activeElement.id)));
+      order.push(
+        await page.evaluate(() =>
+          document.activeElement === document.body ? 'body' : document.activeElement.id,
+        ),
+      );
     }
     assert.deepEqual(order.slice(0, 9), kEditKeys);
     assert.notEqual(order[9], 'frames', 'the focus is trapped in the dialog');
@@ -292,7 +362,11 @@ for (const want of kGeometry) {
         return [r.left - origin.left, r.top - origin.top, r.width, r.height].map(Math.round);
       };
       return {
-        font: { size: getComputedStyle(dialog).fontSize, letterRun: Math.round(run.width), height: Math.round(run.height) },
+        font: {
+          size: getComputedStyle(dialog).fontSize,
+          letterRun: Math.round(run.width),
+          height: Math.round(run.height),
+        },
         family: getComputedStyle(dialog).fontFamily,
         dialog: [origin.width, origin.height].map(Math.round),
         frames: place('#frames'),
@@ -321,7 +395,10 @@ test('on a window wider than the dialog, the dialog stands centred with its capt
         heading: document.querySelector('h1').getBoundingClientRect().toJSON(),
         window: document.documentElement.clientWidth,
       }));
-      assert.ok(Math.abs(dialog.left - (window - dialog.right)) <= 1, `at ${width} px: ${dialog.left} px left, ${window - dialog.right} px right`);
+      assert.ok(
+        Math.abs(dialog.left - (window - dialog.right)) <= 1,
+        `at ${width} px: ${dialog.left} px left, ${window - dialog.right} px right`,
+      );
       assert.equal(heading.left, dialog.left, `at ${width} px the caption does not start above the dialog`);
     }
   });
@@ -348,20 +425,28 @@ test('without WebAssembly the page says what it needs', async () => {
   await page.close();
 });
 
-test('a write of the calculator raises the field\'s input event inside the change, even for an equal text', async () => {
+test("a write of the calculator raises the field's input event inside the change, even for an equal text", async () => {
   await withPage(browser.context, async (page) => {
     const events = await page.evaluate(() => {
       const seen = [];
       let depth = 0;
-      document.addEventListener('input', (event) => seen.push(`${event.target.id}${depth > 0 ? ' inside' : ''}`), true);
+      document.addEventListener(
+        'input',
+        (event) => seen.push(`${event.target.id}${depth > 0 ? ' inside' : ''}`),
+        true,
+      );
       const frames = document.getElementById('frames');
-      frames.addEventListener('input', () => {
-        depth += 1;
-      }, true);
+      frames.addEventListener(
+        'input',
+        () => {
+          depth += 1;
+        },
+        true,
+      );
       frames.addEventListener('input', () => {
         depth -= 1;
       });
-      frames.value = '150025';  // 6001 s: the seconds change, the minutes stay "100"
+      frames.value = '150025'; // 6001 s: the seconds change, the minutes stay "100"
       frames.dispatchEvent(new Event('input', { bubbles: true }));
       return seen;
     });
@@ -374,13 +459,20 @@ test('a write of the calculator raises the field\'s input event inside the chang
 
 // A module of nothing but function imports, written out byte by byte.
 function moduleImporting(imports) {
-  const unsigned = (n) => (n < 0x80 ? [n] : [(n & 0x7f) | 0x80, ...unsigned(n >>> 7)]);  // LEB128
+  const unsigned = (n) => (n < 0x80 ? [n] : [(n & 0x7f) | 0x80, ...unsigned(n >>> 7)]); // LEB128
   const name = (text) => [...unsigned(text.length), ...Buffer.from(text, 'latin1')];
   const entries = imports.flatMap(([from, field]) => [...name(from), ...name(field), 0x00, 0x00]);
   const section = (id, bytes) => [id, ...unsigned(bytes.length), ...bytes];
   return Buffer.from([
-    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-    ...section(1, [0x01, 0x60, 0x00, 0x00]),  // one type: () -> ()
+    0x00,
+    0x61,
+    0x73,
+    0x6d,
+    0x01,
+    0x00,
+    0x00,
+    0x00,
+    ...section(1, [0x01, 0x60, 0x00, 0x00]), // one type: () -> ()
     ...section(2, [...unsigned(imports.length), ...entries]),
   ]);
 }
@@ -395,19 +487,47 @@ test('the build writes a page only for a module that imports what the page gives
       writeFileSync(join(scratch, 'icon.png'), 'icon');
       writeFileSync(join(scratch, 'worker.js'), 'self.onmessage = () => {};');
       writeFileSync(join(scratch, 'notice.json'), '{"name":"n","version":"1","license":"l","source":"s"}');
-      const source = fileURLToPath(new URL('../../web/', import.meta.url));
-      const args = ['--source', source, '--module', module, '--data', join(scratch, 'data.json'), '--icon', join(scratch, 'icon.png'),
-        '--worker', join(scratch, 'worker.js'), '--worker-notice', join(scratch, 'notice.json'), '--out', join(scratch, 'page.html')];
+      const source = fileURLToPath(new URL('../../web/page/', import.meta.url));
+      const args = [
+        '--source',
+        source,
+        '--module',
+        module,
+        '--data',
+        join(scratch, 'data.json'),
+        '--icon',
+        join(scratch, 'icon.png'),
+        '--worker',
+        join(scratch, 'worker.js'),
+        '--worker-notice',
+        join(scratch, 'notice.json'),
+        '--out',
+        join(scratch, 'page.html'),
+      ];
       rmSync(join(scratch, 'page.html'), { force: true });
-      const run = spawnSync(process.execPath, [join(source, 'make-page.mjs'), ...args], { encoding: 'utf8' });
-      return { status: run.status, stderr: run.stderr, written: run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>') };
+      const makePageScript = fileURLToPath(new URL('../../web/build/make-page.mjs', import.meta.url));
+      const run = spawnSync(process.execPath, [makePageScript, ...args], { encoding: 'utf8' });
+      return {
+        status: run.status,
+        stderr: run.stderr,
+        written:
+          run.status === 0 && readFileSync(join(scratch, 'page.html'), 'utf8').includes('<title>c</title>'),
+      };
     };
-    const given = [['quorvel', 'field_text_stage'], ['wasi_snapshot_preview1', 'fd_write'], ['wasi_snapshot_preview1', 'fd_seek'], ['wasi_snapshot_preview1', 'fd_close']];
+    const given = [
+      ['quorvel', 'field_text_stage'],
+      ['wasi_snapshot_preview1', 'fd_write'],
+      ['wasi_snapshot_preview1', 'fd_seek'],
+      ['wasi_snapshot_preview1', 'fd_close'],
+    ];
     assert.deepEqual(makePage(given), { status: 0, stderr: '', written: true });
     const refused = makePage([...given, ['wasi_snapshot_preview1', 'path_open'], ['env', 'fd_write']]);
     assert.equal(refused.status, 1);
     assert.equal(refused.written, false);
-    assert.match(refused.stderr, /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/);
+    assert.match(
+      refused.stderr,
+      /^make-page: .* imports what the page does not provide: wasi_snapshot_preview1\.path_open \(function\), env\.fd_write \(function\)\n$/,
+    );
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
@@ -415,9 +535,17 @@ test('the build writes a page only for a module that imports what the page gives
 
 test('a module built with its assertions imports from WASI, and its page starts and recalculates', async () => {
   const html = readFileSync(assertionsPagePath, 'utf8');
-  const bytes = Buffer.from(/<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1], 'base64');
-  const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter((i) => i.module === 'wasi_snapshot_preview1');
-  assert.ok(wasi.some((i) => i.name === 'fd_write'), 'the module imports no fd_write: the test shows nothing');
+  const bytes = Buffer.from(
+    /<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1],
+    'base64',
+  );
+  const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter(
+    (i) => i.module === 'wasi_snapshot_preview1',
+  );
+  assert.ok(
+    wasi.some((i) => i.name === 'fd_write'),
+    'the module imports no fd_write: the test shows nothing',
+  );
   await withPage(browser.context, pageUrl(assertionsPagePath), async (page) => {
     assert.deepEqual(await fieldTexts(page), opening);
     assert.equal(await page.textContent('#failure'), '');

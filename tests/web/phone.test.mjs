@@ -5,7 +5,15 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, phoneScreen } from '../../scripts/browser.mjs';
-import { assertNoProblems, fieldTexts, kEditKeys, loadEditSequences, openPage, typeInto, withPage } from './fixture.mjs';
+import {
+  assertNoProblems,
+  fieldTexts,
+  kEditKeys,
+  loadEditSequences,
+  openPage,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 const { opening } = loadEditSequences();
 let browser;
@@ -27,7 +35,11 @@ test('one column that fits the screen, with every field beside its label and at 
         viewport: innerWidth,
         scrollWidth: document.documentElement.scrollWidth,
         columns: document.getElementById('dialog').classList.contains('units'),
-        fields: [...document.querySelectorAll('#dialog input')].map((input) => ({ id: input.id, field: box(input), label: box(input.labels[0]) })),
+        fields: [...document.querySelectorAll('#dialog input')].map((input) => ({
+          id: input.id,
+          field: box(input),
+          label: box(input.labels[0]),
+        })),
         groups: [...document.querySelectorAll('fieldset')].map(box),
         notes: [...document.querySelectorAll('p.note, p.contact')].map(box),
         bytes: box(document.getElementById('bytes')),
@@ -37,7 +49,10 @@ test('one column that fits the screen, with every field beside its label and at 
     assert.equal(layout.viewport, 360);
     assert.ok(layout.scrollWidth <= layout.viewport, `scrolls sideways: ${layout.scrollWidth} px wide`);
     assert.equal(layout.columns, false);
-    assert.deepEqual(layout.fields.map((f) => f.id), kEditKeys);
+    assert.deepEqual(
+      layout.fields.map((f) => f.id),
+      kEditKeys,
+    );
     let previousBottom = -Infinity;
     for (const { id, field, label } of layout.fields) {
       assert.ok(field.left >= 0 && field.right <= layout.viewport, `${id} outside the screen`);
@@ -47,8 +62,12 @@ test('one column that fits the screen, with every field beside its label and at 
       assert.ok(field.top >= previousBottom, `${id} is not below the field before it`);
       previousBottom = field.bottom;
     }
-    assert.ok(layout.bytes.top >= layout.disk.bottom && layout.bytes.height >= 44, 'the byte count is not a row after the disk space');
-    for (let i = 1; i < layout.groups.length; ++i) assert.ok(layout.groups[i].top >= layout.groups[i - 1].bottom);
+    assert.ok(
+      layout.bytes.top >= layout.disk.bottom && layout.bytes.height >= 44,
+      'the byte count is not a row after the disk space',
+    );
+    for (let i = 1; i < layout.groups.length; ++i)
+      assert.ok(layout.groups[i].top >= layout.groups[i - 1].bottom);
     const lastGroup = layout.groups.at(-1);
     for (const note of layout.notes) {
       assert.ok(note.top >= lastGroup.bottom, 'a note above the fields');
@@ -60,7 +79,7 @@ test('one column that fits the screen, with every field beside its label and at 
   });
 });
 
-test('in one column the fields\' text is at least 16 px, and each note flows as one paragraph of the same words', async () => {
+test("in one column the fields' text is at least 16 px, and each note flows as one paragraph of the same words", async () => {
   for (const browserFont of [16, 12]) {
     const opened = await openPage(phone, undefined, {
       beforeLoad: async (page) => {
@@ -69,14 +88,22 @@ test('in one column the fields\' text is at least 16 px, and each note flows as 
       },
     });
     const { page } = opened;
-    const sizes = await page.$$eval('#dialog input, #fit :is(input[type=text], select)', (inputs) => inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)));
-    assert.equal(sizes.length, 9 + 8);  // the section's Height and "Made here as" among them, hidden until a video is read
-    for (const size of sizes) assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
+    const sizes = await page.$$eval('#dialog input, #fit :is(input[type=text], select)', (inputs) =>
+      inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)),
+    );
+    assert.equal(sizes.length, 9 + 8); // the section's Height and "Made here as" among them, hidden until a video is read
+    for (const size of sizes)
+      assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
     // innerText shows the lines as laid out: a hard break that still breaks
     // the line comes out as a line feed.
-    const notes = await page.$$eval('#dialog p', (ps) => ps.map((p) => ({ source: p.textContent, shown: p.innerText })));
+    const notes = await page.$$eval('#dialog p', (ps) =>
+      ps.map((p) => ({ source: p.textContent, shown: p.innerText })),
+    );
     for (const note of notes) assert.equal(note.shown, note.source.replace(/\n/g, ' '));
-    assert.ok(notes.some((note) => note.source.includes('\n')), 'no note with a hard break: the test shows nothing');
+    assert.ok(
+      notes.some((note) => note.source.includes('\n')),
+      'no note with a hard break: the test shows nothing',
+    );
     await assertNoProblems(opened);
     await page.close();
   }
@@ -94,7 +121,11 @@ test('typing on the phone recalculates as on the desktop', async () => {
 // The switch follows a media query, whose change the browser reports with its
 // next rendering step, not within the resize itself: wait for it.
 const showsColumns = (page, columns) =>
-  page.waitForFunction((wanted) => document.getElementById('dialog').classList.contains('units') === wanted, columns, { timeout: 10000 });
+  page.waitForFunction(
+    (wanted) => document.getElementById('dialog').classList.contains('units') === wanted,
+    columns,
+    { timeout: 10000 },
+  );
 
 test('a window narrowed below the dialog switches to one column, and back', async () => {
   await withPage(browser.context, async (page) => {

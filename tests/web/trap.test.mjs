@@ -6,7 +6,14 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
-import { fieldTexts, loadEditSequences, setValue, smallMemoryPagePath, typeInto, withPage } from './fixture.mjs';
+import {
+  fieldTexts,
+  loadEditSequences,
+  setValue,
+  smallMemoryPagePath,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 const kFailureText = 'Der Vorgang wurde abgebrochen: zu wenig Arbeitsspeicher oder ein interner Fehler.';
 const { opening } = loadEditSequences();
@@ -36,7 +43,12 @@ test('a call that traps shows the failure message, and the next edit recalculate
 
     await typeInto(page, 'gain', '30');
     assert.equal(await page.textContent('#failure'), '');
-    assert.deepEqual(await fieldTexts(page), { ...opening, gain: '30', disk: '554.44', bytes: '581376000 Bytes' });
+    assert.deepEqual(await fieldTexts(page), {
+      ...opening,
+      gain: '30',
+      disk: '554.44',
+      bytes: '581376000 Bytes',
+    });
     await typeInto(page, 'frames', '90000');
     const texts = await fieldTexts(page);
     assert.deepEqual([texts.minutes, texts.seconds], ['60', '0']);

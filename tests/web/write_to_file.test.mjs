@@ -16,11 +16,49 @@ import { makeSources, withPage } from './fixture.mjs';
 
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
 const kSources = [
-  { name: 'clip.webm', make: ['-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=30', ...sine, '-t', '3', '-c:v', 'libvpx-vp9', '-deadline', 'realtime',
-    '-cpu-used', '8', '-b:v', '1M', '-c:a', 'libopus', '-b:a', '96k', '-shortest'] },
+  {
+    name: 'clip.webm',
+    make: [
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=160x90:rate=30',
+      ...sine,
+      '-t',
+      '3',
+      '-c:v',
+      'libvpx-vp9',
+      '-deadline',
+      'realtime',
+      '-cpu-used',
+      '8',
+      '-b:v',
+      '1M',
+      '-c:a',
+      'libopus',
+      '-b:a',
+      '96k',
+      '-shortest',
+    ],
+  },
   // Long enough to be canceled midway.
-  { name: 'long noisy.mp4', make: ['-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=25,noise=alls=40:allf=t', '-t', '16', '-c:v', 'libx264',
-    '-preset', 'ultrafast', '-qp', '4'] },
+  {
+    name: 'long noisy.mp4',
+    make: [
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=160x90:rate=25,noise=alls=40:allf=t',
+      '-t',
+      '16',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '4',
+    ],
+  },
 ];
 const kTarget = '1100 MiB';
 const kTargetBytes = 1100 * 2 ** 20;
@@ -49,58 +87,63 @@ const kHeld = 'what the file held\n';
 // where a test sets it. refuse: the user closes the picker; failWrites:
 // every write fails, as on a full disk.
 function standInPicker(page, { refuse = false, failWrites = false } = {}) {
-  return page.addInitScript(({ refuse, failWrites, held }) => {
-    const file = { log: [], bytes: new TextEncoder().encode(held), readFile: null };
-    window.chosenFile = file;
-    let writables = 0;
-    window.showSaveFilePicker = async ({ suggestedName } = {}) => {
-      file.log.push(['pick', suggestedName]);
-      if (refuse) throw new DOMException('The user aborted a request.', 'AbortError');
-      return {
-        kind: 'file',
-        name: `chosen ${suggestedName}`,
-        async getFile() {
-          return file.readFile ?? new File([file.bytes], `chosen ${suggestedName}`);
-        },
-        async createWritable() {
-          const n = ++writables;
-          let swap = new Uint8Array(0);
-          let open = true;
-          file.log.push(['open', n]);
-          return {
-            async write({ type, position, data }) {
-              if (!open || type !== 'write') throw new TypeError(`writable ${n}: write after its end, or not a write`);
-              if (failWrites) throw new DOMException('The disk is full.', 'QuotaExceededError');
-              const bytes = new Uint8Array(data.buffer ?? data, data.byteOffset ?? 0, data.byteLength);
-              if (position + bytes.length > swap.length) {
-                const grown = new Uint8Array(position + bytes.length);
-                grown.set(swap);
-                swap = grown;
-              }
-              swap.set(bytes, position);
-              file.log.push(['write', n, position, bytes.length]);
-            },
-            async close() {
-              if (!open) throw new TypeError(`writable ${n}: closed twice`);
-              open = false;
-              file.bytes = swap;
-              file.log.push(['close', n, swap.length]);
-            },
-            async abort() {
-              open = false;
-              file.log.push(['abort', n]);
-            },
-          };
-        },
+  return page.addInitScript(
+    ({ refuse, failWrites, held }) => {
+      const file = { log: [], bytes: new TextEncoder().encode(held), readFile: null };
+      window.chosenFile = file;
+      let writables = 0;
+      window.showSaveFilePicker = async ({ suggestedName } = {}) => {
+        file.log.push(['pick', suggestedName]);
+        if (refuse) throw new DOMException('The user aborted a request.', 'AbortError');
+        return {
+          kind: 'file',
+          name: `chosen ${suggestedName}`,
+          async getFile() {
+            return file.readFile ?? new File([file.bytes], `chosen ${suggestedName}`);
+          },
+          async createWritable() {
+            const n = ++writables;
+            let swap = new Uint8Array(0);
+            let open = true;
+            file.log.push(['open', n]);
+            return {
+              async write({ type, position, data }) {
+                if (!open || type !== 'write')
+                  throw new TypeError(`writable ${n}: write after its end, or not a write`);
+                if (failWrites) throw new DOMException('The disk is full.', 'QuotaExceededError');
+                const bytes = new Uint8Array(data.buffer ?? data, data.byteOffset ?? 0, data.byteLength);
+                if (position + bytes.length > swap.length) {
+                  const grown = new Uint8Array(position + bytes.length);
+                  grown.set(swap);
+                  swap = grown;
+                }
+                swap.set(bytes, position);
+                file.log.push(['write', n, position, bytes.length]);
+              },
+              async close() {
+                if (!open) throw new TypeError(`writable ${n}: closed twice`);
+                open = false;
+                file.bytes = swap;
+                file.log.push(['close', n, swap.length]);
+              },
+              async abort() {
+                open = false;
+                file.log.push(['abort', n]);
+              },
+            };
+          },
+        };
       };
-    };
-  }, { refuse, failWrites, held: kHeld });
+    },
+    { refuse, failWrites, held: kHeld },
+  );
 }
-const chosenFile = (page) => page.evaluate(() => {
-  let binary = '';
-  for (const byte of window.chosenFile.bytes) binary += String.fromCharCode(byte);
-  return { log: window.chosenFile.log, base64: btoa(binary) };
-});
+const chosenFile = (page) =>
+  page.evaluate(() => {
+    let binary = '';
+    for (const byte of window.chosenFile.bytes) binary += String.fromCharCode(byte);
+    return { log: window.chosenFile.log, base64: btoa(binary) };
+  });
 
 async function ready(page, name) {
   await page.selectOption('#fit-container', 'webm');
@@ -109,8 +152,14 @@ async function ready(page, name) {
   await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
 }
-const finished = (page) => page.waitForFunction(() => !document.getElementById('fit-made').hidden || document.getElementById('fit-make-message').textContent !== '',
-  undefined, { timeout: 120000 });
+const finished = (page) =>
+  page.waitForFunction(
+    () =>
+      !document.getElementById('fit-made').hidden ||
+      document.getElementById('fit-make-message').textContent !== '',
+    undefined,
+    { timeout: 120000 },
+  );
 
 // Each writable opened is closed or aborted, once.
 function assertEveryWritableEnded(log) {
@@ -144,61 +193,125 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
     assert.equal(await page.isHidden('#fit-save'), true, 'no link: the file is written');
     const made = await page.textContent('#fit-made');
     const share = ((bytes.length / kTargetBytes) * 100).toFixed(2);
-    assert.match(made, new RegExp(`^Made chosen output\\.webm in webm \\(VP9 \\+ Opus, 160x90\\): ${bytes.length.toLocaleString('en-US')} bytes, ${share.replace('.', '\\.')} % of the target, `));
+    assert.match(
+      made,
+      new RegExp(
+        `^Made chosen output\\.webm in webm \\(VP9 \\+ Opus, 160x90\\): ${bytes.length.toLocaleString('en-US')} bytes, ${share.replace('.', '\\.')} % of the target, `,
+      ),
+    );
     assert.match(made, /; written into the file chosen, "chosen output\.webm"\.$/);
     const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
-    assert.ok(attempts.length >= 1 && attempts.every((line) => /at most the target$/.test(line)), attempts.join('; '));
-    console.log(`streamed: ${bytes.length} bytes, ${share} % of ${kTargetBytes}; ${attempts.join('; ')}; ${log.filter(([call]) => call === 'write').length} writes`);
+    assert.ok(
+      attempts.length >= 1 && attempts.every((line) => /at most the target$/.test(line)),
+      attempts.join('; '),
+    );
+    console.log(
+      `streamed: ${bytes.length} bytes, ${share} % of ${kTargetBytes}; ${attempts.join('; ')}; ${log.filter(([call]) => call === 'write').length} writes`,
+    );
 
     const saved = path('streamed.webm');
     writeFileSync(saved, bytes);
-    const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], { encoding: 'utf8' });
+    const decoded = spawnSync('ffmpeg', ['-v', 'error', '-i', saved, '-f', 'null', '-'], {
+      encoding: 'utf8',
+    });
     assert.equal(decoded.status, 0);
     assert.equal(decoded.stderr, '');
-    const count = (file) => spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-count_packets', '-show_entries', 'stream=nb_read_packets',
-      '-of', 'csv=p=0', file], { encoding: 'utf8' }).stdout.trim();
+    const count = (file) =>
+      spawnSync(
+        'ffprobe',
+        [
+          '-v',
+          'error',
+          '-select_streams',
+          'v:0',
+          '-count_packets',
+          '-show_entries',
+          'stream=nb_read_packets',
+          '-of',
+          'csv=p=0',
+          file,
+        ],
+        { encoding: 'utf8' },
+      ).stdout.trim();
     assert.equal(count(saved), count(path('clip.webm')));
   });
 });
 
 test('Cancel, a failing write, a closed picker and the video itself chosen each leave the chosen file as it was, every writable aborted', async (t) => {
   const cases = [
-    { what: 'Cancel', name: 'long noisy.mp4', picker: {}, cancel: true, message: 'Canceled: nothing was written into "chosen output.webm".' },
-    { what: 'a full disk', name: 'clip.webm', picker: { failWrites: true },
-      message: 'This browser could not write into "chosen output.webm" (The disk is full.); nothing was written into "chosen output.webm".' },
-    { what: 'no file chosen', name: 'clip.webm', picker: { refuse: true }, message: 'No file chosen: nothing was made.' },
+    {
+      what: 'Cancel',
+      name: 'long noisy.mp4',
+      picker: {},
+      cancel: true,
+      message: 'Canceled: nothing was written into "chosen output.webm".',
+    },
+    {
+      what: 'a full disk',
+      name: 'clip.webm',
+      picker: { failWrites: true },
+      message:
+        'This browser could not write into "chosen output.webm" (The disk is full.); nothing was written into "chosen output.webm".',
+    },
+    {
+      what: 'no file chosen',
+      name: 'clip.webm',
+      picker: { refuse: true },
+      message: 'No file chosen: nothing was made.',
+    },
     // Its second attempt would read what its first wrote: the same file, or
     // the video emptied on the disk, as a save picker empties the file it gives.
-    { what: 'the video being read', name: 'clip.webm', picker: {}, chooseSource: true,
-      message: '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.' },
-    { what: 'the video emptied by the picker', name: 'picked clip.webm', picker: {}, emptySource: true,
-      message: '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.' },
+    {
+      what: 'the video being read',
+      name: 'clip.webm',
+      picker: {},
+      chooseSource: true,
+      message:
+        '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
+    },
+    {
+      what: 'the video emptied by the picker',
+      name: 'picked clip.webm',
+      picker: {},
+      emptySource: true,
+      message:
+        '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
+    },
   ];
   for (const kase of cases) {
-    await t.test(kase.what, () => withPage(browser.context, async (page) => {
-      await standInPicker(page, kase.picker);
-      await page.reload();
-      await ready(page, kase.name);
-      if (kase.chooseSource) await page.evaluate(() => (window.chosenFile.readFile = document.getElementById('fit-video').files[0]));
-      if (kase.emptySource) truncateSync(path(kase.name), 0);
-      await page.click('#fit-make');
-      if (kase.cancel) {
-        await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
-        await page.click('#fit-cancel');
-      }
-      await finished(page);
-      assert.equal(await page.textContent('#fit-make-message'), kase.message);
-      const { log, base64 } = await chosenFile(page);
-      assert.equal(Buffer.from(base64, 'base64').toString(), kHeld, 'nothing committed');
-      assert.ok(!log.some(([call]) => call === 'close'), JSON.stringify(log));
-      assertEveryWritableEnded(log);
-      const opened = !kase.picker.refuse && !kase.chooseSource && !kase.emptySource;
-      assert.equal(log.some(([call]) => call === 'abort'), opened, JSON.stringify(log));
-      assert.equal(await page.isHidden('#fit-made'), true);
-      assert.equal(await page.isHidden('#fit-save'), true);
-      assert.equal(await page.isHidden('#fit-cancel'), true);
-      assert.equal(await page.isDisabled('#fit-make'), false, 'ready to make it again');
-    }));
+    await t.test(kase.what, () =>
+      withPage(browser.context, async (page) => {
+        await standInPicker(page, kase.picker);
+        await page.reload();
+        await ready(page, kase.name);
+        if (kase.chooseSource)
+          await page.evaluate(
+            () => (window.chosenFile.readFile = document.getElementById('fit-video').files[0]),
+          );
+        if (kase.emptySource) truncateSync(path(kase.name), 0);
+        await page.click('#fit-make');
+        if (kase.cancel) {
+          await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
+          await page.click('#fit-cancel');
+        }
+        await finished(page);
+        assert.equal(await page.textContent('#fit-make-message'), kase.message);
+        const { log, base64 } = await chosenFile(page);
+        assert.equal(Buffer.from(base64, 'base64').toString(), kHeld, 'nothing committed');
+        assert.ok(!log.some(([call]) => call === 'close'), JSON.stringify(log));
+        assertEveryWritableEnded(log);
+        const opened = !kase.picker.refuse && !kase.chooseSource && !kase.emptySource;
+        assert.equal(
+          log.some(([call]) => call === 'abort'),
+          opened,
+          JSON.stringify(log),
+        );
+        assert.equal(await page.isHidden('#fit-made'), true);
+        assert.equal(await page.isHidden('#fit-save'), true);
+        assert.equal(await page.isHidden('#fit-cancel'), true);
+        assert.equal(await page.isDisabled('#fit-make'), false, 'ready to make it again');
+      }),
+    );
   }
 });
 
@@ -215,8 +328,10 @@ test('without a file picker, a target above 1 GiB is refused, naming what makes 
     await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
     await page.fill('#fit-target', kTarget);
     assert.equal(await page.isDisabled('#fit-make'), true);
-    assert.equal(await page.textContent('#fit-make-note'),
-      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, or quorvel-cli --encode, makes it.');
+    assert.equal(
+      await page.textContent('#fit-make-note'),
+      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, or quorvel-cli --encode, makes it.',
+    );
     await page.fill('#fit-target', '1 GiB');
     assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself is held in memory');
   });

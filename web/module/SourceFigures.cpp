@@ -1,4 +1,4 @@
-#include "web/SourceFigures.h"
+#include "web/module/SourceFigures.h"
 
 #include <cmath>
 #include <cstdint>

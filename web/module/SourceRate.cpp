@@ -1,4 +1,4 @@
-#include "web/SourceRate.h"
+#include "web/module/SourceRate.h"
 
 #include <cmath>
 #include <cstdint>
@@ -97,6 +97,13 @@ std::string SourceRateJson(const SourceRate& rate) {
     }
     out += '}';
     return out;
+}
+
+PacketTiming ReadPacketTiming(std::span<const double> figures) {
+    PacketTiming timing;
+    for (std::size_t i = 0; i < std::size(kPacketTimingFigures) && i < figures.size(); ++i)
+        timing.*kPacketTimingFigures[i].figure = figures[i];
+    return timing;
 }
 
 }  // namespace quorvel::web

@@ -35,6 +35,14 @@ enum AudioFigure : std::size_t {
     AUDIO_FIGURES
 };
 
+// Each figure's name, in the list's order: the page data carries these
+// (web/module/WritePageData.cpp), and the page writes the list from its
+// records by them.
+inline constexpr std::string_view kVideoFigureNames[VIDEO_FIGURES] = {
+    "width", "height", "display_aspect", "bit_rate", "variable", "fps", "frames"};
+inline constexpr std::string_view kAudioFigureNames[AUDIO_FIGURES] = {"index",    "sample_rate", "channels",
+                                                                      "bit_rate", "bytes",       "packets"};
+
 // The facts of those figures; audioCodecs holds the streams' codec names
 // (ffmpeg's, as "aac" or "opus"), one space apart, an unknown one empty.
 // A figure out of its range (not whole where it counts, beyond what a file

@@ -4,24 +4,35 @@
 // that the page reads once when it starts. Built from the same tables as
 // every host, and run at build time under Node's WASI:
 //   quorvel_page_data OUTPUT.json
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Conversions.h"
 #include "core/DecimalText.h"
+#include "core/FieldIds.h"
 #include "core/Fields.h"
 #include "core/GeneratedFile.h"
 #include "core/JsonText.h"
 #include "core/Units.h"
 
 #include "fit/ContainerProfile.h"
-#include "fit/ContainerProfileJson.h"
+#include "fit/FitBlockJson.h"
 #include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
+#include "fit/NextAttempt.h"
 
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"
 #include "dialog/DialogTemplate.h"
+
+#include "web/module/FitSection.h"
+#include "web/module/NextAttemptJson.h"
+#include "web/module/SourceFigures.h"
+#include "web/module/SourceRate.h"
 
 namespace {
 
@@ -101,11 +112,23 @@ void AppendControl(std::string& out, const ControlSpec& control) {
     out += '}';
 }
 
-void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker, bool withMaker) {
+// What the page reads of a maker's rows: a row's key, label and extensions,
+// and for the browser's what its worker encodes with. The module plans with
+// the whole rows; the browser's whole rows are web/module/WriteBrowserProfiles.cpp's.
+void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker) {
     const auto profiles = quorvel::fit::ContainerProfilesMadeBy(maker);
     for (const quorvel::fit::ContainerProfile& profile : profiles) {
         if (&profile != profiles.data()) out += ',';
-        quorvel::fit::AppendContainerProfileJson(out, profile, kEscaping, withMaker);
+        out += "{\"key\":";
+        quorvel::AppendJsonString(out, profile.key, kEscaping);
+        AppendMember(out, "label", profile.label);
+        quorvel::AppendJsonListMember(out, "extensions", profile.extensions, kEscaping);
+        if (maker == quorvel::fit::ProfileMaker::BROWSER) {
+            AppendMember(out, "muxer", profile.muxer);
+            AppendMember(out, "videoEncoder", profile.video.encoder);
+            AppendMember(out, "audioEncoder", profile.audio.encoder);
+        }
+        out += '}';
     }
 }
 
@@ -119,9 +142,9 @@ void AppendFitSection(std::string& out) {
                               kEscaping);
     AppendMember(out, "defaultContainer", quorvel::fit::kDefaultContainerProfile.key);
     out += ",\"containers\":[";
-    AppendProfiles(out, quorvel::fit::ProfileMaker::FFMPEG, false);
+    AppendProfiles(out, quorvel::fit::ProfileMaker::FFMPEG);
     out += "],\"madeHere\":[";
-    AppendProfiles(out, quorvel::fit::ProfileMaker::BROWSER, true);
+    AppendProfiles(out, quorvel::fit::ProfileMaker::BROWSER);
     out += "],\"media\":[";
     for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
         if (&medium != quorvel::fit::kMediaPresets) out += ',';
@@ -138,6 +161,90 @@ void AppendFitSection(std::string& out) {
     out += "]}";
 }
 
+// The orders of the lists of figures and texts the module takes, each from
+// the C++ table that reads the list, so that the page writes them by name.
+template <typename Names>
+void AppendNames(std::string& out, std::string_view member, const Names& names) {
+    quorvel::AppendJsonString(out, member, kEscaping);
+    out += ":[";
+    for (const auto& name : names) {
+        if (&name != &names[0]) out += ',';
+        quorvel::AppendJsonString(out, name, kEscaping);
+    }
+    out += ']';
+}
+
+void AppendOrders(std::string& out) {
+    namespace web = quorvel::web;
+    out += "\"orders\":{";
+    std::string_view timing[std::size(web::kPacketTimingFigures)];
+    for (std::size_t i = 0; i < std::size(timing); ++i) timing[i] = web::kPacketTimingFigures[i].name;
+    AppendNames(out, "sectionTexts", web::kSectionTextNames);
+    out += ',';
+    AppendNames(out, "sourceVideo", web::kVideoFigureNames);
+    out += ',';
+    AppendNames(out, "sourceAudio", web::kAudioFigureNames);
+    out += ',';
+    AppendNames(out, "sourceTiming", timing);
+    out += ',';
+    AppendNames(out, "goal", web::kGoalFigureNames);
+    out += ',';
+    AppendNames(out, "attempt", web::kAttemptFigureNames);
+    out += '}';
+}
+
+// The words the module's JSON writes that the page compares by, each under
+// its enumerator's name, written by the function that writes it there.
+template <typename Enum, typename Word>
+void AppendWords(std::string& out, std::string_view member,
+                 std::initializer_list<std::pair<std::string_view, Enum>> values, Word word) {
+    quorvel::AppendJsonString(out, member, kEscaping);
+    out += ":{";
+    for (const auto& [name, value] : values) {
+        if (name != values.begin()->first) out += ',';
+        quorvel::AppendJsonString(out, name, kEscaping);
+        out += ':';
+        quorvel::AppendJsonString(out, word(value), kEscaping);
+    }
+    out += '}';
+}
+
+void AppendWordTables(std::string& out) {
+    using quorvel::fit::AttemptStep;
+    using quorvel::fit::AudioMode;
+    using quorvel::fit::FitStatus;
+    out += "\"words\":{";
+    AppendWords<FitStatus>(out, "status",
+                           {{"FITS", FitStatus::FITS},
+                            {"NO_ROOM", FitStatus::NO_ROOM},
+                            {"NO_LENGTH", FitStatus::NO_LENGTH},
+                            {"NO_TARGET", FitStatus::NO_TARGET},
+                            {"RATE_OUT_OF_RANGE", FitStatus::RATE_OUT_OF_RANGE}},
+                           quorvel::fit::StatusKey);
+    out += ',';
+    AppendWords<AudioMode>(
+        out, "audioMode",
+        {{"ENCODE", AudioMode::ENCODE}, {"COPY", AudioMode::COPY}, {"NONE", AudioMode::NONE}},
+        quorvel::fit::AudioModeKey);
+    out += ',';
+    AppendWords<AttemptStep>(out, "step",
+                             {{"ENCODE_AGAIN", AttemptStep::ENCODE_AGAIN},
+                              {"KEEP", AttemptStep::KEEP},
+                              {"NONE_FITS", AttemptStep::NONE_FITS}},
+                             quorvel::web::StepKey);
+    out += ',';
+    AppendWords<StyleSet>(out, "controlSet",
+                          {{"GROUP", StyleSet::GROUP},
+                           {"LABEL", StyleSet::LABEL},
+                           {"FIELD", StyleSet::FIELD},
+                           {"NOTE", StyleSet::NOTE},
+                           {"RESULT", StyleSet::RESULT},
+                           {"CONTACT", StyleSet::CONTACT},
+                           {"EXIT", StyleSet::EXIT}},
+                          StyleSetName);
+    out += '}';
+}
+
 std::string PageData() {
     std::string out = "{\"dialog\":{\"width\":";
     out += std::to_string(DIALOG_WIDTH);
@@ -146,6 +253,11 @@ std::string PageData() {
     AppendMember(out, "caption", DIALOG_CAPTION);
     AppendMember(out, "failureText", DIALOG_HANDLER_FAILED_TEXT);
     AppendMember(out, "baseUnitLetters", quorvel::dialog::kBaseUnitLetters);
+    // The fields a read video's rate and count go into, as --probe applies them.
+    out += ",\"probeFields\":{\"fps\":";
+    quorvel::AppendJsonString(out, KeyOf(IDC_FPS), kEscaping);
+    AppendMember(out, "frames", KeyOf(IDC_FRAMES));
+    out += '}';
     out += ",\"controls\":[";
     for (const ControlSpec& control : quorvel::dialog::kControls) {
         if (&control != quorvel::dialog::kControls) out += ',';
@@ -154,6 +266,10 @@ std::string PageData() {
     }
     out += "],\n";
     AppendFitSection(out);
+    out += ",\n";
+    AppendOrders(out);
+    out += ",\n";
+    AppendWordTables(out);
     out += "}\n";
     return out;
 }

@@ -4,19 +4,21 @@
 // style and script, by their hashes, and a worker that it starts itself.
 // The worker's script goes in gzipped, which the page undoes only once a
 // video is chosen, so that the first paint reads a third of its bytes.
-// The style and the script go in minified by the esbuild that npm ci
+// The style goes in minified and the script (web/page/main.js with the
+// modules it imports) bundled and minified by the esbuild that npm ci
 // installs at the repository's root, as the worker's script is.
 // Refuses a module that imports anything the page does not provide.
-//   node make-page.mjs --source DIR --module quorvel.wasm --data page-data.json --icon icon.png
+//   node make-page.mjs --source web/page --module quorvel.wasm --data page-data.json --icon icon.png
 //                      --worker media-worker.min.js --worker-notice notice.json --out quorvel.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
-// What quorvel.js gives the module to import: the field operations, and the
+import { bundleScript, loadEsbuild } from './bundle.mjs';
+
+// What the page's module glue (web/page/module.js) gives the module to import: the field operations, and the
 // WASI functions a module built with its assertions imports for their
 // message.
 const kPageImports = {
@@ -49,27 +51,30 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 const escapeHtml = (text) =>
   text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
-let esbuild;
-try {
-  esbuild = createRequire(import.meta.url)('esbuild');
-} catch (error) {
-  fail(`${error.message}: run 'npm ci' at the repository's root`);
-}
 // Minified only: no syntax is lowered, so the page runs what its source says.
-function minified(name, loader) {
-  try {
-    return esbuild.transformSync(read(name), { loader, minify: true, legalComments: 'none', logLevel: 'silent' }).code.trim();
-  } catch (error) {
-    fail(`${name}: ${error.message}`);
-  }
+let style;
+let script;
+try {
+  style = loadEsbuild()
+    .transformSync(read('quorvel.css'), {
+      loader: 'css',
+      minify: true,
+      legalComments: 'none',
+      logLevel: 'silent',
+    })
+    .code.trim();
+  script = bundleScript(join(options.source, 'main.js')).code.trim();
+} catch (error) {
+  fail(error.message);
 }
-const style = minified('quorvel.css', 'css');
-const script = minified('quorvel.js', 'js');
 const data = readFileSync(options.data, 'utf8').trim();
 // Inside a script element, "<!--" would let a later "<script" change where
 // the element ends.
-for (const [name, text, tags] of [['quorvel.css', style, ['</style']], ['quorvel.js', script, ['</script', '<!--']],
-  [options.data, data, ['</script', '<!--']]]) {
+for (const [name, text, tags] of [
+  ['quorvel.css', style, ['</style']],
+  ['main.js', script, ['</script', '<!--']],
+  [options.data, data, ['</script', '<!--']],
+]) {
   for (const tag of tags) if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
 // gzip's header holds no time stamp here, so the page is the same at every build.
@@ -86,7 +91,8 @@ try {
 const missing = WebAssembly.Module.imports(module)
   .filter(({ module: from, name, kind }) => kind !== 'function' || !(kPageImports[from] || []).includes(name))
   .map(({ module: from, name, kind }) => `${from}.${name} (${kind})`);
-if (missing.length > 0) fail(`${options.module} imports what the page does not provide: ${missing.join(', ')}`);
+if (missing.length > 0)
+  fail(`${options.module} imports what the page does not provide: ${missing.join(', ')}`);
 
 const { caption } = JSON.parse(data);
 

@@ -1,13 +1,15 @@
-// Writes the page's media worker as one minified script: web/media-worker.js
-// with what it uses of the media library, tree-shaken by esbuild, both as
+// Writes the page's media worker as one minified script: web/worker/main.js
+// with the modules it imports and what it uses of the media library, tree-shaken by esbuild, both as
 // package-lock.json pins them. The script starts with the library's name,
 // version, licence and where its source is, and --notice writes them as JSON
 // for the page to show.
-//   node bundle-media-worker.mjs --entry media-worker.js --out media-worker.min.js --notice notice.json
+//   node bundle-media-worker.mjs --entry web/worker/main.js --out media-worker.min.js --notice notice.json
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
+
+import { bundleScript } from './bundle.mjs';
 
 function fail(message) {
   console.error(`bundle-media-worker: ${message}`);
@@ -35,11 +37,9 @@ function packageOf(name) {
   throw new Error(`no package.json of ${name}`);
 }
 
-// Both from the node_modules that npm ci installs at the repository's root.
-let esbuild;
+// From the node_modules that npm ci installs at the repository's root.
 let library;
 try {
-  esbuild = require('esbuild');
   library = packageOf('mediabunny');
 } catch (error) {
   fail(`${error.message}: run 'npm ci' at the repository's root`);
@@ -51,20 +51,15 @@ const notice = {
   source: library.repository.url.replace(/^git\+/, '').replace(/\.git$/, ''),
 };
 
+let code;
 try {
-  await esbuild.build({
-    entryPoints: [options.entry],
-    outfile: options.out,
-    bundle: true,
-    minify: true,
-    format: 'iife',
-    platform: 'browser',
+  ({ code } = bundleScript(options.entry, {
     target: 'es2022',
-    legalComments: 'eof',  // the library's copyright and licence header, once
-    banner: { js: `/* ${notice.name} ${notice.version}, ${notice.license}; source: ${notice.source} */` },
-    logLevel: 'warning',
-  });
-} catch {
-  process.exit(1);  // esbuild said why
+    legalComments: 'eof', // the library's copyright and licence header, once
+    banner: `/* ${notice.name} ${notice.version}, ${notice.license}; source: ${notice.source} */`,
+  }));
+} catch (error) {
+  fail(error.message);
 }
+writeFileSync(options.out, code);
 writeFileSync(options.notice, `${JSON.stringify(notice)}\n`);

@@ -5,6 +5,7 @@
 // --container C --margin M` prints for the same figures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,22 @@
 #include "fit/SourceFacts.h"
 
 namespace quorvel::web {
+
+// The section's texts, staged by the page in this order, by these names
+// (the page data carries them).
+enum SectionText : std::size_t {
+    TARGET_TEXT,
+    CONTAINER_TEXT,
+    MARGIN_TEXT,
+    INPUT_TEXT,
+    OUTPUT_TEXT,
+    AUDIO_CODECS_TEXT,  // the audio streams' codec names of the video the input names
+                        // (web::ReadSourceFigures)
+    HEIGHT_TEXT,
+    SECTION_TEXTS
+};
+inline constexpr std::string_view kSectionTextNames[SECTION_TEXTS] = {
+    "target", "container", "margin", "input", "output", "audio_codecs", "height"};
 
 // The section's texts, as the page hands them to the module with the call.
 struct SectionTexts {
@@ -35,8 +52,9 @@ struct SectionTexts {
 // "picture" (its line, empty where the size is unknown), "heights" (the
 // source's height and the standard ones below it, fit::CandidateHeights;
 // none without a source's height), "scale" ({"width","height"} the passes
-// scale to, or null: as it is)} and, where there are no commands,
-// "commandsNote" saying why.
+// scale to, or null: as it is), "goal" (what an encode of the plan aims at,
+// fit::AttemptGoalOfPlan, as web::GoalJson writes it)} and, where there are
+// no commands, "commands_note" saying why.
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);
 
 }  // namespace quorvel::web

@@ -5,7 +5,9 @@
 // what they say.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace quorvel::web {
 
@@ -21,6 +23,23 @@ struct PacketTiming {
     // them to its ticks (Matroska's milliseconds).
     double roundingTicks = 0;
 };
+
+// The timing's figures by name, in the order the page writes them into
+// the module's list (the page data carries the names).
+struct PacketTimingFigure {
+    std::string_view name;
+    double PacketTiming::*figure;
+};
+inline constexpr PacketTimingFigure kPacketTimingFigures[] = {
+    {"frames", &PacketTiming::frames},
+    {"span_ticks", &PacketTiming::spanTicks},
+    {"ticks_per_second", &PacketTiming::ticksPerSecond},
+    {"shortest_ticks", &PacketTiming::shortestTicks},
+    {"rounding_ticks", &PacketTiming::roundingTicks},
+};
+
+// The timing of a list in that order; a figure missing is 0.
+PacketTiming ReadPacketTiming(std::span<const double> figures);
 
 struct SourceRate {
     bool ok = false;

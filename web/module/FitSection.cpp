@@ -1,4 +1,4 @@
-#include "web/FitSection.h"
+#include "web/module/FitSection.h"
 
 #include <optional>
 #include <vector>
@@ -13,8 +13,11 @@
 #include "fit/FitPlan.h"
 #include "fit/FitSettings.h"
 #include "fit/HeightCandidates.h"
+#include "fit/NextAttempt.h"
 #include "fit/SourceFacts.h"
 #include "fit/SourceSettings.h"
+
+#include "web/module/NextAttemptJson.h"
 
 namespace quorvel::web {
 
@@ -76,18 +79,18 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     // copied where its container holds it, as the page will write it.
     const bool madeHere = settings.profile->maker == fit::ProfileMaker::BROWSER;
     const bool commands = !madeHere && !section.input.empty() && !section.output.empty();
-    const fit::FitBlock block =
-        fit::MakeFitBlock(ReadFieldTexts(window),
-                          {.targetBytes = settings.targetBytes,
-                           .profile = settings.profile,
-                           .marginPercent = settings.marginPercent,
-                           .commands = commands,
-                           .input = commands ? section.input : std::string_view(),
-                           .output = commands ? section.output : std::string_view(),
-                           .source = section.source,
-                           .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
-                                             : fit::AudioMode::ENCODE,
-                           .height = height->lines});
+    const FieldTexts texts = ReadFieldTexts(window);
+    const fit::FitBlock block = fit::MakeFitBlock(
+        texts, {.targetBytes = settings.targetBytes,
+                .profile = settings.profile,
+                .marginPercent = settings.marginPercent,
+                .commands = commands,
+                .input = commands ? section.input : std::string_view(),
+                .output = commands ? section.output : std::string_view(),
+                .source = section.source,
+                .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
+                                  : fit::AudioMode::ENCODE,
+                .height = height->lines});
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     AppendJsonMember(out, "picture", block.picture, kEscaping);
@@ -103,6 +106,11 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                               ? "{\"width\":" + std::to_string(passes.scaleWidth) +
                                     ",\"height\":" + std::to_string(passes.scaleHeight) + "}"
                               : std::string("null"));
+    // The page encodes only a video it read, at the frame rate it read.
+    const double framesPerSecond = section.source != nullptr && section.source->averageFramesPerSecond
+                                       ? *section.source->averageFramesPerSecond
+                                       : 0.0;
+    AppendJsonValueMember(out, "goal", GoalJson(fit::AttemptGoalOfPlan(block.result, framesPerSecond)));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";
         if (madeHere)
@@ -113,7 +121,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
             note = "No commands: " + *inputRefusal + ".";
         else if (auto outputRefusal = fit::PassNameRefusal("output", section.output))
             note = "No commands: " + *outputRefusal + ".";
-        AppendJsonMember(out, "commandsNote", note, kEscaping);
+        AppendJsonMember(out, "commands_note", note, kEscaping);
     }
     out += '}';
     return out;

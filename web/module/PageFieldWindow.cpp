@@ -1,4 +1,4 @@
-#include "web/PageFieldWindow.h"
+#include "web/module/PageFieldWindow.h"
 
 #include <cstdint>
 
@@ -12,18 +12,21 @@ void EndAtNul(std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> CopyStagedTexts(std::span<const std::size_t> lengths) {
+std::vector<std::string> CopyStagedTexts(std::span<const double> lengths) {
     std::size_t total = 0;
-    for (const std::size_t length : lengths) {
+    for (const double length : lengths) {
         // Lengths no memory could hold trap, as running out of memory does.
-        if (length > SIZE_MAX - total) __builtin_trap();
-        total += length;
+        if (!(length >= 0 && length <= static_cast<double>(SIZE_MAX - total)) ||
+            static_cast<double>(static_cast<std::size_t>(length)) != length)
+            __builtin_trap();
+        total += static_cast<std::size_t>(length);
     }
     std::string staged(total, '\0');
     QuorvelStagedTextCopy(staged.data());
     std::vector<std::string> texts;
     std::size_t start = 0;
-    for (const std::size_t length : lengths) {
+    for (const double figure : lengths) {
+        const auto length = static_cast<std::size_t>(figure);
         texts.push_back(staged.substr(start, length));
         EndAtNul(texts.back());
         start += length;

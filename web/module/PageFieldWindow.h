@@ -31,7 +31,9 @@ namespace quorvel::web {
 
 // The texts the page staged last, one after the other, of those lengths in
 // bytes; each ends at its first NUL, as an edit control's text does.
-std::vector<std::string> CopyStagedTexts(std::span<const std::size_t> lengths);
+// The lengths are figures of the page's list (a length that is no whole
+// count of bytes traps, as running out of memory does).
+std::vector<std::string> CopyStagedTexts(std::span<const double> lengths);
 
 class CPageFieldWindow : public CFieldWindow {
 public:

@@ -1,0 +1,82 @@
+// @ts-check
+// The browser rows of the profile table this browser encodes, offered as
+// "Made here as", and the plan of the file made in the row chosen.
+import { afterChange } from './changes.js';
+import { create, show } from './dom.js';
+import { encoding } from './encode.js';
+import { fit, section, sectionBlock } from './fit-section.js';
+import { askWorker } from './media-worker.js';
+import { words } from './page-data.js';
+import { canWriteFiles } from './save-file.js';
+import { sourceNamed } from './video-source.js';
+import { MessageKind } from '../shared/protocol.js';
+
+// The page holds a file it offers in memory, and a browser gives a page
+// no more than this; a larger target is written straight into a file the
+// user chooses, where the browser lets a page write one (the File System
+// Access API).
+export const kLargestMadeBytes = 2 ** 30;
+
+let encodable = null; // the keys of the browser rows this browser encodes, once it answered
+let asked = false;
+/** The section's block in the row chosen, as it stands (null: none that can be made). */
+export const made = { block: null };
+
+export async function askEncodable() {
+  if (asked) return;
+  asked = true;
+  const answer = await askWorker(MessageKind.ENCODERS, { rows: fit.madeHere });
+  encodable = answer.encodable || [];
+  offerMadeHere();
+  afterChange();
+}
+
+// The rows this browser encodes, in the table's order, its first the
+// page's default; of the rows with the same container and video codec
+// only the first (MP4 with AAC where the browser encodes AAC, else Opus).
+function offerMadeHere() {
+  const offered = [];
+  for (const row of fit.madeHere) {
+    if (!encodable.includes(row.key)) continue;
+    if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder))
+      continue;
+    offered.push(row);
+  }
+  section.madeAs.replaceChildren(
+    ...offered.map((row) => create('option', { value: row.key, textContent: `${row.muxer} (${row.label})` })),
+  );
+  section.madeAs.hidden = section.madeAsLabel.hidden = offered.length === 0;
+}
+
+// The plan of the file made here: the section's figures in the browser
+// row chosen, which has overheads and encoders of its own.
+export function updateMadePlan() {
+  const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
+  const result = key ? sectionBlock(key, '', '') : null;
+  made.block = result && result.ok ? result : null;
+  show(section.madeRate, made.block ? `Here: ${made.block.fit.rate}` : '');
+  section.madeRate.hidden = !made.block;
+  updateMakeButton();
+}
+
+// Why the file cannot be made here; '' where the plan shows why, null where it can.
+export function whyNotMake() {
+  if (sourceNamed() === null) return 'Choose a video to make the file here, in this browser.';
+  if (encodable === null) return "Asking this browser's encoders…";
+  if (section.madeAs.options.length === 0)
+    return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
+  if (made.block === null || made.block.fit.status !== words.status.FITS) return '';
+  if (made.block.fit.target_bytes > kLargestMadeBytes && !canWriteFiles()) {
+    return (
+      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
+      'or quorvel-cli --encode, makes it.'
+    );
+  }
+  return null;
+}
+export function updateMakeButton() {
+  const why = whyNotMake();
+  section.make.disabled = encoding.running || why !== null;
+  show(section.makeNote, why || '');
+  section.makeNote.hidden = !why;
+}

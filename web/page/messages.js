@@ -1,0 +1,101 @@
+// @ts-check
+// What the page says of a video it read and of the attempts of its encode,
+// as text: no DOM, so that node --test reads it.
+
+import { CannotReason } from '../shared/protocol.js';
+
+export const wholeText = (n) => n.toLocaleString('en-US');
+
+/**
+ * Why a video could not be read.
+ * @param {string} name the file's
+ * @param {import('../shared/protocol.js').CannotRead} cannot
+ */
+export function cannotReadText(name, { what, name: codec, reads, detail }) {
+  switch (what) {
+    case CannotReason.CONTAINER: {
+      const list = (last) => `${reads.slice(0, -1).join(', ')} ${last} ${reads.at(-1)}`;
+      return codec
+        ? `This page cannot read "${name}": it reads ${list('and')} files, not ${codec}. quorvel-cli --encode can. Nothing changed.`
+        : `This page cannot read "${name}": it is no ${list('or')} file. quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
+    }
+    case CannotReason.NO_VIDEO:
+      return `"${name}" holds no video. Nothing changed.`;
+    case CannotReason.VIDEO:
+    case CannotReason.SOUND:
+      return `This browser cannot decode the ${what} of "${name}" (${codec}). quorvel-cli --encode can. Nothing changed.`;
+    default:
+      return `This page cannot read "${name}" (${detail}). quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
+  }
+}
+
+// The list of what a video holds, under its name.
+export function sourceLines({ video, audio }, rate) {
+  return [
+    `Picture: ${video.width} × ${video.height}, ${video.codec}${video.rotation ? `, shown turned ${video.rotation}°` : ''}`,
+    `Frames: ${rate.frames} at ${rate.fps} fps, ${rate.variable ? 'a variable' : 'a constant'} rate`,
+    `Length: ${video.seconds.toFixed(3)} s`,
+    ...(audio.length === 0
+      ? ['Sound: none']
+      : audio.map(
+          (track, i) =>
+            `Sound ${i + 1}: ${track.codec}, ${track.sample_rate} Hz, ${track.channels} ${track.channels === 1 ? 'channel' : 'channels'}` +
+            `${track.bit_rate === null ? '' : `, ${track.bit_rate} bit/s`}, ${track.bytes} bytes`,
+        )),
+  ];
+}
+
+// The progress line of an attempt: its share done and, once it moved, the
+// seconds left at the pace so far.
+export function progressText(attempt, share, elapsedSeconds) {
+  const left = share > 0 ? Math.max(0, (elapsedSeconds * (1 - share)) / share) : null;
+  return `Attempt ${attempt}: ${Math.floor(share * 100)} %${left === null ? '' : `, about ${Math.ceil(left)} s left`}`;
+}
+
+export const shareText = (bytes, targetBytes) =>
+  `${wholeText(bytes)} bytes, ${((bytes / targetBytes) * 100).toFixed(2)} % of the target`;
+
+// The attempts so far, one line each ({ video_bps, bytes } as the rule takes them).
+export const attemptLines = (attempts, targetBytes) =>
+  attempts.map(
+    (attempt, i) =>
+      `Attempt ${i + 1}: video at ${wholeText(attempt.video_bps)} bit/s, ${wholeText(attempt.bytes)} bytes, ` +
+      `${attempt.bytes > targetBytes ? 'over' : 'at most'} the target`,
+  );
+
+// Where the rule gave up: why, and each attempt's figures.
+export function noneFitsText(targetBytes, reason, attempts, left) {
+  return (
+    `No attempt fits in ${wholeText(targetBytes)} bytes (${reason.replaceAll('_', ' ')}): ` +
+    attempts
+      .map(
+        (attempt, i) =>
+          `attempt ${i + 1} at ${wholeText(attempt.video_bps)} bit/s made ${wholeText(attempt.bytes)} bytes`,
+      )
+      .join('; ') +
+    `${left ? `; ${left}` : ''}.`
+  );
+}
+
+// What a streamed encode left in the file chosen.
+export function leftInFileText(name, written, attempts) {
+  if (written === null) return `nothing was written into "${name}"`;
+  return `"${name}" keeps attempt ${attempts.indexOf(written) + 1}, ${wholeText(written.bytes)} bytes, which fits`;
+}
+
+// The file made: its container, codecs and picture, its share of the target, its rate and attempts.
+export function madeText({ name, muxer, codecs, size, figures, videoBitRate, attempts, seconds, intoFile }) {
+  const picture = size ? `, ${size.width}x${size.height}` : '';
+  return (
+    `Made ${name} in ${muxer} (${codecs}${picture}): ${figures}, video at ${wholeText(videoBitRate)} bit/s, ` +
+    `${attempts} ${attempts === 1 ? 'attempt' : 'attempts'}, ${seconds.toFixed(1)} s` +
+    `${intoFile ? `; written into the file chosen, "${name}"` : ''}.`
+  );
+}
+
+// The output's name with the extension of the container made here.
+export function madeName(output, extension) {
+  const base = output.split('/').pop() || 'output';
+  const dot = base.lastIndexOf('.');
+  return `${dot > 0 ? base.slice(0, dot) : base}.${extension}`;
+}

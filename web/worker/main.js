@@ -1,0 +1,17 @@
+// @ts-check
+// The page's media worker: what runs on a chosen video, off the page's own
+// thread, with the media library (mediabunny). The build bundles both into
+// one script that the page keeps gzipped and starts only when a video is
+// chosen. It reads the file in pieces, never whole, and sends nothing
+// anywhere. Its messages are web/shared/protocol.js's.
+import { MessageKind } from '../shared/protocol.js';
+import { serve } from '../shared/requests.js';
+import { encodableProfiles, encodeAttempt, measureVideoBytes } from './encode-attempt.js';
+import { readSource } from './read-source.js';
+
+serve({
+  [MessageKind.READ]: readSource,
+  [MessageKind.ENCODERS]: encodableProfiles,
+  [MessageKind.ENCODE]: encodeAttempt,
+  [MessageKind.MEASURE]: measureVideoBytes,
+});
