@@ -139,7 +139,13 @@ VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video) {
     const PacketSum* packets = PacketsOf(answer, video);
     const std::optional<double> stamped = packets ? PacketSpan(*packets) : std::nullopt;
     span.seconds = header ? header : stamped;
-    if (!header || !stamped || !SpansDisagree(*header, *stamped, video)) return span;
+    // A video that starts past the file's end has no span of the header's
+    // to hold the packets to.
+    if (!header || !stamped || !(*header > 0.0)) {
+        if (stamped) span.seconds = stamped;
+        return span;
+    }
+    if (!SpansDisagree(*header, *stamped, video)) return span;
     if (*stamped < *header && !ReadSeconds(FieldOf(video, "duration"))) {
         // The file's duration holds its longest stream: the video may end
         // before the sound does, and only a file whose every stream ends
