@@ -25,6 +25,14 @@ inline std::string ProgressAnswer(double clipSeconds) {
            std::to_string(microseconds) + "\\nspeed=2.5x\\nprogress=end\\n'";
 }
 
+// What a fake ffprobe answers when an attempt's file is read back: one video
+// stream whose packets hold the bytes of the shell expression given.
+inline std::string ReadBackAnswer(const std::string& videoBytes) {
+    return "printf 'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
+           "packets.packet.0.stream_index=0\\npackets.packet.0.size=\"%s\"\\n' \"$(( " +
+           videoBytes + " ))\"";
+}
+
 class FakeFfmpeg {
 public:
     // ffmpeg: the test's script after the reading of the arguments, with
