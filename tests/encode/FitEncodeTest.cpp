@@ -566,12 +566,13 @@ TEST_F(FitEncodeTest, WhatAKilledRunLeftIsSweptAndSaid) {
 
 TEST_F(FitEncodeTest, AnOutputNearPathMaxIsWritten) {
     // The hidden name is made in OUTPUT's folder by its descriptor, so that it
-    // needs no path longer than OUTPUT's.
+    // needs no path longer than OUTPUT's: here a short name in a deep folder,
+    // OUTPUT's path one byte short of PATH_MAX.
+    const std::size_t folderLength = PATH_MAX - 30;
     std::string folder = m_outputs.Path();
-    const std::string component(200, 'f');
-    while (folder.size() + component.size() + 1 < PATH_MAX - 120) {
-        folder += "/" + component;
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    while (folder.size() < folderLength) {
+        folder += "/" + std::string(std::min<std::size_t>(200, folderLength - folder.size() - 1), 'f');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder.size();
     }
     m_request.output = folder + "/" + std::string(PATH_MAX - 2 - folder.size() - 4, 'o') + ".mp4";
     ASSERT_EQ(m_request.output.size(), static_cast<std::size_t>(PATH_MAX - 1));
