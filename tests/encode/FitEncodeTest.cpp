@@ -54,6 +54,11 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The video stream's bytes are the file's less the plan's container bytes.
+std::string MeasuringFfprobe(const std::string& overhead) {
+    return ReadBackAnswer("$(stat -L -c %s \"$file\") - " + overhead);
+}
+
 class FitEncodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +88,12 @@ protected:
     std::string Output() const { return m_outputs.Path() + "/small clip.mp4"; }
     std::string Overhead() const { return quorvel::IntegerText(m_request.plan.overheadBytes); }
     std::int64_t PlannedRate() const { return m_request.plan.videoBitsPerSecond; }
+    // Pass 2 writes 97 % of the target, which fits at once.
+    FakeFfmpeg FittingFake() const {
+        return FakeFfmpeg(
+            "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+            MeasuringFfprobe(Overhead()));
+    }
 
     FitEncodeOutcome Run(const FakeFfmpeg& fake, const std::string& path = {}) {
         setenv("PATH", path.empty() ? fake.Path().c_str() : path.c_str(), 1);
@@ -104,11 +115,6 @@ protected:
     FitEncodeRequest m_request;
     FitEncodeObserver m_observer;
 };
-
-// The video stream's bytes are the file's less the plan's container bytes.
-std::string MeasuringFfprobe(const std::string& overhead) {
-    return ReadBackAnswer("$(stat -L -c %s \"$file\") - " + overhead);
-}
 
 TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
     // The fake notes where it writes: the pass log's folder and its mode, and pass 2's file.
@@ -417,9 +423,7 @@ TEST_F(FitEncodeTest, InterruptedItStopsFfmpegAndLeavesNothing) {
 }
 
 TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        MeasuringFfprobe(Overhead()));
+    const FakeFfmpeg fake = FittingFake();
     std::ofstream(Output()) << "theirs";
     FitEncodeOutcome outcome = Run(fake);
     EXPECT_EQ(outcome.status, EncodeStatus::REFUSED);
@@ -479,9 +483,7 @@ TEST_F(FitEncodeTest, AFileThatTookTheNameMeanwhileIsLeftAsItIs) {
 }
 
 TEST_F(FitEncodeTest, OverwritingKeepsTheModeAndOwnerOfTheFileReplaced) {
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        MeasuringFfprobe(Overhead()));
+    const FakeFfmpeg fake = FittingFake();
     m_request.overwrite = true;
     // Only root may give a file to another; elsewhere the owner is ours anyway.
     const bool root = geteuid() == 0;
@@ -548,9 +550,7 @@ TEST_F(FitEncodeTest, WhatAKilledRunLeftIsSweptAndSaid) {
     const std::set<std::string> kept = {".live.mp4.quorvel-" + alive + "-abcdEFGH", ".notes.quorvel-x",
                                         "quorvel-" + dead + "-abcdEFGH"};
     for (const std::string& name : kept) std::ofstream(m_outputs.Path() + "/" + name) << "other";
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        MeasuringFfprobe(Overhead()));
+    const FakeFfmpeg fake = FittingFake();
     std::vector<std::string> said;
     m_observer.onSwept = [&](const quorvel::encode::SweptEntry& entry) {
         EXPECT_EQ(entry.ownerPid, child);
@@ -576,9 +576,7 @@ TEST_F(FitEncodeTest, AnOutputNearPathMaxIsWritten) {
     }
     m_request.output = folder + "/" + std::string(PATH_MAX - 2 - folder.size() - 4, 'o') + ".mp4";
     ASSERT_EQ(m_request.output.size(), static_cast<std::size_t>(PATH_MAX - 1));
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        MeasuringFfprobe(Overhead()));
+    const FakeFfmpeg fake = FittingFake();
     const FitEncodeOutcome outcome = Run(fake);
     ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
     struct stat status {};
