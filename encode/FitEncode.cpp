@@ -56,7 +56,8 @@ struct EncodePlaces {
 
 // Which file a failing pass is about, by what ffmpeg's error lines name:
 // OUTPUT where its file could not be written, TMPDIR where the pass log
-// could not, else INPUT. "wrote" is whether any line says a write failed.
+// could not (x264 says "stats file"), else INPUT; writing: whether a write
+// failed, which fails the attempt whatever ffmpeg's exit status.
 struct Fault {
     std::string file;
     bool writing = false;
@@ -129,9 +130,14 @@ AttemptRun RunAttempt(const EncodePlaces& places, AttemptFiles& files, int attem
         run.interruptedBy = signal;
         return run;
     }
-    if (!back.whole)
-        return failed(Named(request.output) + ": the file of attempt " + IntegerText(attempt) +
-                      " does not read back whole (" + back.problem + ")");
+    if (!back.whole) {
+        failed(Named(request.output) + ": the file of attempt " + IntegerText(attempt) +
+               " does not read back whole (" + back.problem + ")");
+        // What ffmpeg marked as errors while it wrote the file may say why.
+        run.failure->ffmpegMessages = ReadFfmpegLog(places.log, made.handle, made.path).errors;
+        run.failure->ffmpegErrors = !run.failure->ffmpegMessages.empty();
+        return run;
+    }
     struct stat written {};
     if (fstat(made.descriptor, &written) != 0)
         return failed("cannot read back " + Named(made.path) + ": " + std::strerror(errno));
