@@ -18,7 +18,8 @@ constexpr std::size_t kMessageLimit = 65536;
 
 }  // namespace
 
-AttemptReadBack ReadBackAttempt(const std::string& file, const TerminationSignals& termination) {
+AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrames,
+                                const TerminationSignals& termination) {
     AttemptReadBack back;
     FlatAnswerReader reader;
     ChildOptions options;
@@ -56,6 +57,11 @@ AttemptReadBack ReadBackAttempt(const std::string& file, const TerminationSignal
     const auto packets = index ? answer.packets.find(*index) : answer.packets.end();
     if (packets == answer.packets.end() || packets->second.bytes <= 0) {
         back.problem = "ffprobe found no video in it";
+        return back;
+    }
+    if (packets->second.packets < leastFrames) {
+        back.problem = "it holds " + IntegerText(packets->second.packets) + " video frames of the clip's " +
+                       IntegerText(leastFrames) + " or more";
         return back;
     }
     back.whole = true;

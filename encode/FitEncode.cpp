@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -125,7 +126,12 @@ AttemptRun RunAttempt(const EncodePlaces& places, AttemptFiles& files, int attem
                           FixedDecimalText(*ran.reachedSeconds, 1) + " s of its " +
                           FixedDecimalText(plan.seconds, 1) + " s; the file is truncated or damaged");
     }
-    const AttemptReadBack back = ReadBackAttempt(made.handle, termination);
+    // As many frames as a whole read of the source gives (see kShortestShareRead).
+    const double frames = plan.seconds * request.framesPerSecond;
+    const auto leastFrames =
+        static_cast<std::int64_t>(std::floor(frames * kShortestShareRead - 0.5 * request.framesPerSecond));
+    const AttemptReadBack back =
+        ReadBackAttempt(made.handle, std::max<std::int64_t>(leastFrames, 1), termination);
     if (const int signal = termination.Caught(); signal != 0) {
         run.interruptedBy = signal;
         return run;

@@ -26,11 +26,15 @@ inline std::string ProgressAnswer(double clipSeconds) {
 }
 
 // What a fake ffprobe answers when an attempt's file is read back: one video
-// stream whose packets hold the bytes of the shell expression given.
+// stream of 100 packets (the clip's frames), the first holding the bytes of
+// the shell expression given.
 inline std::string ReadBackAnswer(const std::string& videoBytes) {
-    return "printf 'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
-           "packets.packet.0.stream_index=0\\npackets.packet.0.size=\"%s\"\\n' \"$(( " +
-           videoBytes + " ))\"";
+    return "n=$(( " + videoBytes +
+           " )); printf 'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n'; i=0\n"
+           "while [ $i -lt 100 ]; do [ $i = 0 ] && s=$n || s=0\n"
+           "printf 'packets.packet.%d.stream_index=0\\npackets.packet.%d.size=\"%d\"\\n' $i $i $s; i=$((i + "
+           "1))\n"
+           "done";
 }
 
 class FakeFfmpeg {
