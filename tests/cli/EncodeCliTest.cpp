@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "encode/ChildProcess.h"
@@ -342,6 +343,23 @@ TEST_F(QuorvelCliEncodeRun, TheExitStatusFollowsTheFileWhateverBecomesOfTheRepor
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}).size(), written ? 98000u : 0u);
     }
     ExpectLeft({"source.mkv"});
+}
+
+TEST_F(QuorvelCliEncodeRun, SaysWhatItSweptThatAKilledRunLeft) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string stale = m_folder.Path() + "/.out.mp4.quorvel-" + std::to_string(child) + "-abcdEFGH";
+    std::ofstream(stale) << "half";
+    const FakeFfmpeg fake(kWrites98000, kFfprobe);
+    // Even with --quiet: a file went that the user may have seen.
+    const ChildResult result = Encode(fake, {"--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("quorvel-cli: removed " + stale + ", left by an earlier run (pid " +
+                                       std::to_string(child) + ") that was stopped\n"))
+        << result.err;
+    ExpectLeft({"out.mp4", "source.mkv"});
 }
 
 }  // namespace
