@@ -117,52 +117,45 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             values.emplace_back(args[i]);
         }
 
+        if (option->asksForFit) fit.requested = true;
         switch (option->action) {
             case OptionAction::FIELD_EDIT:
                 result.edits.push_back({*option->fieldId, std::move(values[0])});
                 break;
             case OptionAction::PROBE:
-                fit.requested = true;
                 result.edits.push_back({0, std::move(values[0]), true});
                 break;
             case OptionAction::TARGET:
-                fit.requested = true;
                 if (auto refusal = ReadFitSetting(option->name, {.target = values[0]}, fit))
                     return UsageError(std::move(*refusal));
                 break;
             case OptionAction::CONTAINER:
-                fit.requested = true;
                 if (auto refusal = ReadFitSetting(option->name, {.container = values[0]}, fit))
                     return UsageError(std::move(*refusal));
                 break;
             case OptionAction::MARGIN:
-                fit.requested = true;
                 if (auto refusal = ReadFitSetting(option->name, {.margin = values[0]}, fit))
                     return UsageError(std::move(*refusal));
                 break;
             case OptionAction::FFMPEG:
-                fit.requested = true;
                 fit.commands = true;
                 fit.commandsPrinted = true;
                 if (auto refusal = ReadPassNames(option->name, values, fit))
                     return UsageError(std::move(*refusal));
                 break;
             case OptionAction::AUDIO: {
-                fit.requested = true;
                 const std::optional<fit::AudioMode> mode = fit::ParseAudioMode(values[0]);
                 if (!mode) return UsageError(WordRefusal(*option, values[0]));
                 fit.audio = *mode;
                 break;
             }
             case OptionAction::AUDIO_STREAMS: {
-                fit.requested = true;
                 const std::optional<fit::AudioStreamChoice> choice = fit::ParseAudioStreamChoice(values[0]);
                 if (!choice) return UsageError(WordRefusal(*option, values[0]));
                 fit.audioStreams = *choice;
                 break;
             }
             case OptionAction::HEIGHT: {
-                fit.requested = true;
                 const std::optional<fit::HeightChoice> height = fit::ParseHeight(values[0]);
                 if (!height) return UsageError(fit::HeightRefusal("--height", values[0], "'", true));
                 fit.heightAutomatic = height->automatic;
@@ -170,7 +163,6 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 break;
             }
             case OptionAction::ENCODE:
-                fit.requested = true;
                 fit.commands = true;
                 fit.encode = true;
                 if (auto refusal = ReadPassNames(option->name, values, fit))

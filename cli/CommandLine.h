@@ -34,7 +34,7 @@ struct FitOptions {
     std::string output;
     fit::AudioMode audio = fit::AudioMode::ENCODE;
     fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
-    std::int64_t height = 0;  // --height's lines; 0: as the source is
+    std::int64_t height = 0;       // --height's lines; 0: as the source is
     bool heightAutomatic = false;  // --height auto: the height measured best for the planned rate
     bool commandsPrinted = false;  // --ffmpeg itself
     bool encode = false;           // --encode: and run the passes

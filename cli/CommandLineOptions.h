@@ -37,6 +37,7 @@ enum class OptionGroup { FIELD, FIT, OTHER };
 struct CommandLineOption {
     OptionAction action;
     OptionGroup group;
+    bool asksForFit = false;                    // given, the fit block follows the fields
     std::string name;                           // "--target"; what follows '=' is its first value
     std::optional<std::string> shortName = {};  // "-h": the same option, never with '='
     std::vector<std::string> valueNames = {};   // none, {"TEXT"}, or {"INPUT", "OUTPUT"}: one argument each

@@ -1,10 +1,12 @@
 // Runs the encode of a fit: the two ffmpeg passes of the plan, each read for
-// its progress; the file checked against the target and encoded again at the
-// rate fit/NextAttempt picks until one fits; the file that fits renamed to
-// the output. Nothing is left behind but that file: the pass logs and
-// ffmpeg's messages live in a private temporary folder, and each attempt's
-// file is a temporary one of our own in the output's folder, all removed
-// whatever happens. Any Linux host may run it; it prints nothing.
+// its progress; the file read back whole, checked against the target and
+// encoded again at the rate fit/NextAttempt picks until one fits; the
+// largest file that fits renamed to the output, whatever a later attempt
+// does. Nothing is left behind but that file: the pass logs and ffmpeg's
+// messages live in a private temporary folder, and each attempt's file is a
+// temporary one of our own in the output's folder (encode/AttemptFiles.h),
+// all removed whatever happens; what a killed run left is swept first. Any
+// Linux host may run it; it prints nothing.
 #pragma once
 
 #include <array>
@@ -20,14 +22,13 @@
 #include "fit/FitPlan.h"
 #include "fit/NextAttempt.h"
 
+#include "encode/OutputPlace.h"
+#include "encode/StaleFiles.h"
+
 namespace quorvel::encode {
 
 class TerminationSignals;
 
-// Measuring an attempt's video stream reads the whole file, at disk speed.
-inline constexpr std::chrono::milliseconds kMeasureTimeLimit{120000};
-// The last lines of ffmpeg's messages that a failure shows.
-inline constexpr std::size_t kFailureLogLines = 8;
 // A pass that ends this far short of the clip's length (and half a second)
 // read a truncated or damaged source: ffmpeg stops at the damage, exit 0.
 inline constexpr double kShortestShareRead = 0.95;
@@ -36,7 +37,7 @@ struct FitEncodeRequest {
     fit::FitResult plan;  // FITS; its rates are the first attempt's
     const fit::ContainerProfile* profile = nullptr;
     fit::PassSettings passSettings;  // the fit block's
-    double framesPerSecond = 0;  // as encoded
+    double framesPerSecond = 0;      // as encoded
     // The source's own video rate where the plan is capped at it; none: no cap.
     std::optional<std::int64_t> sourceVideoBitsPerSecond;
     std::string input;
@@ -62,9 +63,9 @@ struct FitEncodeObserver {
     std::function<void(const EncodeProgress&)> onProgress;
     // After each attempt, with the decision taken on it.
     std::function<void(int attempt, const EncodeAttempt&, const fit::AttemptDecision&)> onAttempt;
+    // Before the first pass, for each file or folder a killed run of ours left.
+    std::function<void(const SweptEntry&)> onSwept;
 };
-
-enum class OutputRefusal { NONE, EXISTS, SAME_FILE, FOLDER };
 
 enum class EncodeStatus {
     WRITTEN,
@@ -79,23 +80,24 @@ struct FitEncodeOutcome {
     OutputRefusal refusal = OutputRefusal::NONE;
     std::vector<EncodeAttempt> attempts;
     fit::AttemptReason lastReason = fit::AttemptReason::NO_ATTEMPTS;
-    int keptAttempt = -1;                     // WRITTEN: its index in attempts
-    std::int64_t bytes = 0;                   // WRITTEN: the output's
-    double sharePercent = 0;                  // WRITTEN: of the target
-    double seconds = 0;                       // the whole encode's, wall time
-    std::string error;                        // FAILED: one line, naming the file it is about
-    std::vector<std::string> ffmpegMessages;  // FAILED by ffmpeg's exit: its last lines, printable
-    int interruptedBy = 0;                    // INTERRUPTED: the signal
+    int keptAttempt = -1;     // WRITTEN: its index in attempts
+    std::int64_t bytes = 0;   // WRITTEN: the output's
+    double sharePercent = 0;  // WRITTEN: of the target
+    double seconds = 0;       // the whole encode's, wall time
+    // FAILED: one line, naming the file or folder at fault; WRITTEN: empty,
+    // or why a later attempt than the one kept could not be made.
+    std::string error;
+    // With error, where ffmpeg's messages tell: its error lines where it marked
+    // any (ffmpegErrors), else its last lines; printable.
+    std::vector<std::string> ffmpegMessages;
+    bool ffmpegErrors = false;
+    int interruptedBy = 0;  // INTERRUPTED: the signal
 };
-
-// Why the output may not be written: INPUT and OUTPUT one file (by device and
-// inode, whatever the names), OUTPUT a folder, or OUTPUT present without
-// overwrite (a dangling link counts: it is an entry we would replace).
-OutputRefusal RefuseOutput(const std::string& input, const std::string& output, bool overwrite);
 
 // The two passes' arguments, without the program's name, as RunFitEncode
 // runs them: the plan's words at this video rate, with ffmpeg's progress on
-// the standard output, and pass 2 writing over the empty file made for it.
+// the standard output, each message line marked with its level, and pass 2
+// writing over the empty file made for it.
 // None where the plan does not fit.
 std::optional<std::array<std::vector<std::string>, 2>> EncodePassArguments(const FitEncodeRequest& request,
                                                                            std::int64_t videoBitsPerSecond,

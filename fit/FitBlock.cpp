@@ -134,6 +134,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     }
 
     FitBlock block{};
+    block.figures = figures;
     block.profile = &profile;
     block.targetGiven = figures.targetGiven;
     block.result = PlanFit(figures, profile, request.marginPercent, fitSource);

@@ -36,6 +36,9 @@ struct FitRequest {
 };
 
 struct FitBlock {
+    // The figures the plan was made of, as read from the texts: a host that
+    // runs or measures the plan takes them from here, not from the texts again.
+    FitFigures figures;
     FitResult result;
     std::optional<ContainerPlan> containerPlan;  // the dialog's own figures in the container
     const ContainerProfile* profile;

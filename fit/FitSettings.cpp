@@ -48,7 +48,7 @@ std::string RefusalMessage(const FitSettingRefusal& refusal, std::string_view la
     std::string message = std::string(label) + ": ";
     switch (refusal.reason) {
         case FitSettingReason::TARGET_NOT_A_SIZE:
-            return message + quoted + " " + std::string(kTargetRefusal);
+            return message + quoted + " " + std::string(TargetRefusal(refusal.text));
         case FitSettingReason::TARGET_TOO_LARGE:
             return message + quoted + " " + std::string(kTargetTooLargeRefusal);
         case FitSettingReason::UNKNOWN_PROFILE:

@@ -50,7 +50,13 @@ std::optional<double> ParseTargetSize(std::string_view text) {
 
 std::string_view TargetRefusal(std::string_view text) {
     const std::optional<double> bytes = ReadSize(text);
-    return bytes && *bytes > kLargestTargetBytes ? kTargetTooLargeRefusal : kTargetRefusal;
+    if (bytes && *bytes > kLargestTargetBytes) return kTargetTooLargeRefusal;
+    const RealPrefix number = ParseRealPrefix(text);
+    const std::string_view unit = TrimWhiteSpace(text.substr(number.consumed));
+    if (number.consumed > 0 && number.value > 0)
+        for (const std::string_view larger : {"TB", "TiB", "PB", "PiB", "EB", "EiB"})
+            if (unit == larger) return kTargetUnitTooLargeRefusal;
+    return kTargetRefusal;
 }
 
 }  // namespace quorvel::fit

@@ -26,6 +26,9 @@ inline constexpr std::string_view kTargetRefusal =
 static_assert(kTargetRefusal.ends_with(kTargetUnits));
 inline constexpr std::string_view kTargetTooLargeRefusal =
     "is above the largest target, 9007199254740992 bytes (8 PiB)";
+// A number in a unit above those taken ("1TB"): too large a unit, not "not a size".
+inline constexpr std::string_view kTargetUnitTooLargeRefusal =
+    "is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)";
 
 // The refusal that fits a text ParseTargetSize refused.
 std::string_view TargetRefusal(std::string_view text);

@@ -78,6 +78,26 @@ std::string Summary(const CommandLine& line) {
     return text;
 }
 
+// The table says which options ask for the fit block, and the reading follows it.
+TEST(CommandLineOptions, TheFitsOptionsAskForItAndNoOthers) {
+    const std::set<OptionAction> asking = {
+        OptionAction::PROBE,  OptionAction::TARGET,        OptionAction::CONTAINER,
+        OptionAction::MARGIN, OptionAction::FFMPEG,        OptionAction::AUDIO,
+        OptionAction::HEIGHT, OptionAction::AUDIO_STREAMS, OptionAction::ENCODE,
+    };
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        SCOPED_TRACE(option.name);
+        EXPECT_EQ(option.asksForFit, asking.contains(option.action));
+        std::vector<std::string> args = {option.name};
+        for (const std::string& value : AcceptedValues(option.action)) args.push_back(value);
+        // --overwrite and --quiet go with --encode, which asks by itself.
+        if (option.action == OptionAction::OVERWRITE || option.action == OptionAction::QUIET) continue;
+        const CommandLine line = Parse(args);
+        if (line.action != Action::RUN) continue;  // --help, --version
+        EXPECT_EQ(line.fit.requested, option.asksForFit);
+    }
+}
+
 TEST(CommandLineOptions, EachOptionTakesItsValuesAfterEqualsOrAsTheNextArguments) {
     for (const CommandLineOption& option : CommandLineOptions()) {
         SCOPED_TRACE(option.name);

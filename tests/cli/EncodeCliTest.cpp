@@ -8,6 +8,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "encode/ChildProcess.h"
 
@@ -23,6 +27,7 @@ using quorvel::encode::EncodeProgress;
 using quorvel::encode::RunChild;
 using quorvel::test_support::FakeFfmpeg;
 using quorvel::test_support::ProgressAnswer;
+using quorvel::test_support::ReadBackAnswer;
 using quorvel::test_support::ScratchFolder;
 
 namespace {
@@ -162,6 +167,7 @@ protected:
         return RunChild("/usr/bin/env", args);
     }
     std::string Output() const { return m_folder.Path() + "/out.mp4"; }
+    std::string Locked() const { return m_folder.Path() + "/locked"; }
     void ExpectLeft(const std::set<std::string>& names) const {
         EXPECT_EQ(m_folder.Names(), names);
         EXPECT_EQ(m_temporary.Names(), std::set<std::string>{});
@@ -219,8 +225,23 @@ TEST_F(QuorvelCliEncodeRun, RefusesAnExistingOutputOrTheInputBeforeItProbes) {
          Output() + " exists; give --overwrite to replace it"},
         {{"--target", "100000B", "--container", "mkv", "--encode", m_source, m_source, "--overwrite"},
          m_source + " and " + m_source + " are the same file; give another OUTPUT"},
+        // A device is never replaced, and the message does not offer to.
+        {{"--target", "100000B", "--container", "mkv", "--encode", m_source, "/dev/null", "--overwrite"},
+         "/dev/null is not a regular file (a device, FIFO or socket) and is never replaced; give another "
+         "OUTPUT"},
+        {{"--target", "100000B", "--encode", m_source, m_folder.Path() + "/none/out.mp4"},
+         m_folder.Path() + "/none: no such folder for " + m_folder.Path() + "/none/out.mp4"},
+        {{"--target", "100000B", "--encode", m_source, Locked() + "/out.mp4"},
+         Locked() + ": cannot write in this folder; give another OUTPUT"},
     };
+    // Root writes in any folder of a writable file system: for it, a read-only one.
+    const std::string locked = Locked();
+    ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    const bool lockedMade =
+        geteuid() != 0 || mount("tmpfs", locked.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        if (!lockedMade && row.said.starts_with(locked)) continue;
         std::vector<std::string> args = {"PATH=" + fake.Path(), kCli};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const ChildResult result = RunChild("/usr/bin/env", args);
@@ -228,6 +249,8 @@ TEST_F(QuorvelCliEncodeRun, RefusesAnExistingOutputOrTheInputBeforeItProbes) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "quorvel-cli: " + row.said + "\n");
     }
+    if (geteuid() == 0 && lockedMade) umount(locked.c_str());
+    rmdir(locked.c_str());
     std::ifstream kept(Output());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "theirs");
     EXPECT_FALSE(std::ifstream(fake.Folder() + "/probed").good());
@@ -272,6 +295,63 @@ TEST_F(QuorvelCliEncodeRun, EachFailureExitsWithItsStatusAndLeavesNothing) {
         EXPECT_TRUE(result.err.ends_with(row.errEnd)) << result.err;
         ExpectLeft({"source.mkv"});
     }
+}
+
+TEST_F(QuorvelCliEncodeRun, TheExitStatusFollowsTheFileWhateverBecomesOfTheReport) {
+    const FakeFfmpeg fake(kWrites98000, kFfprobe);
+    // With --json the report comes after the encode; without, the fit block
+    // comes first, and a failed write of it stops before anything is encoded.
+    const struct {
+        bool json;
+        int exitCode;
+        bool written;
+    } rows[] = {{true, 0, true}, {false, 1, false}};
+    for (const auto& [json, exitCode, written] : rows) {
+        SCOPED_TRACE(json);
+        std::remove(Output().c_str());
+        // stdout on /dev/full: the report cannot be written, the file is.
+        std::vector<std::string> args = {"-c",
+                                         "exec \"$@\" >/dev/full",
+                                         "sh",
+                                         "/usr/bin/env",
+                                         "PATH=" + fake.Path(),
+                                         "TMPDIR=" + m_temporary.Path(),
+                                         kCli,
+                                         "--quiet",
+                                         "--overwrite",
+                                         "--target",
+                                         "100000B",
+                                         "--encode",
+                                         m_source,
+                                         Output()};
+        if (json) args.push_back("--json");
+        const ChildResult result = RunChild("/bin/sh", args);
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        EXPECT_NE(
+            result.err.find("quorvel-cli: cannot write the output: " + std::string(std::strerror(ENOSPC))),
+            std::string::npos)
+            << result.err;
+        std::ifstream file(Output());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}).size(), written ? 98000u : 0u);
+    }
+    ExpectLeft({"source.mkv"});
+}
+
+TEST_F(QuorvelCliEncodeRun, SaysWhatItSweptThatAKilledRunLeft) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string stale = m_folder.Path() + "/.out.mp4.quorvel-" + std::to_string(child) + "-abcdEFGH";
+    std::ofstream(stale) << "half";
+    const FakeFfmpeg fake(kWrites98000, kFfprobe);
+    // Even with --quiet: a file went that the user may have seen.
+    const ChildResult result = Encode(fake, {"--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("quorvel-cli: removed " + stale + ", left by an earlier run (pid " +
+                                       std::to_string(child) + ") that was stopped\n"))
+        << result.err;
+    ExpectLeft({"out.mp4", "source.mkv"});
 }
 
 }  // namespace

@@ -38,9 +38,12 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
     } rows[] = {
         {{"--target"}, "option '--target' needs a text"},
         {{"--target", "1.5 TB"},
-         "--target: '1.5 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, "
-         "MiB, GiB, "
-         "kB, MB, GB"},
+         "--target: '1.5 TB' is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)"},
+        {{"--target", "1 EB"},
+         "--target: '1 EB' is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)"},
+        {{"--target", "-1 TB"},
+         "--target: '-1 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
+         "GiB, kB, MB, GB"},
         {{"--target=0"},
          "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
          "GiB, kB, "

@@ -32,10 +32,24 @@ inline std::string ProgressAnswer(double clipSeconds) {
            std::to_string(microseconds) + "\\nspeed=2.5x\\nprogress=end\\n'";
 }
 
+// What a fake ffprobe answers when an attempt's file is read back: one video
+// stream of 100 packets (the clip's frames), the first holding the bytes of
+// the shell expression given.
+inline std::string ReadBackAnswer(const std::string& videoBytes) {
+    return "n=$(( " + videoBytes +
+           " )); printf 'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n'; i=0\n"
+           "while [ $i -lt 100 ]; do [ $i = 0 ] && s=$n || s=0\n"
+           "printf 'packets.packet.%d.stream_index=0\\npackets.packet.%d.size=\"%d\"\\n' $i $i $s; i=$((i + "
+           "1))\n"
+           "done";
+}
+
 // A source of 100 frames at 25 fps without sound, as a fake ffprobe tells
-// (noting each probe in "probed"); its packets' bytes are the file's less 1000.
+// (noting each probe in "probed"); an attempt read back holds its file's
+// bytes less 1000 in its packets.
 inline const std::string kFfprobeOfAShortClip =
-    "case \"$*\" in *packet=size*) echo $(( $(stat -c %s \"$file\") - 1000 ));;\n"
+    "case \"$*\" in *codec_type:packet=*) " + ReadBackAnswer("$(stat -L -c %s \"$file\") - 1000") +
+    ";;\n"
     "*) echo run >>\"$here/probed\"; printf "
     "'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
     "streams.stream.0.avg_frame_rate=\"25/1\"\\nstreams.stream.0.r_frame_rate=\"25/1\"\\n"

@@ -2,15 +2,19 @@
 // it runs, what it reports, what it keeps and what it leaves behind when the
 // file fits, comes out over or under, ffmpeg fails, is missing or is
 // interrupted, and when OUTPUT is taken.
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/DecimalText.h"
@@ -37,6 +41,7 @@ using quorvel::encode::TerminationSignals;
 using quorvel::test_support::EndsSoon;
 using quorvel::test_support::FakeFfmpeg;
 using quorvel::test_support::ProgressAnswer;
+using quorvel::test_support::ReadBackAnswer;
 using quorvel::test_support::ScratchFolder;
 
 namespace {
@@ -47,6 +52,11 @@ constexpr std::int64_t kTargetBytes = 100000;
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The video stream's bytes are the file's less the plan's container bytes.
+std::string MeasuringFfprobe(const std::string& overhead) {
+    return ReadBackAnswer("$(stat -L -c %s \"$file\") - " + overhead);
 }
 
 class FitEncodeTest : public ::testing::Test {
@@ -78,6 +88,12 @@ protected:
     std::string Output() const { return m_outputs.Path() + "/small clip.mp4"; }
     std::string Overhead() const { return quorvel::IntegerText(m_request.plan.overheadBytes); }
     std::int64_t PlannedRate() const { return m_request.plan.videoBitsPerSecond; }
+    // Pass 2 writes 97 % of the target, which fits at once.
+    FakeFfmpeg FittingFake() const {
+        return FakeFfmpeg(
+            "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
+            MeasuringFfprobe(Overhead()));
+    }
 
     FitEncodeOutcome Run(const FakeFfmpeg& fake, const std::string& path = {}) {
         setenv("PATH", path.empty() ? fake.Path().c_str() : path.c_str(), 1);
@@ -100,17 +116,12 @@ protected:
     FitEncodeObserver m_observer;
 };
 
-// The video stream's bytes are the file's less the plan's container bytes.
-std::string MeasuringFfprobe(const std::string& overhead) {
-    return "echo $(( $(stat -c %s \"$file\") - " + overhead + " ))";
-}
-
 TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
     // The fake notes where it writes: the pass log's folder and its mode, and pass 2's file.
     const FakeFfmpeg fake(
         "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n"
         "folder=$(dirname \"$passlog\"); echo \"$folder $(stat -c %a \"$folder\")\" >>\"$here/places\"\n"
-        "[ \"$pass\" = 2 ] && echo \"$out\" >>\"$here/places\"\n" +
+        "[ \"$pass\" = 2 ] && echo \"$out $(readlink \"$out\")\" >>\"$here/places\"\n" +
             ProgressAnswer(kClipSeconds),
         MeasuringFfprobe(Overhead()));
     std::vector<EncodeProgress> reports;
@@ -129,24 +140,30 @@ TEST_F(FitEncodeTest, WritesTheFileThatFitsWithProgressAndLeavesNothingElse) {
     EXPECT_DOUBLE_EQ(outcome.sharePercent, 97.0);
     ASSERT_EQ(outcome.attempts.size(), 1u);
     EXPECT_EQ(outcome.attempts[0].videoBitsPerSecond, PlannedRate());
-    // Within the window no rate is worked out, so the stream is not measured.
-    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
+    // Read back whole, every file's stream is summed.
+    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, 97000 - m_request.plan.overheadBytes);
     EXPECT_EQ(attemptsReported, 1);
     ExpectLeft({"small clip.mp4"});
     EXPECT_EQ(ReadAll(Output()).size(), 97000u);
-    // The pass logs in a private folder under TMPDIR, both passes in the same;
-    // pass 2's file hidden beside OUTPUT, named after it.
+    // The pass logs in a private folder under TMPDIR, named with our pid, both
+    // passes in the same; pass 2's file hidden beside OUTPUT, named after it and
+    // us, and given to ffmpeg as our open descriptor, never by its name.
     std::istringstream places(ReadAll(fake.Folder() + "/places"));
     std::string passLogFolder[2];
     std::string mode[2];
+    std::string handle;
     std::string written;
-    places >> passLogFolder[0] >> mode[0] >> passLogFolder[1] >> mode[1];
+    places >> passLogFolder[0] >> mode[0] >> passLogFolder[1] >> mode[1] >> handle;
     std::getline(places >> std::ws, written);
-    EXPECT_TRUE(passLogFolder[0].starts_with(m_temporary.Path() + "/quorvel-encode-")) << passLogFolder[0];
+    const std::string pid = std::to_string(getpid());
+    EXPECT_TRUE(passLogFolder[0].starts_with(m_temporary.Path() + "/quorvel-encode-" + pid + "-"))
+        << passLogFolder[0];
     EXPECT_EQ(passLogFolder[1], passLogFolder[0]);
     EXPECT_EQ(mode[0], "700");
-    EXPECT_TRUE(written.starts_with(m_outputs.Path() + "/.small clip.mp4.quorvel-")) << written;
-    EXPECT_EQ(written.size(), (m_outputs.Path() + "/.small clip.mp4.quorvel-").size() + 8);
+    EXPECT_TRUE(handle.starts_with("/proc/" + pid + "/fd/")) << handle;
+    const std::string hidden = m_outputs.Path() + "/.small clip.mp4.quorvel-" + pid + "-";
+    EXPECT_TRUE(written.starts_with(hidden)) << written;
+    EXPECT_EQ(written.size(), hidden.size() + 8);
     // The output's mode follows the umask, as any file the user makes.
     const mode_t mask = umask(0);
     umask(mask);
@@ -179,8 +196,9 @@ TEST_F(FitEncodeTest, RunsThePlansPassesWithOnlyItsOwnWordsAdded) {
     atRate.videoBitsPerSecond = 123456;
     const auto passes = quorvel::fit::FfmpegPasses(atRate, kProfile, files, m_request.passSettings);
     ASSERT_TRUE(passes);
-    const std::vector<std::string> own[2] = {{"-nostats", "-progress", "pipe:1"},
-                                             {"-nostats", "-progress", "pipe:1", "-y"}};
+    const std::vector<std::string> own[2] = {
+        {"-nostats", "-progress", "pipe:1", "-loglevel", "level+info"},
+        {"-nostats", "-progress", "pipe:1", "-loglevel", "level+info", "-y"}};
     for (std::size_t pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         std::vector<std::string> expected = own[pass];
@@ -243,18 +261,99 @@ TEST_F(FitEncodeTest, NoAttemptFittingLeavesNothing) {
     ExpectLeft({});
 }
 
-TEST_F(FitEncodeTest, WithoutFfprobesMeasureTheFileItselfCounts) {
-    // 4 % over its rate, as in over_then_fits, but ffprobe tells nothing.
-    const FakeFfmpeg fake("[ \"$pass\" = 2 ] && head -c $(( rate / 2 * 104 / 100 + " + Overhead() +
-                              " )) /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-                          "echo run >>\"$here/measured\"; echo 'no such thing' >&2; exit 1");
-    const FitEncodeOutcome outcome = Run(fake);
-    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
-    ASSERT_EQ(outcome.attempts.size(), 2u);
-    EXPECT_EQ(outcome.attempts[0].videoStreamBytes, std::nullopt);
-    EXPECT_LE(outcome.bytes, kTargetBytes);
-    // Measured once: the first file, over the target; the second fits in the window.
-    EXPECT_EQ(ReadAll(fake.Folder() + "/measured"), "run\n");
+TEST_F(FitEncodeTest, AFileThatDoesNotReadBackWholeNeverReplacesOutput) {
+    const std::string writes = "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n";
+    const std::string hidden =
+        m_outputs.Path() + "/.small clip.mp4.quorvel-" + std::to_string(getpid()) + "-";
+    const struct {
+        const char* name;
+        std::string ffmpeg;
+        std::string ffprobe;
+        std::string error;
+        std::string firstMessage;  // after the attempt file's name, where it holds one
+    } rows[] = {
+        // ffmpeg 5.1 exits 0 after a full disk cut its trailer short.
+        {"trailer_not_written_exit_0",
+         writes +
+             "[ \"$pass\" = 2 ] && echo \"[error] Error writing trailer of $out: No space left on device\" "
+             ">&2\n" +
+             ProgressAnswer(kClipSeconds),
+         MeasuringFfprobe(Overhead()), Output() + ": ffmpeg failed in pass 2 of attempt 1 (a write failed)",
+         "Error writing trailer of " + hidden},
+        {"cut_short_exit_0", writes + ProgressAnswer(kClipSeconds),
+         "echo '[matroska,webm @ 0x1] File ended prematurely' >&2; " + MeasuringFfprobe(Overhead()),
+         Output() +
+             ": the file of attempt 1 does not read back whole (ffprobe: [matroska,webm @ 0x1] File ended "
+             "prematurely)",
+         ""},
+        {"does_not_demux", writes + ProgressAnswer(kClipSeconds), "echo 'moov atom not found' >&2; exit 1",
+         Output() + ": the file of attempt 1 does not read back whole (ffprobe: moov atom not found)", ""},
+        {"over_the_file_size_limit", "[ \"$pass\" = 2 ] && kill -XFSZ $$\n" + ProgressAnswer(kClipSeconds),
+         MeasuringFfprobe(Overhead()),
+         Output() + ": ffmpeg failed in pass 2 of attempt 1 (ended by " + strsignal(SIGXFSZ) + ")", ""},
+        // x264 cannot write its statistics into a full TMPDIR, and exits 0.
+        {"pass_log_not_written",
+         writes + "echo '[libx264 @ 0x1] [error] ratecontrol_end: stats file could not be written to' >&2\n" +
+             ProgressAnswer(kClipSeconds),
+         MeasuringFfprobe(Overhead()),
+         m_temporary.Path() + ": ffmpeg failed in pass 1 of attempt 1 (a write failed)",
+         "[libx264 @ 0x1] ratecontrol_end: stats file could not be written to"},
+    };
+    m_request.overwrite = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(Output()) << "good";
+        const FakeFfmpeg fake(row.ffmpeg, row.ffprobe);
+        const FitEncodeOutcome outcome = Run(fake);
+        EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
+        EXPECT_EQ(outcome.error, row.error);
+        if (!row.firstMessage.empty()) {
+            EXPECT_TRUE(outcome.ffmpegErrors);
+            ASSERT_EQ(outcome.ffmpegMessages.size(), 1u);
+            EXPECT_TRUE(outcome.ffmpegMessages[0].starts_with(row.firstMessage)) << outcome.ffmpegMessages[0];
+        }
+        EXPECT_EQ(ReadAll(Output()), "good");
+        ExpectLeft({"small clip.mp4"});
+    }
+}
+
+TEST_F(FitEncodeTest, AFileThatFitsIsKeptWhenALaterAttemptFails) {
+    // Attempt 1 far under (a raise follows), attempt 2 at the raised rate fails.
+    const std::string raised = "[ \"$rate\" -gt " + quorvel::IntegerText(PlannedRate()) + " ]";
+    const struct {
+        const char* name;
+        std::string ffmpeg;
+        std::string ffprobe;
+        std::string error;
+    } rows[] = {
+        {"ffmpeg_fails",
+         "[ \"$pass\" = 2 ] && { " + raised +
+             " && { echo '[error] av_interleaved_write_frame(): No space left on device' >&2; exit 1; }; "
+             "head -c "
+             "60000 /dev/zero >\"$out\"; }\n" +
+             ProgressAnswer(kClipSeconds),
+         MeasuringFfprobe(Overhead()), Output() + ": ffmpeg failed in pass 2 of attempt 2 (exit status 1)"},
+        {"does_not_read_back",
+         "[ \"$pass\" = 2 ] && { " + raised +
+             " && head -c 90000 /dev/zero >\"$out\" || head -c 60000 /dev/zero "
+             ">\"$out\"; }\n" +
+             ProgressAnswer(kClipSeconds),
+         "[ $(stat -L -c %s \"$file\") = 60000 ] || { echo 'cut short' >&2; exit 1; }; " +
+             MeasuringFfprobe(Overhead()),
+         Output() + ": the file of attempt 2 does not read back whole (ffprobe: cut short)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfmpeg fake(row.ffmpeg, row.ffprobe);
+        const FitEncodeOutcome outcome = Run(fake);
+        ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+        EXPECT_EQ(outcome.keptAttempt, 0);
+        EXPECT_EQ(outcome.bytes, 60000);
+        EXPECT_EQ(outcome.error, row.error);
+        EXPECT_EQ(ReadAll(Output()).size(), 60000u);
+        ExpectLeft({"small clip.mp4"});
+        std::remove(Output().c_str());
+    }
 }
 
 TEST_F(FitEncodeTest, AFailingFfmpegShowsItsLastLinesAndLeavesNothing) {
@@ -324,9 +423,7 @@ TEST_F(FitEncodeTest, InterruptedItStopsFfmpegAndLeavesNothing) {
 }
 
 TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
-    const FakeFfmpeg fake(
-        "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" + ProgressAnswer(kClipSeconds),
-        MeasuringFfprobe(Overhead()));
+    const FakeFfmpeg fake = FittingFake();
     std::ofstream(Output()) << "theirs";
     FitEncodeOutcome outcome = Run(fake);
     EXPECT_EQ(outcome.status, EncodeStatus::REFUSED);
@@ -343,6 +440,8 @@ TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
     // The input under another name, even with --overwrite; and a folder.
     const std::string link = m_outputs.Path() + "/link.mkv";
     ASSERT_EQ(symlink(Input().c_str(), link.c_str()), 0);
+    const std::string fifo = m_outputs.Path() + "/fifo.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const struct {
         std::string output;
         OutputRefusal refusal;
@@ -354,6 +453,10 @@ TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
          OutputRefusal::SAME_FILE},
         {m_outputs.Path(), OutputRefusal::FOLDER},
         {m_outputs.Path() + "/new/", OutputRefusal::FOLDER},
+        // Never replaced by a regular file, even with overwrite.
+        {"/dev/null", OutputRefusal::NOT_A_FILE},
+        {fifo, OutputRefusal::NOT_A_FILE},
+        {m_outputs.Path() + "/no such folder/out.mp4", OutputRefusal::NO_FOLDER},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.output);
@@ -363,6 +466,9 @@ TEST_F(FitEncodeTest, NeverReplacesAFileUnaskedNorTheInput) {
         EXPECT_EQ(outcome.refusal, row.refusal);
     }
     EXPECT_EQ(ReadAll(Input()), "read by the fake only");
+    struct stat status {};
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST_F(FitEncodeTest, AFileThatTookTheNameMeanwhileIsLeftAsItIs) {
@@ -374,6 +480,108 @@ TEST_F(FitEncodeTest, AFileThatTookTheNameMeanwhileIsLeftAsItIs) {
     EXPECT_EQ(outcome.error, Output() + " appeared while encoding; it is left as it is");
     EXPECT_EQ(ReadAll(Output()), "theirs\n");
     ExpectLeft({"small clip.mp4"});
+}
+
+TEST_F(FitEncodeTest, OverwritingKeepsTheModeAndOwnerOfTheFileReplaced) {
+    const FakeFfmpeg fake = FittingFake();
+    m_request.overwrite = true;
+    // Only root may give a file to another; elsewhere the owner is ours anyway.
+    const bool root = geteuid() == 0;
+    const std::string hardLink = m_sources.Path() + "/hard link";
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        std::ofstream(Output()) << "theirs";
+        ASSERT_EQ(chmod(Output().c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(chown(Output().c_str(), 4321, 4322), 0);
+        }
+        ASSERT_EQ(link(Output().c_str(), hardLink.c_str()), 0);
+        const FitEncodeOutcome outcome = Run(fake);
+        ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+        struct stat status {};
+        ASSERT_EQ(stat(Output().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_EQ(status.st_gid, 4322u);
+        }
+        EXPECT_EQ(status.st_nlink, 1u);
+        // The name is replaced; another link to the old file still holds it.
+        EXPECT_EQ(ReadAll(hardLink), "theirs");
+        std::remove(hardLink.c_str());
+    }
+}
+
+TEST_F(FitEncodeTest, ALinkSwappedInForTheAttemptsNameIsNeverWrittenThrough) {
+    // In a folder anyone can write, another user replaces our hidden file by a
+    // link to a file of theirs (or of root's) during pass 1.
+    ASSERT_EQ(chmod(m_outputs.Path().c_str(), 0777), 0);
+    const std::string victim = m_sources.Path() + "/victim";
+    std::ofstream(victim) << "precious";
+    const FakeFfmpeg fake("[ \"$pass\" = 1 ] && for f in '" + m_outputs.Path() +
+                              "'/.small*; do rm \"$f\"; ln -s '" + victim +
+                              "' \"$f\"; done\n"
+                              "[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" +
+                              ProgressAnswer(kClipSeconds),
+                          MeasuringFfprobe(Overhead()));
+    const FitEncodeOutcome outcome = Run(fake);
+    EXPECT_EQ(outcome.status, EncodeStatus::FAILED);
+    EXPECT_NE(outcome.error.find(" was replaced while encoding; " + Output() + " is left as it is"),
+              std::string::npos)
+        << outcome.error;
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(FitEncodeTest, WhatAKilledRunLeftIsSweptAndSaid) {
+    // A pid that was ours and is gone: a child reaped.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(getppid());
+    const std::string staleFile = m_outputs.Path() + "/.old.mp4.quorvel-" + dead + "-abcdEFGH";
+    const std::string staleFolder = m_temporary.Path() + "/quorvel-encode-" + dead + "-abcDEF";
+    std::ofstream(staleFile) << "half";
+    ASSERT_EQ(mkdir(staleFolder.c_str(), 0700), 0);
+    std::ofstream(staleFolder + "/pass-0.log") << "stats";
+    // Left alone: a run still alive, and names that are not ours.
+    const std::set<std::string> kept = {".live.mp4.quorvel-" + alive + "-abcdEFGH", ".notes.quorvel-x",
+                                        "quorvel-" + dead + "-abcdEFGH"};
+    for (const std::string& name : kept) std::ofstream(m_outputs.Path() + "/" + name) << "other";
+    const FakeFfmpeg fake = FittingFake();
+    std::vector<std::string> said;
+    m_observer.onSwept = [&](const quorvel::encode::SweptEntry& entry) {
+        EXPECT_EQ(entry.ownerPid, child);
+        said.push_back(entry.path);
+    };
+    const FitEncodeOutcome outcome = Run(fake);
+    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+    EXPECT_EQ(said, (std::vector<std::string>{staleFile, staleFolder}));
+    std::set<std::string> left = kept;
+    left.insert("small clip.mp4");
+    ExpectLeft(left);
+}
+
+TEST_F(FitEncodeTest, AnOutputNearPathMaxIsWritten) {
+    // The hidden name is made in OUTPUT's folder by its descriptor, so that it
+    // needs no path longer than OUTPUT's: here a short name in a deep folder,
+    // OUTPUT's path one byte short of PATH_MAX.
+    const std::size_t folderLength = PATH_MAX - 30;
+    std::string folder = m_outputs.Path();
+    while (folder.size() < folderLength) {
+        folder += "/" + std::string(std::min<std::size_t>(200, folderLength - folder.size() - 1), 'f');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder.size();
+    }
+    m_request.output = folder + "/" + std::string(PATH_MAX - 2 - folder.size() - 4, 'o') + ".mp4";
+    ASSERT_EQ(m_request.output.size(), static_cast<std::size_t>(PATH_MAX - 1));
+    const FakeFfmpeg fake = FittingFake();
+    const FitEncodeOutcome outcome = Run(fake);
+    ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+    struct stat status {};
+    EXPECT_EQ(stat(m_request.output.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 97000);
 }
 
 }  // namespace

@@ -3,24 +3,36 @@
 // a file stores, a rate that varies where the headers do not say so).
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "encode/AttemptReadBack.h"
+#include "encode/ChildProcess.h"
 #include "encode/FlatAnswer.h"
 #include "encode/SourceFacts.h"
+#include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
+#include "tests/encode/ChildTestSupport.h"
+
+using quorvel::encode::AttemptReadBack;
+using quorvel::encode::ChildResult;
 using quorvel::encode::FlatAnswer;
 using quorvel::encode::FlatAnswerReader;
 using quorvel::encode::FrameRateKind;
 using quorvel::encode::PacketSum;
 using quorvel::encode::ProbeOutcome;
+using quorvel::encode::ReadBackAttempt;
 using quorvel::encode::ReadFlatAnswer;
 using quorvel::encode::ReadProbeOutput;
 using quorvel::encode::ReadSourceFacts;
+using quorvel::encode::RunChild;
 using quorvel::encode::SourceFacts;
+using quorvel::encode::TerminationSignals;
 using quorvel::encode::VideoBitRateOrigin;
+using quorvel::test_support::ScratchFolder;
 
 namespace {
 
@@ -323,6 +335,49 @@ TEST(ReadSourceFacts, WithoutPacketsTheHeadersStand) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.framesPerSecond, "60");
     EXPECT_EQ(outcome.frames, "29");  // 0.487 s at 60
+}
+
+// The real ffprobe on files of each muxer's making, 50 frames: whole, the
+// video's packets summed as ffprobe lists them; cut short (as a full disk
+// leaves them, trailer or index missing) or empty, never whole, whatever
+// ffprobe's exit status.
+TEST(ReadBackAttempt, AWholeFileReadsBackAndOneCutShortDoesNot) {
+    const ScratchFolder folder("read-back");
+    const TerminationSignals termination;
+    for (const std::string extension : {"mp4", "mkv", "webm", "avi"}) {
+        SCOPED_TRACE(extension);
+        const std::string whole = folder.Path() + "/whole." + extension;
+        const ChildResult made = RunChild(
+            "ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2", "-f",
+                       "lavfi", "-i", "sine=d=2", "-c:v", extension == "webm" ? "libvpx-vp9" : "mpeg4",
+                       "-c:a", extension == "webm" ? "libopus" : "mp2", whole});
+        ASSERT_EQ(made.spawnError, 0) << "ffmpeg is installed by scripts/install-deps.sh test";
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const ChildResult counted =
+            RunChild("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size",
+                                 "-of", "csv=p=0", whole});
+        std::int64_t sum = 0;
+        for (std::size_t at = 0; at < counted.out.size();) {
+            const std::size_t end = counted.out.find('\n', at);
+            sum += std::stoll(counted.out.substr(at, end - at));
+            at = end == std::string::npos ? counted.out.size() : end + 1;
+        }
+        const AttemptReadBack back = ReadBackAttempt(whole, 50, termination);
+        EXPECT_TRUE(back.whole) << back.problem;
+        EXPECT_EQ(back.videoStreamBytes, sum);
+
+        const auto size = std::filesystem::file_size(whole);
+        for (const auto kept : {size * 2 / 3, size / 3, decltype(size){0}}) {
+            SCOPED_TRACE(kept);
+            const std::string cut = folder.Path() + "/cut." + extension;
+            std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::resize_file(cut, kept);
+            const AttemptReadBack cutBack = ReadBackAttempt(cut, 50, termination);
+            EXPECT_FALSE(cutBack.whole);
+            EXPECT_EQ(cutBack.videoStreamBytes, std::nullopt);
+            EXPECT_FALSE(cutBack.problem.empty());
+        }
+    }
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
 // ffprobe would drain a FIFO and leave pass 1 waiting for ever: such an
 // INPUT is refused before ffprobe runs, which the fake would mark.
 TEST(ProbeVideo, RefusesWhatCannotBeReadAgainFromItsStart) {
-    const FakeFfprobeOnPath fake("touch \"$(dirname \"$0\")/ran\"; sleep 30");
+    const FakeFfprobe fake("touch \"$(dirname \"$0\")/ran\"; sleep 30");
+    const FakeOnPath onPath(fake);
     const std::string fifo = fake.Folder() + "/clip.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketName = fake.Folder() + "/clip.socket";

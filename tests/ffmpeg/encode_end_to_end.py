@@ -12,14 +12,16 @@ clean pictures, at a constant or a variable frame rate, with or without
 sound. Beside the fits: a retry forced (VP9 on noise and mpeg4 on clean
 pictures at a variable rate, with margin 0, come out over on the first
 attempt here), an
-existing OUTPUT kept, an interrupt that leaves nothing, and sources that
-ffmpeg cannot read (truncated, not a video): exit 1, nothing written.
+existing OUTPUT kept, an interrupt that leaves nothing, sources that
+ffmpeg cannot read (truncated, not a video), a disk too small and a file
+size limit: exit 1, nothing written, a good OUTPUT kept.
 """
 
 import argparse
 import concurrent.futures
 import json
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -183,6 +185,59 @@ def other_cases(cli, profiles, sources, work, environment):
         expect(problems, not os.path.exists(output), "%s: wrote %s" % (name, output))
     left = sorted(set(os.listdir(folder)) - {os.path.basename(path) for path in unreadable})
     expect(problems, left == [], "unreadable sources: left %s" % left)
+    shutil.rmtree(folder)
+    problems += no_room_cases(cli, source, work, environment)
+    return problems
+
+
+def no_room_cases(cli, source, work, environment):
+    """A disk too small and a file size limit: exit 1, the cause named, and a good OUTPUT kept with
+    --overwrite. The small disk is a tmpfs, mounted where we may (as root); without it that half is skipped."""
+    problems = []
+    folder = tempfile.mkdtemp(prefix="no-room-", dir=work)
+    good = os.path.join(folder, "good.webm")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source, "-c:v", "libvpx-vp9", "-b:v", "100k", "-an", good])
+    with open(good, "rb") as kept:
+        good_bytes = kept.read()
+    disk = os.path.join(folder, "disk")
+    os.mkdir(disk)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=340k", "tmpfs", disk], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    cases = []
+    if mounted:
+        # The issue's disk: 340 KiB for a target of 400 KiB, refused before the first pass.
+        cases.append(("small disk", disk, None, 400, " bytes free; the encode needs about "))
+    else:
+        print("skipped: the small disk (cannot mount a tmpfs here)")
+    # 40 KiB a file (ulimit -f): ffmpeg is ended by SIGXFSZ while it writes OUTPUT.
+    limited = os.path.join(folder, "limited")
+    os.mkdir(limited)
+    cases.append(("file size limit", limited, 40 * KIB, 300, "ffmpeg failed in pass 2 of attempt 1 (ended by "))
+    try:
+        for name, place, limit, target, said in cases:
+            for overwrite in (False, True):
+                output = os.path.join(place, "o.webm")
+                if overwrite:
+                    with open(output, "wb") as out:
+                        out.write(good_bytes)
+                extra = ("--quiet", "--overwrite") if overwrite else ("--quiet",)
+                preexec = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
+                completed = subprocess.run([cli, "--probe", source, "--target", "%dKiB" % target, *extra, "--encode", source,
+                                            output], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True, env=environment, preexec_fn=preexec)
+                label_ = "%s%s" % (name, ", --overwrite" if overwrite else "")
+                expect(problems, completed.returncode == 1, "%s: exit %d" % (label_, completed.returncode))
+                expect(problems, said in completed.stderr, "%s: said %r" % (label_, completed.stderr))
+                if overwrite:
+                    with open(output, "rb") as out:
+                        expect(problems, out.read() == good_bytes, "%s: the good OUTPUT was replaced" % label_)
+                    os.remove(output)
+                else:
+                    expect(problems, not os.path.exists(output), "%s: wrote %s" % (label_, output))
+                expect(problems, os.listdir(place) == [], "%s: left %s" % (label_, os.listdir(place)))
+    finally:
+        if mounted:
+            subprocess.run(["umount", disk])
     shutil.rmtree(folder)
     return problems
 

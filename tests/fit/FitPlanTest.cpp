@@ -481,14 +481,17 @@ TEST(TargetRefusal, TellsATooLargeSizeFromNoSize) {
         std::string_view refusal;
     } rows[] = {
         {"1e15", kTargetTooLargeRefusal},
-        {"8 PiB", kTargetRefusal},
+        // A unit above those taken is said to be too large, whatever the number.
+        {"8 PiB", kTargetUnitTooLargeRefusal},
+        {"1TB", kTargetUnitTooLargeRefusal},
+        {"-1 TB", kTargetRefusal},
         {"9007199254740994 B", kTargetTooLargeRefusal},
         {"1e400", kTargetTooLargeRefusal},
         {"1e7 GiB", kTargetTooLargeRefusal},
         {"-1e15", kTargetRefusal},
         {"0", kTargetRefusal},
         {"abc", kTargetRefusal},
-        {"1e15 TB", kTargetRefusal},
+        {"1e15 TB", kTargetUnitTooLargeRefusal},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

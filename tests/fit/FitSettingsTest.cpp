@@ -61,6 +61,8 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
     const std::string profileNames = ContainerProfileNames();
     const std::string targetReason =
         " is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, MB, GB";
+    const std::string tooLargeUnit =
+        " is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)";
     const struct {
         const char* name;
         FitSettingsTexts texts;
@@ -80,9 +82,13 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
          {"--target: '0'" + targetReason},
          {"Target: \"0\"" + targetReason}},
         {"an unknown unit",
+         {"5 XB", std::nullopt, std::nullopt},
+         {"--target: '5 XB'" + targetReason},
+         {"Target: \"5 XB\"" + targetReason}},
+        {"a unit too large",
          {"5 TB", std::nullopt, std::nullopt},
-         {"--target: '5 TB'" + targetReason},
-         {"Target: \"5 TB\"" + targetReason}},
+         {"--target: '5 TB'" + tooLargeUnit},
+         {"Target: \"5 TB\"" + tooLargeUnit}},
         {"an unknown profile",
          {std::nullopt, "xyz", std::nullopt},
          {"--container: unknown profile 'xyz'; one of " + profileNames},
