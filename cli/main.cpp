@@ -17,6 +17,7 @@
 
 #include "encode/HeightChoice.h"
 #include "encode/PrintableText.h"
+#include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
 #include "cli/CommandLine.h"

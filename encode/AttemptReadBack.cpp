@@ -51,7 +51,7 @@ AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrame
         return back;
     }
     const FlatAnswer answer = reader.Finish();
-    const FlatFields* video = FirstVideoStream(answer);
+    const FlatFields* video = ChosenVideoStream(answer);
     const std::optional<std::int64_t> index =
         video ? ReadWholeNumber(FieldOf(*video, "index")) : std::nullopt;
     const auto packets = index ? answer.packets.find(*index) : answer.packets.end();
