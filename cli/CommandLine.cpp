@@ -156,7 +156,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 break;
             }
             case OptionAction::HEIGHT: {
-                const std::optional<fit::HeightChoice> height = fit::ParseHeight(values[0]);
+                const std::optional<fit::HeightRequest> height = fit::ParseHeight(values[0]);
                 if (!height) return UsageError(fit::HeightRefusal("--height", values[0], "'", true));
                 fit.heightAutomatic = height->automatic;
                 fit.height = height->lines;

@@ -37,8 +37,6 @@ encode::FitEncodeOutcome RunEncode(const FitOptions& options, const fit::FitBloc
     request.plan = fit.result;
     request.profile = options.profile;
     request.passSettings = fit.passSettings;
-    if (fit.result.sourceVideoBitsPerSecond > 0)
-        request.sourceVideoBitsPerSecond = fit.result.sourceVideoBitsPerSecond;
     request.framesPerSecond = fit.figures.framesPerSecond;
     request.input = options.input;
     request.output = options.output;

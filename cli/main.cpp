@@ -15,7 +15,7 @@
 
 #include "fit/FitBlock.h"
 
-#include "encode/HeightChoice.h"
+#include "encode/HeightMeasurement.h"
 #include "encode/PrintableText.h"
 #include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
@@ -75,17 +75,18 @@ int MeasureHeight(const std::string& sourceFile, const quorvel::fit::FitBlock& p
             "the source's height is kept");
         return kExitSuccess;
     }
-    quorvel::encode::HeightChoiceRequest choice;
+    quorvel::encode::HeightMeasurementRequest choice;
     choice.source = sourceFile;
     choice.durationSeconds = plain.result.seconds;
     choice.width = *source->width;
     choice.height = *source->height;
     choice.displayAspect = source->displayAspect.value_or(0);
+    choice.videoStreamPlace = source->videoStreamPlace;
     choice.profile = request.profile;
     choice.videoBitsPerSecond = plain.result.videoBitsPerSecond;
     choice.framesPerSecond =
         plain.passSettings.constantFramesPerSecond.value_or(plain.figures.framesPerSecond);
-    const quorvel::encode::HeightChoice found = quorvel::encode::ChooseHeight(choice);
+    const quorvel::encode::HeightMeasurement found = quorvel::encode::ChooseHeight(choice);
     if (found.interruptedBy != 0) return kExitSignalBase + found.interruptedBy;
     if (!found.ok) {
         Complain("--height auto: " + quorvel::encode::PrintableText(sourceFile) + ": " + found.error +

@@ -23,7 +23,7 @@ AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrame
     AttemptReadBack back;
     FlatAnswerReader reader;
     ChildOptions options;
-    options.timeLimit = kMeasureTimeLimit;
+    options.inactivityLimit = kMeasureTimeLimit;
     options.outputLimit = kMessageLimit;
     options.termination = &termination;
     options.onStandardOutput = [&](std::string_view piece) {
@@ -40,8 +40,9 @@ AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrame
         return back;
     }
     if (child.stoppedFor == ChildStop::TIME_LIMIT) {
-        back.problem = "ffprobe did not finish reading it within " +
-                       IntegerText(static_cast<std::int64_t>(kMeasureTimeLimit.count() / 1000)) + " s";
+        back.problem = "ffprobe wrote nothing for " +
+                       IntegerText(static_cast<std::int64_t>(kMeasureTimeLimit.count() / 1000)) +
+                       " s while reading it";
         return back;
     }
     if (child.stoppedFor != ChildStop::NONE || !child.exited || child.exitCode != 0 || !child.err.empty() ||

@@ -15,7 +15,8 @@ namespace quorvel::encode {
 
 class TerminationSignals;
 
-// Reading back reads the whole file, at disk speed.
+// Reading back reads the whole file, at disk speed, so only a silent ffprobe
+// is stopped: one that has written nothing for this long.
 inline constexpr std::chrono::milliseconds kMeasureTimeLimit{120000};
 
 struct AttemptReadBack {

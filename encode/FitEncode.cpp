@@ -215,13 +215,7 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
                     std::strerror(folder.Error()));
     const EncodePlaces places{request, folder.Path() + "/pass", folder.Path() + "/ffmpeg.log", temporaryBase};
     AttemptFiles files(request.output);
-    const fit::AttemptGoal goal{
-        .targetBytes = plan.targetBytes,
-        .marginPercent = plan.marginPercent,
-        .bytesBesidesVideo = plan.audioBytes + plan.overheadBytes,
-        .sourceVideoBitsPerSecond = request.sourceVideoBitsPerSecond,
-        .framesPerSecond = request.framesPerSecond,
-    };
+    const fit::AttemptGoal goal = fit::AttemptGoalOfPlan(plan, request.framesPerSecond);
     std::vector<fit::AttemptFigures> history;
     std::int64_t rate = plan.videoBitsPerSecond;
     AttemptFile bestFile;
@@ -242,10 +236,10 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
         const EncodeAttempt& figures = run.figures;
         outcome.attempts.push_back(figures);
         history.push_back({figures.videoBitsPerSecond, figures.fileBytes, figures.videoStreamBytes});
-        // Only the largest file that fits is worth keeping while the rate moves.
-        const bool fits = figures.fileBytes > 0 && figures.fileBytes <= plan.targetBytes;
-        if (fits &&
-            (best < 0 || figures.fileBytes > outcome.attempts[static_cast<std::size_t>(best)].fileBytes)) {
+        const std::optional<std::int64_t> keptBytes =
+            best < 0 ? std::nullopt
+                     : std::optional(outcome.attempts[static_cast<std::size_t>(best)].fileBytes);
+        if (fit::ReplacesKeptFile(goal, figures.fileBytes, keptBytes)) {
             if (best >= 0) files.Remove(bestFile);
             best = attempt - 1;
             bestFile = made;

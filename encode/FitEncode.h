@@ -38,8 +38,6 @@ struct FitEncodeRequest {
     const fit::ContainerProfile* profile = nullptr;
     fit::PassSettings passSettings;  // the fit block's
     double framesPerSecond = 0;      // as encoded
-    // The source's own video rate where the plan is capped at it; none: no cap.
-    std::optional<std::int64_t> sourceVideoBitsPerSecond;
     std::string input;
     std::string output;
     bool overwrite = false;

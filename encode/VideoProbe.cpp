@@ -73,7 +73,7 @@ ProbeOutcome ReadProbeOutput(const FlatAnswer& answer) {
     std::optional<Ratio> rate = ReadRatio(FieldOf(*video, "avg_frame_rate"), '/');
     if (!rate) rate = ReadRatio(FieldOf(*video, "r_frame_rate"), '/');
     if (!rate) return Failure("the video stream has no frame rate");
-    const SourceFacts source = ReadSourceFacts(answer);
+    const SourceFacts source = ReadFfprobeSourceFacts(answer);
     if (const VideoSpan span = VideoSpanOf(answer, *video); span.truncated)
         return Failure("the video's packets span " + FixedDecimalText(*span.seconds, 2) + " s of the " +
                        FixedDecimalText(*span.headerSeconds, 2) +
@@ -162,7 +162,7 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
         case ChildStop::TERMINATION:
             break;
         case ChildStop::TIME_LIMIT:
-            return Failure("ffprobe gave no answer within " +
+            return Failure("ffprobe wrote nothing for " +
                            ShortestDecimalText(std::chrono::duration<double>(timeLimit).count()) +
                            " s; stopped");
         case ChildStop::OUTPUT_LIMIT:

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "encode/FfprobeSourceFacts.h"
 #include "encode/FlatAnswer.h"
-#include "encode/SourceFacts.h"
 
 namespace quorvel::encode {
 

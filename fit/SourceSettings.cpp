@@ -16,8 +16,8 @@ std::optional<AudioStreamChoice> ParseAudioStreamChoice(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<HeightChoice> ParseHeight(std::string_view text) {
-    if (text == kAutomaticHeightWord) return HeightChoice{.automatic = true};
+std::optional<HeightRequest> ParseHeight(std::string_view text) {
+    if (text == kAutomaticHeightWord) return HeightRequest{.automatic = true};
     // Digits only: a sign, a point or a leading blank is no count of lines.
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
@@ -25,7 +25,7 @@ std::optional<HeightChoice> ParseHeight(std::string_view text) {
     std::int64_t lines = 0;
     for (std::size_t i = 0; i < digits; ++i) lines = lines * 10 + (text[i] - '0');
     if (lines < kLeastHeightLines || lines > kMostHeightLines || lines % 2 != 0) return std::nullopt;
-    return HeightChoice{.lines = lines};
+    return HeightRequest{.lines = lines};
 }
 
 std::string HeightRefusal(std::string_view label, std::string_view text, std::string_view quote,

@@ -39,14 +39,14 @@ inline constexpr std::int64_t kMostHeightLines = 4320;
 // The word that asks for the height measured best for the clip.
 inline constexpr std::string_view kAutomaticHeightWord = "auto";
 
-struct HeightChoice {
+struct HeightRequest {
     bool automatic = false;
     std::int64_t lines = 0;  // when not automatic
 };
 
 // An even whole number from kLeastHeightLines to kMostHeightLines (white
 // space after it at most), or kAutomaticHeightWord; else none.
-std::optional<HeightChoice> ParseHeight(std::string_view text);
+std::optional<HeightRequest> ParseHeight(std::string_view text);
 
 // Why ParseHeight refused text, in the host's words: "LABEL: QtextQ is not
 // an even number of lines from 16 to 4320", and ", nor auto" where the

@@ -380,7 +380,7 @@ TEST(ChildProcess, TheProbeWaitsForAnFfprobeThatWritesAndStopsOneFallenSilent) {
     } rows[] = {
         {"writes for longer than the limit", answer, ""},
         {"falls silent", "echo 'streams.stream.0.avg_frame_rate=\"25/1\"'; exec sleep 30",
-         "ffprobe gave no answer within 1.5 s; stopped"},
+         "ffprobe wrote nothing for 1.5 s; stopped"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

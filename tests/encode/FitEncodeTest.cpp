@@ -2,11 +2,13 @@
 // it runs, what it reports, what it keeps and what it leaves behind when the
 // file fits, comes out over or under, ffmpeg fails, is missing or is
 // interrupted, and when OUTPUT is taken.
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,7 +208,9 @@ TEST_F(FitEncodeTest, RunsThePlansPassesWithOnlyItsOwnWordsAdded) {
         EXPECT_EQ((*arguments)[pass], expected);
     }
     EXPECT_EQ((*arguments)[1].back(), "out.mp4");
-    EXPECT_EQ((*arguments)[0][6], "./-in:put.mkv");
+    const auto input = std::find((*arguments)[0].begin(), (*arguments)[0].end(), "-i");
+    ASSERT_NE(input, (*arguments)[0].end());
+    EXPECT_EQ(*std::next(input), "./-in:put.mkv");
 }
 
 TEST_F(FitEncodeTest, EncodesAgainAtTheRateTheRulePicksAndKeepsTheLargestFileThatFits) {

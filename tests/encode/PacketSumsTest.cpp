@@ -10,8 +10,8 @@
 
 #include "encode/AttemptReadBack.h"
 #include "encode/ChildProcess.h"
+#include "encode/FfprobeSourceFacts.h"
 #include "encode/FlatAnswer.h"
-#include "encode/SourceFacts.h"
 #include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
@@ -25,9 +25,9 @@ using quorvel::encode::FrameRateKind;
 using quorvel::encode::PacketSum;
 using quorvel::encode::ProbeOutcome;
 using quorvel::encode::ReadBackAttempt;
+using quorvel::encode::ReadFfprobeSourceFacts;
 using quorvel::encode::ReadFlatAnswer;
 using quorvel::encode::ReadProbeOutput;
-using quorvel::encode::ReadSourceFacts;
 using quorvel::encode::RunChild;
 using quorvel::encode::SourceFacts;
 using quorvel::encode::TerminationSignals;
@@ -288,8 +288,8 @@ TEST(FlatAnswerReader, APacketOfFiguresOutOfRangeIsNotCounted) {
     }
 }
 
-TEST(ReadSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
-    const SourceFacts facts = ReadSourceFacts(kDroppedFramesMkv);
+TEST(ReadFfprobeSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
+    const SourceFacts facts = ReadFfprobeSourceFacts(kDroppedFramesMkv);
     // The video's span: the file's 0.51 s from the video's start at 0.023 s.
     const double seconds = 0.51 - 0.023;
     EXPECT_EQ(facts.storedFrames, 16);
@@ -316,7 +316,7 @@ TEST(ReadSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
     EXPECT_NEAR(std::stod(outcome.frames) / std::stod(outcome.framesPerSecond), seconds, 1e-9);
 }
 
-TEST(ReadSourceFacts, WithoutPacketsTheHeadersStand) {
+TEST(ReadFfprobeSourceFacts, WithoutPacketsTheHeadersStand) {
     std::string headers;
     for (std::string_view rest = kDroppedFramesMkv; !rest.empty();) {
         const std::size_t end = rest.find('\n');
@@ -324,7 +324,7 @@ TEST(ReadSourceFacts, WithoutPacketsTheHeadersStand) {
         if (!line.starts_with("packets.")) headers.append(line).append("\n");
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    const SourceFacts facts = ReadSourceFacts(headers);
+    const SourceFacts facts = ReadFfprobeSourceFacts(headers);
     EXPECT_EQ(facts.storedFrames, std::nullopt);
     EXPECT_EQ(facts.frameRate, FrameRateKind::CONSTANT);  // what the headers alone can tell
     EXPECT_EQ(facts.averageFramesPerSecond, 60.0);

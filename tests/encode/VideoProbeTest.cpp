@@ -105,7 +105,7 @@ TEST(ProbeVideo, StopsAnFfprobeThatNeverAnswersAtTheLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.interruptedBy, 0);
-    EXPECT_EQ(outcome.error, "ffprobe gave no answer within 0.3 s; stopped");
+    EXPECT_EQ(outcome.error, "ffprobe wrote nothing for 0.3 s; stopped");
 }
 
 TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
@@ -160,7 +160,7 @@ TEST(ProbeVideo, TheManualStatesItsTimeLimit) {
     ASSERT_FALSE(text.empty()) << QUORVEL_CLI_MANUAL_SOURCE;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(quorvel::encode::kProbeTimeLimit).count();
-    EXPECT_NE(text.find("ffprobe has " + std::to_string(seconds) + " seconds to answer"), std::string::npos);
+    EXPECT_NE(text.find("Once ffprobe has written nothing for " + std::to_string(seconds) + " seconds"), std::string::npos);
 }
 
 }  // namespace

@@ -602,7 +602,7 @@ TEST(SourceSettings, ReadsTheWordsAndTheLines) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        const std::optional<HeightChoice> read = ParseHeight(row.text);
+        const std::optional<HeightRequest> read = ParseHeight(row.text);
         ASSERT_EQ(read.has_value(), row.lines.has_value());
         if (!read) continue;
         EXPECT_EQ(read->automatic, row.automatic);

@@ -57,8 +57,8 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
          .margin = section.margin,
          .browserRows = true});
     // The height as --height takes it, bar "auto", which the page does not measure.
-    const std::optional<fit::HeightChoice> height =
-        IsBlank(section.height) ? std::optional(fit::HeightChoice{}) : fit::ParseHeight(section.height);
+    const std::optional<fit::HeightRequest> height =
+        IsBlank(section.height) ? std::optional(fit::HeightRequest{}) : fit::ParseHeight(section.height);
     const bool heightTaken = height && !height->automatic;
     std::string out = "{\"ok\":";
     if (!reading.settings || !heightTaken) {

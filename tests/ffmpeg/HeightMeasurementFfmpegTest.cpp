@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "encode/ChildProcess.h"
-#include "encode/HeightChoice.h"
+#include "encode/HeightMeasurement.h"
 
 #include "tests/encode/ChildTestSupport.h"
 
 using quorvel::encode::ChildResult;
 using quorvel::encode::ChooseHeight;
-using quorvel::encode::HeightChoice;
-using quorvel::encode::HeightChoiceRequest;
+using quorvel::encode::HeightMeasurement;
+using quorvel::encode::HeightMeasurementRequest;
 using quorvel::encode::HeightScore;
 using quorvel::encode::RunChild;
 using quorvel::test_support::ScratchFolder;
@@ -37,8 +37,8 @@ std::string Generate(const ScratchFolder& folder, const std::string& name, const
     return file;
 }
 
-HeightChoiceRequest Request(const std::string& file, double seconds, std::int64_t videoBitsPerSecond) {
-    HeightChoiceRequest request;
+HeightMeasurementRequest Request(const std::string& file, double seconds, std::int64_t videoBitsPerSecond) {
+    HeightMeasurementRequest request;
     request.source = file;
     request.durationSeconds = seconds;
     request.width = 640;
@@ -49,7 +49,7 @@ HeightChoiceRequest Request(const std::string& file, double seconds, std::int64_
     return request;
 }
 
-double ScoreAt(const HeightChoice& choice, std::int64_t height) {
+double ScoreAt(const HeightMeasurement& choice, std::int64_t height) {
     for (const HeightScore& candidate : choice.candidates)
         if (candidate.height == height) return candidate.ssim;
     ADD_FAILURE() << "no candidate of " << height << " lines";
@@ -57,7 +57,7 @@ double ScoreAt(const HeightChoice& choice, std::int64_t height) {
 }
 
 // The measured figures, for the log.
-void Show(const char* name, const HeightChoice& choice) {
+void Show(const char* name, const HeightMeasurement& choice) {
     std::cout << name << ":";
     for (const HeightScore& candidate : choice.candidates)
         std::cout << " " << candidate.width << "x" << candidate.height << " " << candidate.ssim;
@@ -65,14 +65,14 @@ void Show(const char* name, const HeightChoice& choice) {
               << choice.seconds << " s\n";
 }
 
-class HeightChoiceWithFfmpeg : public testing::Test {
+class HeightMeasurementWithFfmpeg : public testing::Test {
 protected:
-    HeightChoiceWithFfmpeg() : m_sources("height-sources"), m_temporary("height-temporary") {
+    HeightMeasurementWithFfmpeg() : m_sources("height-sources"), m_temporary("height-temporary") {
         const char* temporary = std::getenv("TMPDIR");
         if (temporary) m_previousTemporary = temporary;
         setenv("TMPDIR", m_temporary.Path().c_str(), 1);
     }
-    ~HeightChoiceWithFfmpeg() override {
+    ~HeightMeasurementWithFfmpeg() override {
         if (m_previousTemporary.empty())
             unsetenv("TMPDIR");
         else
@@ -80,7 +80,7 @@ protected:
     }
 
     // The candidates as the source's shape gives them, and nothing left.
-    void ExpectCandidatesAndNothingLeft(const HeightChoice& choice) const {
+    void ExpectCandidatesAndNothingLeft(const HeightMeasurement& choice) const {
         const std::vector<std::pair<std::int64_t, std::int64_t>> sizes{
             {640, 360}, {512, 288}, {426, 240}, {256, 144}};
         ASSERT_EQ(choice.candidates.size(), sizes.size());
@@ -99,13 +99,13 @@ protected:
     std::string m_previousTemporary;
 };
 
-TEST_F(HeightChoiceWithFfmpeg, FineDetailKeepsTheFullHeight) {
+TEST_F(HeightMeasurementWithFfmpeg, FineDetailKeepsTheFullHeight) {
     // Stripes of about 2.4 pixels, drifting a pixel a frame: any smaller
     // height blurs them into grey. Two seconds: measured whole.
     const std::string source = Generate(
         m_sources, "fine",
         "nullsrc=s=640x360:r=25:d=2,format=gray,geq=lum='128+100*sin((X+N)*2.6)*sin(Y*2.6)',format=yuv420p");
-    const HeightChoice choice = ChooseHeight(Request(source, 2, 1000000));
+    const HeightMeasurement choice = ChooseHeight(Request(source, 2, 1000000));
     ASSERT_TRUE(choice.ok) << choice.error;
     Show("fine detail at 1000000 bit/s", choice);
     ExpectCandidatesAndNothingLeft(choice);
@@ -116,13 +116,13 @@ TEST_F(HeightChoiceWithFfmpeg, FineDetailKeepsTheFullHeight) {
         EXPECT_GT(ScoreAt(choice, 360), ScoreAt(choice, smaller) + 0.1);
 }
 
-TEST_F(HeightChoiceWithFfmpeg, ASmoothPictureAtAStarvedRateIsBestSmaller) {
+TEST_F(HeightMeasurementWithFfmpeg, ASmoothPictureAtAStarvedRateIsBestSmaller) {
     // A blurred fractal zooming in: nothing a smaller height loses, and at
     // 20 kbit/s the full one has too few bits for its pixels. Four seconds:
     // one sample, in the middle.
     const std::string source = Generate(
         m_sources, "smooth", "mandelbrot=s=640x360:r=25,trim=duration=4,gblur=sigma=5,format=yuv420p");
-    const HeightChoice choice = ChooseHeight(Request(source, 4, 20000));
+    const HeightMeasurement choice = ChooseHeight(Request(source, 4, 20000));
     ASSERT_TRUE(choice.ok) << choice.error;
     Show("smooth picture at 20000 bit/s", choice);
     ExpectCandidatesAndNothingLeft(choice);
@@ -132,10 +132,10 @@ TEST_F(HeightChoiceWithFfmpeg, ASmoothPictureAtAStarvedRateIsBestSmaller) {
     EXPECT_GT(choice.best.ssim, ScoreAt(choice, 360) + 0.02);
 }
 
-TEST_F(HeightChoiceWithFfmpeg, ASourceFfmpegCannotReadFailsAndLeavesNothing) {
+TEST_F(HeightMeasurementWithFfmpeg, ASourceFfmpegCannotReadFailsAndLeavesNothing) {
     const std::string source = m_sources.Path() + "/not-a-video.mkv";
     std::ofstream(source) << "not a video\n";
-    const HeightChoice choice = ChooseHeight(Request(source, 4, 20000));
+    const HeightMeasurement choice = ChooseHeight(Request(source, 4, 20000));
     EXPECT_FALSE(choice.ok);
     EXPECT_TRUE(choice.error.starts_with("ffmpeg failed cutting the sample: ")) << choice.error;
     EXPECT_TRUE(choice.candidates.empty());

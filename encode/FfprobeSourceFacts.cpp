@@ -1,4 +1,4 @@
-#include "encode/SourceFacts.h"
+#include "encode/FfprobeSourceFacts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,11 +166,11 @@ VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video) {
     return span;
 }
 
-SourceFacts ReadSourceFacts(std::string_view output) {
-    return ReadSourceFacts(ReadFlatAnswer(output));
+SourceFacts ReadFfprobeSourceFacts(std::string_view output) {
+    return ReadFfprobeSourceFacts(ReadFlatAnswer(output));
 }
 
-SourceFacts ReadSourceFacts(const FlatAnswer& answer) {
+SourceFacts ReadFfprobeSourceFacts(const FlatAnswer& answer) {
     SourceFacts facts;
     const FlatFields* video = ChosenVideoStream(answer);
     bool otherVideo = false;

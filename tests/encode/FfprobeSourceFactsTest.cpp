@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "encode/ChildProcess.h"
-#include "encode/SourceFacts.h"
+#include "encode/FfprobeSourceFacts.h"
 #include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
@@ -20,8 +20,8 @@ using quorvel::encode::AudioStreamFacts;
 using quorvel::encode::ChildResult;
 using quorvel::encode::FrameRateKind;
 using quorvel::encode::ProbeOutcome;
+using quorvel::encode::ReadFfprobeSourceFacts;
 using quorvel::encode::ReadProbeOutput;
-using quorvel::encode::ReadSourceFacts;
 using quorvel::encode::RunChild;
 using quorvel::encode::SourceFacts;
 using quorvel::encode::VideoBitRateOrigin;
@@ -115,7 +115,7 @@ struct HeaderFacts {
     std::vector<AudioStreamFacts> audio;
 };
 
-TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
+TEST(ReadFfprobeSourceFacts, ReadsEachFactOfRealAnswers) {
     const struct {
         const char* name;
         std::string answer;
@@ -174,7 +174,7 @@ TEST(ReadSourceFacts, ReadsEachFactOfRealAnswers) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const HeaderFacts& facts = row.facts;
-        ExpectFacts(ReadSourceFacts(row.answer),
+        ExpectFacts(ReadFfprobeSourceFacts(row.answer),
                     Facts(facts.width, facts.height, facts.aspect, facts.videoBitRate, facts.origin,
                           facts.frameRate, facts.audio));
     }
@@ -199,7 +199,7 @@ TEST(ReadProbeOutput, TakesTheRateAndCountOfTheFirstVideoStreamAndWhatElseTheSou
         ASSERT_TRUE(outcome.ok) << outcome.error;
         EXPECT_EQ(outcome.framesPerSecond, row.fps);
         EXPECT_EQ(outcome.frames, row.frames);
-        ExpectFacts(outcome.source, ReadSourceFacts(row.answer));
+        ExpectFacts(outcome.source, ReadFfprobeSourceFacts(row.answer));
     }
     // Sound alone: streams come, none of them video.
     const std::string soundOnly =
@@ -208,7 +208,7 @@ TEST(ReadProbeOutput, TakesTheRateAndCountOfTheFirstVideoStreamAndWhatElseTheSou
     EXPECT_EQ(ReadProbeOutput(soundOnly).error, "no video stream");
 }
 
-TEST(ReadSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
+TEST(ReadFfprobeSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
     const std::string picture = "streams.stream.0.width=160\nstreams.stream.0.height=90\n";
     const std::string rates = "streams.stream.0.r_frame_rate=\"25/1\"\n";
     const struct {
@@ -293,7 +293,7 @@ TEST(ReadSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ExpectFacts(ReadSourceFacts(row.answer), row.facts);
+        ExpectFacts(ReadFfprobeSourceFacts(row.answer), row.facts);
     }
 }
 

@@ -34,7 +34,7 @@ VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video);
 // From ffprobe's "-of flat" answer for every stream and, where it lists them,
 // every packet's size and time; the video is ChosenVideoStream's, as for
 // the frame rate and count.
-SourceFacts ReadSourceFacts(std::string_view output);
-SourceFacts ReadSourceFacts(const FlatAnswer& answer);
+SourceFacts ReadFfprobeSourceFacts(std::string_view output);
+SourceFacts ReadFfprobeSourceFacts(const FlatAnswer& answer);
 
 }  // namespace quorvel::encode

@@ -23,23 +23,24 @@ namespace quorvel::encode {
 // about 14 s of processor time (30 s on two busy cores); the limit leaves a
 // slow machine room, and stops a large picture's long clip (at 2160 lines,
 // three 2 s samples at ten heights) from taking more than a few minutes.
-inline constexpr std::chrono::milliseconds kHeightChoiceTimeLimit{300000};
+inline constexpr std::chrono::milliseconds kHeightMeasurementTimeLimit{300000};
 
-struct HeightChoiceRequest {
+struct HeightMeasurementRequest {
     std::string source;  // the file, as the user named it
     double durationSeconds = 0;
     std::int64_t width = 0;  // the source's stored picture
     std::int64_t height = 0;
-    double displayAspect = 0;  // its width over its height as shown
+    double displayAspect = 0;           // its width over its height as shown
+    std::int64_t videoStreamPlace = 0;  // the video among its video streams: -map 0:v:N
     const fit::ContainerProfile* profile = &fit::kDefaultContainerProfile;
     std::int64_t videoBitsPerSecond = 0;  // the rate the fit plans
     double framesPerSecond = 0;           // the rate both passes encode at
-    std::chrono::milliseconds timeLimit = kHeightChoiceTimeLimit;
+    std::chrono::milliseconds timeLimit = kHeightMeasurementTimeLimit;
 };
 
 using fit::HeightScore;
 
-struct HeightChoice {
+struct HeightMeasurement {
     bool ok = false;
     std::vector<HeightScore> candidates;  // when ok: the source's height first, then smaller
     HeightScore best;                     // the highest score; of a tie, the larger height
@@ -50,7 +51,7 @@ struct HeightChoice {
 };
 
 // Runs ffmpeg from PATH; a signal meanwhile stops it.
-HeightChoice ChooseHeight(const HeightChoiceRequest& request);
+HeightMeasurement ChooseHeight(const HeightMeasurementRequest& request);
 
 // The candidate that scored best; of equal scores the first, the larger
 // height. None for an empty list.

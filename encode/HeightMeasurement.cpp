@@ -1,4 +1,4 @@
-#include "encode/HeightChoice.h"
+#include "encode/HeightMeasurement.h"
 
 #include <cerrno>
 #include <cmath>
@@ -76,7 +76,7 @@ struct Step {
 // however many heights there are.
 class Measuring {
 public:
-    Measuring(const HeightChoiceRequest& request, const std::string& folder)
+    Measuring(const HeightMeasurementRequest& request, const std::string& folder)
         : m_request(request),
           m_deadline(Clock::now() + request.timeLimit),
           m_folder(folder),
@@ -118,9 +118,11 @@ private:
         if (!sample.wholeClip)
             words.insert(words.end(), {"-ss", ShortestFixedDecimalText(sample.startSeconds), "-t",
                                        ShortestFixedDecimalText(sample.seconds)});
-        words.insert(words.end(),
-                     {"-i", fit::FfmpegFileName(m_request.source), "-map", "0:v:0", "-vf", "fps=" + m_rate,
-                      "-c:v", "ffv1", "-an", "-f", "matroska", fit::FfmpegFileName(m_sampleFile)});
+        words.insert(words.end(), fit::kInputProtocolOptions.begin(), fit::kInputProtocolOptions.end());
+        words.insert(words.end(), {"-i", fit::FfmpegFileName(m_request.source), "-map",
+                                   "0:v:" + IndexText(static_cast<std::size_t>(m_request.videoStreamPlace)),
+                                   "-vf", "fps=" + m_rate, "-c:v", "ffv1", "-an", "-f", "matroska",
+                                   fit::FfmpegFileName(m_sampleFile)});
         return words;
     }
 
@@ -225,7 +227,7 @@ private:
                " s; stopped";
     }
 
-    const HeightChoiceRequest& m_request;
+    const HeightMeasurementRequest& m_request;
     const TerminationSignals m_termination;
     const Clock::time_point m_deadline;
     const std::string m_folder;
@@ -233,7 +235,7 @@ private:
     const std::string m_rate;
 };
 
-std::string RequestRefusal(const HeightChoiceRequest& request) {
+std::string RequestRefusal(const HeightMeasurementRequest& request) {
     if (request.profile == nullptr) return "no container profile";
     if (!(request.durationSeconds > 0 && request.durationSeconds <= kLongestClipSeconds))
         return "the clip's duration is unknown or out of range";
@@ -259,9 +261,9 @@ const HeightScore* BestScore(const std::vector<HeightScore>& candidates) {
     return best;
 }
 
-HeightChoice ChooseHeight(const HeightChoiceRequest& request) {
+HeightMeasurement ChooseHeight(const HeightMeasurementRequest& request) {
     const Clock::time_point start = Clock::now();
-    HeightChoice choice;
+    HeightMeasurement choice;
     const auto finish = [&](std::string error) {
         choice.error = std::move(error);
         choice.ok = choice.error.empty();

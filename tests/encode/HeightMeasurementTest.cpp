@@ -15,15 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include "encode/HeightChoice.h"
+#include "encode/HeightMeasurement.h"
 
 #include "tests/encode/ChildTestSupport.h"
 #include "tests/encode/FakeFfmpeg.h"
 
 using quorvel::encode::BestScore;
 using quorvel::encode::ChooseHeight;
-using quorvel::encode::HeightChoice;
-using quorvel::encode::HeightChoiceRequest;
+using quorvel::encode::HeightMeasurement;
+using quorvel::encode::HeightMeasurementRequest;
 using quorvel::encode::HeightScore;
 using quorvel::test_support::ScratchFolder;
 
@@ -57,8 +57,8 @@ private:
 };
 
 // A 640x360 clip of 150 s at 25 fps: two samples of 1.5 s, four heights.
-HeightChoiceRequest Request() {
-    HeightChoiceRequest request;
+HeightMeasurementRequest Request() {
+    HeightMeasurementRequest request;
     request.source = "-clip:1.mkv";
     request.durationSeconds = 150;
     request.width = 640;
@@ -90,7 +90,7 @@ constexpr const char* kAnyScores =
 
 TEST(ChooseHeight, ScoresEachHeightOverTheSamplesAndKeepsTheBest) {
     const FakeFfmpeg fake(kScoresBySample);
-    const HeightChoice choice = ChooseHeight(Request());
+    const HeightMeasurement choice = ChooseHeight(Request());
     ASSERT_TRUE(choice.ok) << choice.error;
     const struct {
         std::int64_t height;
@@ -126,21 +126,22 @@ std::string WithoutFolder(std::string words) {
 
 TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
     const FakeFfmpeg fake(kScoresBySample);
-    HeightChoiceRequest request = Request();
+    HeightMeasurementRequest request = Request();
     request.profile = quorvel::fit::FindContainerProfile("webm");
     request.framesPerSecond = 30000.0 / 1001;
+    request.videoStreamPlace = 1;  // a cover picture first
     ASSERT_TRUE(ChooseHeight(request).ok);
     const std::vector<std::string> runs = fake.Runs();
     ASSERT_EQ(runs.size(), 8u);
     const std::string quiet = "-nostdin|-hide_banner|-nostats|-v|error|-y|";
     EXPECT_EQ(WithoutFolder(runs[0]),
               quiet +
-                  "-ss|36.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-ss|36.75|-t|1.5|-protocol_whitelist|file|-i|./-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
                   "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
     // The second sample's runs.
     EXPECT_EQ(WithoutFolder(runs[4]),
               quiet +
-                  "-ss|111.75|-t|1.5|-i|./-clip:1.mkv|-map|0:v:0|-vf|fps=29.97002997002997|"
+                  "-ss|111.75|-t|1.5|-protocol_whitelist|file|-i|./-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
                   "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
     const std::string sizes[] = {"640:360", "512:288", "426:240", "256:144"};
     std::string split = "[0:v:0]split=4[copy0][copy1][copy2][copy3]";
@@ -174,12 +175,12 @@ TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
 
 TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddHeightALineLess) {
     const FakeFfmpeg fake(kAnyScores);
-    HeightChoiceRequest request = Request();
+    HeightMeasurementRequest request = Request();
     request.durationSeconds = 1.5;
     request.width = 720;
     request.height = 529;
     request.displayAspect = 0;  // unknown: square samples
-    const HeightChoice choice = ChooseHeight(request);
+    const HeightMeasurement choice = ChooseHeight(request);
     ASSERT_TRUE(choice.ok) << choice.error;
     ASSERT_EQ(choice.samples.size(), 1u);
     EXPECT_TRUE(choice.samples[0].wholeClip);
@@ -197,37 +198,39 @@ TEST(ChooseHeight, RefusesARequestItCannotMeasureWithoutRunningAnything) {
     const FakeFfmpeg fake(kAnyScores);
     const struct {
         const char* name;
-        void (*change)(HeightChoiceRequest&);
+        void (*change)(HeightMeasurementRequest&);
         const char* error;
     } rows[] = {
-        {"no profile", [](HeightChoiceRequest& r) { r.profile = nullptr; }, "no container profile"},
-        {"no duration", [](HeightChoiceRequest& r) { r.durationSeconds = 0; },
+        {"no profile", [](HeightMeasurementRequest& r) { r.profile = nullptr; }, "no container profile"},
+        {"no duration", [](HeightMeasurementRequest& r) { r.durationSeconds = 0; },
          "the clip's duration is unknown or out of range"},
-        {"a duration that is no number", [](HeightChoiceRequest& r) { r.durationSeconds = std::nan(""); },
+        {"a duration that is no number",
+         [](HeightMeasurementRequest& r) { r.durationSeconds = std::nan(""); },
          "the clip's duration is unknown or out of range"},
         {"an endless duration",
-         [](HeightChoiceRequest& r) { r.durationSeconds = std::numeric_limits<double>::infinity(); },
+         [](HeightMeasurementRequest& r) { r.durationSeconds = std::numeric_limits<double>::infinity(); },
          "the clip's duration is unknown or out of range"},
-        {"no height", [](HeightChoiceRequest& r) { r.height = 0; },
+        {"no height", [](HeightMeasurementRequest& r) { r.height = 0; },
          "the picture's size 640x0 is out of range (2 to 65536 a side)"},
-        {"one line", [](HeightChoiceRequest& r) { r.height = 1; },
+        {"one line", [](HeightMeasurementRequest& r) { r.height = 1; },
          "the picture's size 640x1 is out of range (2 to 65536 a side)"},
-        {"a width beyond any encoder", [](HeightChoiceRequest& r) { r.width = 65537; },
+        {"a width beyond any encoder", [](HeightMeasurementRequest& r) { r.width = 65537; },
          "the picture's size 65537x360 is out of range (2 to 65536 a side)"},
-        {"no rate", [](HeightChoiceRequest& r) { r.videoBitsPerSecond = 0; },
+        {"no rate", [](HeightMeasurementRequest& r) { r.videoBitsPerSecond = 0; },
          "the video rate is not positive"},
-        {"no frame rate", [](HeightChoiceRequest& r) { r.framesPerSecond = -25; },
+        {"no frame rate", [](HeightMeasurementRequest& r) { r.framesPerSecond = -25; },
          "the frame rate is unknown or out of range"},
-        {"a frame rate that is no number", [](HeightChoiceRequest& r) { r.framesPerSecond = std::nan(""); },
+        {"a frame rate that is no number",
+         [](HeightMeasurementRequest& r) { r.framesPerSecond = std::nan(""); },
          "the frame rate is unknown or out of range"},
-        {"no time", [](HeightChoiceRequest& r) { r.timeLimit = std::chrono::milliseconds(0); },
+        {"no time", [](HeightMeasurementRequest& r) { r.timeLimit = std::chrono::milliseconds(0); },
          "the time limit is not positive"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        HeightChoiceRequest request = Request();
+        HeightMeasurementRequest request = Request();
         row.change(request);
-        const HeightChoice choice = ChooseHeight(request);
+        const HeightMeasurement choice = ChooseHeight(request);
         EXPECT_FALSE(choice.ok);
         EXPECT_EQ(choice.error, row.error);
         EXPECT_TRUE(choice.candidates.empty());
@@ -260,7 +263,7 @@ TEST(ChooseHeight, AFailureSaysWhatFfmpegSaidAndLeavesNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const FakeFfmpeg fake(row.script);
-        const HeightChoice choice = ChooseHeight(Request());
+        const HeightMeasurement choice = ChooseHeight(Request());
         EXPECT_FALSE(choice.ok);
         EXPECT_EQ(choice.error, row.error);
         EXPECT_EQ(choice.interruptedBy, 0);
@@ -273,7 +276,7 @@ TEST(ChooseHeight, WithoutFfmpegSaysWhereToGetIt) {
     const ScratchFolder empty("no-ffmpeg");
     const std::string path = std::getenv("PATH");
     setenv("PATH", empty.Path().c_str(), 1);
-    const HeightChoice choice = ChooseHeight(Request());
+    const HeightMeasurement choice = ChooseHeight(Request());
     setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(choice.ok);
     EXPECT_EQ(choice.error, "cannot run ffmpeg: not found in PATH (Debian package ffmpeg)");
@@ -282,10 +285,10 @@ TEST(ChooseHeight, WithoutFfmpegSaysWhereToGetIt) {
 TEST(ChooseHeight, StopsAtItsTimeLimitAndLeavesNothing) {
     // Each run well within the limit, all of them together not.
     const FakeFfmpeg fake(std::string("sleep 0.2\n") + kAnyScores);
-    HeightChoiceRequest request = Request();
+    HeightMeasurementRequest request = Request();
     request.timeLimit = std::chrono::milliseconds(700);
     const auto start = std::chrono::steady_clock::now();
-    const HeightChoice choice = ChooseHeight(request);
+    const HeightMeasurement choice = ChooseHeight(request);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(choice.ok);
     EXPECT_EQ(choice.error, "measuring the heights took longer than 0.7 s; stopped");
@@ -302,7 +305,7 @@ TEST(ChooseHeight, AnInterruptStopsFfmpegAndSaysWhichSignal) {
             "kill -" +
             std::to_string(signal) + " $PPID; exec sleep 30");
         const auto start = std::chrono::steady_clock::now();
-        const HeightChoice choice = ChooseHeight(Request());
+        const HeightMeasurement choice = ChooseHeight(Request());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_FALSE(choice.ok);
         EXPECT_EQ(choice.interruptedBy, signal);
