@@ -15,6 +15,7 @@
 #include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/RecordedAnswer.h"
 
 using quorvel::encode::AudioStreamFacts;
 using quorvel::encode::ChildResult;
@@ -25,18 +26,10 @@ using quorvel::encode::ReadProbeOutput;
 using quorvel::encode::RunChild;
 using quorvel::encode::SourceFacts;
 using quorvel::encode::VideoBitRateOrigin;
+using quorvel::test_support::RecordedAnswer;
 using quorvel::test_support::ScratchFolder;
 
 namespace {
-
-// ffprobe's answers for small generated sources, recorded in
-// tests/encode/probe-answers with the commands that made each (its first
-// lines, which the reading skips as no section of the answer).
-std::string RecordedAnswer(const std::string& source) {
-    std::ifstream file(std::string(QUORVEL_PROBE_ANSWERS) + "/" + source + ".flat");
-    EXPECT_TRUE(file) << source;
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);

@@ -16,6 +16,7 @@
 #include "encode/VideoProbe.h"
 
 #include "tests/encode/ChildTestSupport.h"
+#include "tests/encode/RecordedAnswer.h"
 
 using quorvel::encode::AttemptReadBack;
 using quorvel::encode::ChildResult;
@@ -32,183 +33,19 @@ using quorvel::encode::RunChild;
 using quorvel::encode::SourceFacts;
 using quorvel::encode::TerminationSignals;
 using quorvel::encode::VideoBitRateOrigin;
+using quorvel::test_support::RecordedAnswer;
 using quorvel::test_support::ScratchFolder;
 
 namespace {
 
-// ffprobe -v error -show_entries <kProbeEntries> -of flat (ffmpeg 5.1) on
-// ffmpeg -f lavfi -i testsrc2=s=64x36:r=60:d=0.5 -f lavfi -i sine=d=0.5
-// -f lavfi -i sine=f=880:d=0.5 -map 0:v -map 1:a -map 2:a
-// -vf "select='lt(random(1),0.5)'" -fps_mode vfr -c:v libx264 -c:a:0 aac
-// -c:a:1 libopus -shortest small.mkv: frames dropped at random from 60 fps,
-// which Matroska's headers still give as both rates. Sums by ffprobe
-// -count_packets and the sizes listed: video 16 packets, 1717 bytes; AAC 22,
-// 4547; Opus 25, 4823.
-constexpr const char* kDroppedFramesMkv = R"(packets.packet.0.stream_index=0
-packets.packet.0.size="1429"
-packets.packet.1.stream_index=1
-packets.packet.1.size="258"
-packets.packet.2.stream_index=0
-packets.packet.2.size="12"
-packets.packet.3.stream_index=2
-packets.packet.3.size="294"
-packets.packet.4.stream_index=0
-packets.packet.4.size="12"
-packets.packet.5.stream_index=1
-packets.packet.5.size="258"
-packets.packet.6.stream_index=2
-packets.packet.6.size="180"
-packets.packet.7.stream_index=0
-packets.packet.7.size="12"
-packets.packet.8.stream_index=1
-packets.packet.8.size="146"
-packets.packet.9.stream_index=0
-packets.packet.9.size="12"
-packets.packet.10.stream_index=2
-packets.packet.10.size="181"
-packets.packet.11.stream_index=1
-packets.packet.11.size="186"
-packets.packet.12.stream_index=2
-packets.packet.12.size="183"
-packets.packet.13.stream_index=0
-packets.packet.13.size="62"
-packets.packet.14.stream_index=1
-packets.packet.14.size="222"
-packets.packet.15.stream_index=2
-packets.packet.15.size="179"
-packets.packet.16.stream_index=0
-packets.packet.16.size="15"
-packets.packet.17.stream_index=1
-packets.packet.17.size="186"
-packets.packet.18.stream_index=2
-packets.packet.18.size="183"
-packets.packet.19.stream_index=2
-packets.packet.19.size="181"
-packets.packet.20.stream_index=1
-packets.packet.20.size="206"
-packets.packet.21.stream_index=0
-packets.packet.21.size="34"
-packets.packet.22.stream_index=2
-packets.packet.22.size="183"
-packets.packet.23.stream_index=1
-packets.packet.23.size="199"
-packets.packet.24.stream_index=2
-packets.packet.24.size="184"
-packets.packet.25.stream_index=1
-packets.packet.25.size="236"
-packets.packet.26.stream_index=2
-packets.packet.26.size="183"
-packets.packet.27.stream_index=0
-packets.packet.27.size="12"
-packets.packet.28.stream_index=1
-packets.packet.28.size="208"
-packets.packet.29.stream_index=2
-packets.packet.29.size="185"
-packets.packet.30.stream_index=1
-packets.packet.30.size="238"
-packets.packet.31.stream_index=2
-packets.packet.31.size="184"
-packets.packet.32.stream_index=0
-packets.packet.32.size="33"
-packets.packet.33.stream_index=1
-packets.packet.33.size="222"
-packets.packet.34.stream_index=2
-packets.packet.34.size="185"
-packets.packet.35.stream_index=0
-packets.packet.35.size="14"
-packets.packet.36.stream_index=2
-packets.packet.36.size="184"
-packets.packet.37.stream_index=1
-packets.packet.37.size="211"
-packets.packet.38.stream_index=0
-packets.packet.38.size="13"
-packets.packet.39.stream_index=2
-packets.packet.39.size="183"
-packets.packet.40.stream_index=1
-packets.packet.40.size="153"
-packets.packet.41.stream_index=0
-packets.packet.41.size="13"
-packets.packet.42.stream_index=2
-packets.packet.42.size="185"
-packets.packet.43.stream_index=1
-packets.packet.43.size="191"
-packets.packet.44.stream_index=2
-packets.packet.44.size="184"
-packets.packet.45.stream_index=1
-packets.packet.45.size="208"
-packets.packet.46.stream_index=2
-packets.packet.46.size="185"
-packets.packet.47.stream_index=1
-packets.packet.47.size="188"
-packets.packet.48.stream_index=0
-packets.packet.48.size="18"
-packets.packet.49.stream_index=2
-packets.packet.49.size="184"
-packets.packet.50.stream_index=0
-packets.packet.50.size="14"
-packets.packet.51.stream_index=1
-packets.packet.51.size="170"
-packets.packet.52.stream_index=2
-packets.packet.52.size="183"
-packets.packet.53.stream_index=2
-packets.packet.53.size="185"
-packets.packet.54.stream_index=1
-packets.packet.54.size="221"
-packets.packet.55.stream_index=0
-packets.packet.55.size="12"
-packets.packet.56.stream_index=2
-packets.packet.56.size="184"
-packets.packet.57.stream_index=1
-packets.packet.57.size="247"
-packets.packet.58.stream_index=2
-packets.packet.58.size="185"
-packets.packet.59.stream_index=1
-packets.packet.59.size="202"
-packets.packet.60.stream_index=2
-packets.packet.60.size="184"
-packets.packet.61.stream_index=1
-packets.packet.61.size="191"
-packets.packet.62.stream_index=2
-packets.packet.62.size="312"
-streams.stream.0.index=0
-streams.stream.0.codec_name="h264"
-streams.stream.0.codec_type="video"
-streams.stream.0.width=64
-streams.stream.0.height=36
-streams.stream.0.sample_aspect_ratio="1:1"
-streams.stream.0.display_aspect_ratio="16:9"
-streams.stream.0.r_frame_rate="60/1"
-streams.stream.0.avg_frame_rate="60/1"
-streams.stream.0.start_time="0.023000"
-streams.stream.0.duration="N/A"
-streams.stream.0.bit_rate="N/A"
-streams.stream.0.nb_frames="N/A"
-streams.stream.1.index=1
-streams.stream.1.codec_name="aac"
-streams.stream.1.codec_type="audio"
-streams.stream.1.sample_rate="44100"
-streams.stream.1.channels=1
-streams.stream.1.r_frame_rate="0/0"
-streams.stream.1.avg_frame_rate="0/0"
-streams.stream.1.start_time="0.000000"
-streams.stream.1.duration="N/A"
-streams.stream.1.bit_rate="N/A"
-streams.stream.1.nb_frames="N/A"
-streams.stream.2.index=2
-streams.stream.2.codec_name="opus"
-streams.stream.2.codec_type="audio"
-streams.stream.2.sample_rate="48000"
-streams.stream.2.channels=1
-streams.stream.2.r_frame_rate="0/0"
-streams.stream.2.avg_frame_rate="0/0"
-streams.stream.2.start_time="0.009000"
-streams.stream.2.duration="N/A"
-streams.stream.2.bit_rate="N/A"
-streams.stream.2.nb_frames="N/A"
-format.start_time="0.000000"
-format.duration="0.510000"
-format.bit_rate="195764"
-)";
+// Frames dropped at random from 60 fps into Matroska, whose headers still
+// give it as both rates (the commands that made it head the file). Sums by
+// ffprobe -count_packets and the sizes listed: video 16 packets, 1717
+// bytes; AAC 22, 4547; Opus 25, 4823.
+const std::string& DroppedFramesMkv() {
+    static const std::string answer = RecordedAnswer("dropped-frames.mkv");
+    return answer;
+}
 
 struct StreamSum {
     std::int64_t index;
@@ -231,7 +68,7 @@ void ExpectSums(const FlatAnswer& answer) {
 }
 
 TEST(FlatAnswerReader, SumsEachStreamsPacketsInPiecesCutAnywhere) {
-    const std::string answer = kDroppedFramesMkv;
+    const std::string answer = DroppedFramesMkv();
     ExpectSums(ReadFlatAnswer(answer));
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -289,7 +126,7 @@ TEST(FlatAnswerReader, APacketOfFiguresOutOfRangeIsNotCounted) {
 }
 
 TEST(ReadFfprobeSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
-    const SourceFacts facts = ReadFfprobeSourceFacts(kDroppedFramesMkv);
+    const SourceFacts facts = ReadFfprobeSourceFacts(DroppedFramesMkv());
     // The video's span: the file's 0.51 s from the video's start at 0.023 s.
     const double seconds = 0.51 - 0.023;
     EXPECT_EQ(facts.storedFrames, 16);
@@ -310,7 +147,7 @@ TEST(ReadFfprobeSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
     EXPECT_EQ(facts.audio[1].codec, "opus");
 
     // The dialog gets the frames stored at their average rate: the clip's true length.
-    const ProbeOutcome outcome = ReadProbeOutput(kDroppedFramesMkv);
+    const ProbeOutcome outcome = ReadProbeOutput(DroppedFramesMkv());
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.frames, "16");
     EXPECT_NEAR(std::stod(outcome.frames) / std::stod(outcome.framesPerSecond), seconds, 1e-9);
@@ -318,7 +155,7 @@ TEST(ReadFfprobeSourceFacts, ThePacketsTellTheBytesTheFramesAndAVaryingRate) {
 
 TEST(ReadFfprobeSourceFacts, WithoutPacketsTheHeadersStand) {
     std::string headers;
-    for (std::string_view rest = kDroppedFramesMkv; !rest.empty();) {
+    for (std::string_view rest = DroppedFramesMkv(); !rest.empty();) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         if (!line.starts_with("packets.")) headers.append(line).append("\n");
