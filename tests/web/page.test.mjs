@@ -36,7 +36,7 @@ test('the one file holds its style, script, data, module and media worker and na
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
   assert.equal(scripts.length, 4);
   assert.match(scripts[0][1], /type="application\/octet-stream"/);
-  const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'base64'));
+  const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'hex'));
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
@@ -537,7 +537,7 @@ test('a module built with its assertions imports from WASI, and its page starts 
   const html = readFileSync(assertionsPagePath, 'utf8');
   const bytes = Buffer.from(
     /<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1],
-    'base64',
+    'hex',
   );
   const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter(
     (i) => i.module === 'wasi_snapshot_preview1',

@@ -22,6 +22,14 @@ export function bytesOfBase64(text) {
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
   return bytes;
 }
+// The module's hex (web/build/make-page.mjs says why), decoded the same way.
+function bytesOfHex(text) {
+  if (typeof Uint8Array.fromHex === 'function') return Uint8Array.fromHex(text.trim());
+  const digits = text.trim();
+  const bytes = new Uint8Array(digits.length >> 1);
+  for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(digits.substr(2 * i, 2), 16);
+  return bytes;
+}
 const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, pointer >>> 0, length >>> 0);
 
 // What a module built with its assertions imports from WASI for their
@@ -79,10 +87,10 @@ function instantiate() {
 }
 
 // False where this browser runs no WebAssembly here.
-export function startModule(base64, operations) {
+export function startModule(hex, operations) {
   fieldOperations = operations;
   try {
-    compiled = new WebAssembly.Module(bytesOfBase64(base64));
+    compiled = new WebAssembly.Module(bytesOfHex(hex));
     instantiate();
     return true;
   } catch {
