@@ -147,6 +147,16 @@ void AppendContainerProfileJson(std::string& out, const ContainerProfile& profil
     out += '}';
 }
 
+void AppendEncodersMember(std::string& out, JsonEscaping escaping) {
+    out += ",\"encoders\":[";
+#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
+    AppendEncoderJson(out, "video", ProfileMaker::maker, encoder, options, fast, stream, escaping);
+#define AUDIO_ENCODER(name, maker, encoder, codec, options, rateRule, sampleRate, stream) \
+    AppendEncoderJson(out, "audio", ProfileMaker::maker, encoder, options, "", stream, escaping);
+#include "fit/ContainerProfiles.def"
+    out += ']';
+}
+
 std::string ContainerProfileTableJson() {
     // Read by scripts, which take valid UTF-8; the table's texts are ASCII.
     constexpr auto kEscaping = JsonEscaping::UTF8_CHECKED;
@@ -159,13 +169,9 @@ std::string ContainerProfileTableJson() {
         out += '\n';
         AppendContainerProfileJson(out, profile, kEscaping, true);
     }
-    out += "],\"encoders\":[";
-#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
-    AppendEncoderJson(out, "video", ProfileMaker::maker, encoder, options, fast, stream, kEscaping);
-#define AUDIO_ENCODER(name, maker, encoder, codec, options, rateRule, sampleRate, stream) \
-    AppendEncoderJson(out, "audio", ProfileMaker::maker, encoder, options, "", stream, kEscaping);
-#include "fit/ContainerProfiles.def"
-    out += "]}\n";
+    out += ']';
+    AppendEncodersMember(out, kEscaping);
+    out += "}\n";
     return out;
 }
 

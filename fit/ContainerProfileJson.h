@@ -21,6 +21,10 @@ void AppendContainerProfileJson(std::string& out, const ContainerProfile& profil
 // "ffmpeg" or "browser".
 std::string_view MakerKey(ProfileMaker maker);
 
+// ,"encoders":[...]: every encoder row of the table (kind, maker, encoder,
+// options, the faster options, the stream's extension, rates), for scripts.
+void AppendEncodersMember(std::string& out, JsonEscaping escaping);
+
 // {"defaultProfile":KEY,"passLogPlaceholder":TEXT,"profiles":[...]} and a
 // newline: the whole table, in its order, each row with its maker.
 std::string ContainerProfileTableJson();

@@ -26,7 +26,8 @@ export const plan = (() => {
     [
       '-c',
       `
-import importlib.util, json, sys
+import importlib.util, json, os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))  # the script's own modules beside it
 spec = importlib.util.spec_from_file_location("overheads", sys.argv[1])
 m = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(m)

@@ -83,14 +83,12 @@ test("each browser row models what the library's muxer writes at lengths the fit
   assert.deepEqual(muxing.problems, []);
   const figures = join(folder, 'figures.json');
   writeFileSync(figures, JSON.stringify({ measured }));
-  const profiles = join(folder, 'profiles.json');
-  writeFileSync(profiles, JSON.stringify({ profiles: madeHere }));
   const checked = spawnSync(
     'python3',
     [
       overheadScript,
       '--profiles',
-      profiles,
+      browserProfilesPath,
       '--check',
       '--from-figures',
       figures,

@@ -20,7 +20,10 @@ std::string BrowserProfiles() {
         if (&profile != profiles.data()) out += ",\n";
         quorvel::fit::AppendContainerProfileJson(out, profile, quorvel::JsonEscaping::UTF8_CHECKED, true);
     }
-    return out + "]}\n";
+    out += ']';
+    // The encoders' rows too, which the overheads' script reads beside them.
+    quorvel::fit::AppendEncodersMember(out, quorvel::JsonEscaping::UTF8_CHECKED);
+    return out + "}\n";
 }
 
 }  // namespace
