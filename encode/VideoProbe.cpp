@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -43,6 +44,25 @@ std::optional<std::string> InputKindRefusal(mode_t mode) {
                                         : "a device";
     return std::string(kind) +
            ", not a regular file that the probe and each pass can read again from its start";
+}
+
+// A playlist or a concatenation list makes ffprobe open the files it names
+// while it finds the format, before format_name could refuse it: the two
+// that say so on their first line are refused before ffprobe runs.
+std::optional<std::string> ListOfOtherFilesRefusal(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;  // ffprobe says why
+    char start[32];
+    const ssize_t got = read(fd, start, sizeof start);
+    close(fd);
+    std::string_view head(start, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);  // a byte order mark
+    const char* kind = head.starts_with("#EXTM3U")            ? "an HLS playlist"
+                       : head.starts_with("ffconcat version") ? "a concatenation list"
+                                                              : nullptr;
+    if (kind == nullptr) return std::nullopt;
+    return "a list of other files to read (" + std::string(kind) +
+           "), not a video file; give the video itself";
 }
 
 std::string FirstLine(std::string_view text) {
@@ -113,6 +133,7 @@ ProbeOutcome ProbeVideo(const std::string& file, std::chrono::milliseconds timeL
     struct stat status {};
     if (stat(file.c_str(), &status) != 0) return Failure(std::strerror(errno));
     if (const std::optional<std::string> refusal = InputKindRefusal(status.st_mode)) return Failure(*refusal);
+    if (const std::optional<std::string> refusal = ListOfOtherFilesRefusal(file)) return Failure(*refusal);
     const TerminationSignals termination;
     // The answer is read as it comes, on a thread of its own, so that the
     // packets' lines are summed and dropped rather than kept.

@@ -118,8 +118,9 @@ TEST(ProbeVideo, ReadsWhatFfprobeAnswers) {
     EXPECT_EQ(outcome.frames, "75");
 }
 
-// ffprobe would drain a FIFO and leave pass 1 waiting for ever: such an
-// INPUT is refused before ffprobe runs, which the fake would mark.
+// ffprobe would drain a FIFO and leave pass 1 waiting for ever, and open
+// the files a playlist names: such an INPUT is refused before ffprobe runs,
+// which the fake would mark.
 TEST(ProbeVideo, RefusesWhatCannotBeReadAgainFromItsStart) {
     const FakeFfprobe fake("touch \"$(dirname \"$0\")/ran\"; sleep 30");
     const FakeOnPath onPath(fake);
@@ -132,6 +133,11 @@ TEST(ProbeVideo, RefusesWhatCannotBeReadAgainFromItsStart) {
     ASSERT_LT(socketName.size(), sizeof address.sun_path);
     socketName.copy(address.sun_path, socketName.size());
     ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Lists that would have ffprobe open the files they name, under a video's name.
+    const std::string playlist = fake.Folder() + "/holiday.mp4";
+    std::ofstream(playlist) << "\xEF\xBB\xBF#EXTM3U\n#EXTINF:10,\nsecret.ts\n";
+    const std::string concatenation = fake.Folder() + "/list.mkv";
+    std::ofstream(concatenation) << "ffconcat version 1.0\nfile other.mkv\n";
     const struct {
         std::string file;
         std::string error;
@@ -143,6 +149,10 @@ TEST(ProbeVideo, RefusesWhatCannotBeReadAgainFromItsStart) {
          "a device, not a regular file that the probe and each pass can read again from its start"},
         {fake.Folder(),
          "a folder, not a regular file that the probe and each pass can read again from its start"},
+        {playlist,
+         "a list of other files to read (an HLS playlist), not a video file; give the video itself"},
+        {concatenation,
+         "a list of other files to read (a concatenation list), not a video file; give the video itself"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
@@ -160,7 +170,8 @@ TEST(ProbeVideo, TheManualStatesItsTimeLimit) {
     ASSERT_FALSE(text.empty()) << QUORVEL_CLI_MANUAL_SOURCE;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(quorvel::encode::kProbeTimeLimit).count();
-    EXPECT_NE(text.find("Once ffprobe has written nothing for " + std::to_string(seconds) + " seconds"), std::string::npos);
+    EXPECT_NE(text.find("Once ffprobe has written nothing for " + std::to_string(seconds) + " seconds"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -230,8 +230,8 @@ CASES = [
 # before anything reads other files or waits on a FIFO.
 REFUSED = [
     ("a FIFO", "input.fifo", "a FIFO, not a regular file"),
-    ("an HLS playlist named .mp4", "holiday.mp4", "ffprobe reads it as hls"),
-    ("a concatenation list", "parts.mp4", "ffprobe reads it as concat"),
+    ("an HLS playlist named .mp4", "holiday.mp4", "(an HLS playlist), not a video file"),
+    ("a concatenation list", "parts.mp4", "(a concatenation list), not a video file"),
     ("an MP3 with cover art", "song.mp3", "no video stream"),
     ("a Matroska file cut to 95.5 %", "cut.mkv", "the file is truncated or damaged"),
 ]
