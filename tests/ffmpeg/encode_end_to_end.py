@@ -205,7 +205,7 @@ def no_room_cases(cli, source, work, environment):
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     cases = []
     if mounted:
-        # The disk: 340 KiB for a target of 400 KiB, refused before the first pass.
+        # A 340 KiB disk for a target of 400 KiB: refused before the first pass.
         cases.append(("small disk", disk, None, 400, " bytes free; the encode needs about "))
     else:
         print("skipped: the small disk (cannot mount a tmpfs here)")
