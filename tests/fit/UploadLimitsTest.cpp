@@ -2,6 +2,7 @@
 // the edges of its lines and of the limit, and each row held to its own
 // published wording.
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "fit/MediaPresets.h"
 #include "fit/TargetSize.h"
 #include "fit/UploadLimits.h"
+#include "fit/UploadLimitsJson.h"
 
 namespace {
 
@@ -87,6 +89,23 @@ TEST(UploadLimits, EachRowIsDatedSourcedAndReadsAsItsPublishedLimit) {
         EXPECT_GT(OfferedFileBytes(limit), 0);
         EXPECT_LE(OfferedFileBytes(limit), limit.limitBytes);
     }
+}
+
+// The page's picker: every row in order, its member names as the page
+// reads them, and a "target" text that the reader takes as the row's size.
+TEST(UploadLimitsJson, WritesEachRowWithATargetTheReaderTakesAsItsSize) {
+    std::string expected = "[";
+    for (const UploadLimit& limit : kUploadLimits) {
+        SCOPED_TRACE(std::string(limit.key));
+        const std::int64_t offered = OfferedFileBytes(limit);
+        if (expected.size() > 1) expected += ',';
+        expected += "{\"key\":\"" + std::string(limit.key) + "\",\"label\":\"" + std::string(limit.label) +
+                    "\",\"target\":\"" + std::string(limit.key) + "\",\"bytes\":" + std::to_string(offered) +
+                    ",\"limit\":\"" + std::string(limit.publishedLimit) + "\",\"source\":\"" +
+                    std::string(limit.source) + "\",\"checked\":\"" + std::string(limit.checked) + "\"}";
+        EXPECT_EQ(ParseTargetSize(limit.key), static_cast<double>(offered));
+    }
+    EXPECT_EQ(UploadLimitsJson(quorvel::JsonEscaping::HTML_SAFE), expected + "]");
 }
 
 }  // namespace
