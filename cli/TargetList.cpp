@@ -57,11 +57,12 @@ std::string_view CarriageWords(fit::UploadCarriage carriage) {
 }  // namespace
 
 std::string TargetListText() {
-    std::vector<Row> limits = {{"key", "bytes", "limit", "carried", "name", "source", "checked"}};
+    // The source last, being the longest, so that the columns before it stay narrow.
+    std::vector<Row> limits = {{"key", "bytes", "limit", "carried", "checked", "name", "source"}};
     for (const fit::UploadLimit& limit : fit::kUploadLimits)
         limits.push_back({std::string(limit.key), IntegerText(fit::OfferedFileBytes(limit)),
                           std::string(limit.publishedLimit), std::string(CarriageWords(limit.carriage)),
-                          std::string(limit.label), std::string(limit.source), std::string(limit.checked)});
+                          std::string(limit.checked), std::string(limit.label), std::string(limit.source)});
     std::vector<Row> discs = {{"key", "bytes", "name"}};
     for (const fit::MediaPreset& medium : fit::kMediaPresets)
         discs.push_back(

@@ -1,6 +1,6 @@
 // What --list-targets prints: the upload limits that --target takes by key or
 // name, each with the file size it offers, the limit as the service publishes
-// it, how the file is carried, and where and when the limit was read; then
+// it, how the file is carried, when and where the limit was read; then
 // the discs, with the largest single file each takes.
 #pragma once
 
