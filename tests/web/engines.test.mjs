@@ -1,0 +1,229 @@
+// The same page, byte for byte, in the browser engine $QUORVEL_ENGINE
+// (chromium, firefox or webkit: scripts/engines.mjs): the calculator at
+// every checkpoint of the shared edit sequences, the fit section's states
+// as quorvel-cli prints them, a clip read through the chooser as
+// quorvel-cli --probe reads it, and Make it fit where the engine can; no
+// console error. A case an engine cannot do is skipped with the reason.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { pageUrl } from '../../scripts/browser.mjs';
+import { engineMissing, openEngine, waitFor } from '../../scripts/engines.mjs';
+import { cliPath, fieldTexts, kFieldKeys, loadEditSequences, makeSources, sectionShown } from './fixture.mjs';
+
+const engine = process.env.QUORVEL_ENGINE || 'chromium';
+const missing = engineMissing(engine);
+
+// What this engine cannot do of a case, and why.
+const kCannot = {
+  firefox: {},
+  chromium: {},
+  webkit: {},
+}[engine];
+
+const h264 = ['-c:v', 'libx264', '-preset', 'ultrafast'];
+const kSources = [
+  {
+    name: 'clip 25.mp4',
+    make: [
+      ...['-f', 'lavfi', '-i', 'testsrc2=size=96x54:rate=25'],
+      ...['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'],
+      ...['-frames:v', '25', ...h264, '-c:a', 'aac', '-b:a', '64k', '-shortest'],
+    ],
+  },
+  // A clean picture, which every engine's encoders meet a rate on, in
+  // 4:2:0 (Firefox decodes no 4:4:4 H.264); no sound.
+  {
+    name: 'silent.mp4',
+    make: [
+      ...['-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=25'],
+      ...['-t', '2', ...h264, '-crf', '8', '-pix_fmt', 'yuv420p'],
+    ],
+  },
+];
+
+let page;
+let scratch;
+before(async () => {
+  if (missing) return;
+  scratch = mkdtempSync(join(tmpdir(), `quorvel-engines-${engine}-`));
+  makeSources(scratch, kSources);
+  page = await openEngine(engine);
+});
+after(async () => {
+  await page?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// A field's whole text replaced at once, as autofill does; a list's choice
+// as a user makes it.
+function setFields(values) {
+  return page.evaluate((entries) => {
+    for (const [id, value] of entries) {
+      const field = document.getElementById(id);
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  }, values);
+}
+
+// The page opened afresh, once its module built the dialog and the section.
+async function openPage() {
+  await page.open(pageUrl());
+  await waitFor(
+    page,
+    (ids) => ids.every((id) => document.getElementById(id) !== null),
+    [...kFieldKeys, 'fit-target', 'fit-video'],
+    { what: 'the dialog and the section built' },
+  );
+}
+
+async function assertNoProblems() {
+  assert.deepEqual(await page.problems(), []);
+}
+
+// quorvel-cli's JSON for those options and the section's state, run beside the sources.
+function cli(options, { target, container, margin, input, output }) {
+  const args = ['--json', ...options];
+  if (target !== '') args.push('--target', target);
+  args.push('--container', container, '--margin', margin, '--ffmpeg', input, output);
+  const run = spawnSync(cliPath, args, { encoding: 'utf8', cwd: scratch });
+  assert.ok(run.status === 0 || run.status === 3, `${cliPath} ${args.join(' ')}: ${run.stderr}`);
+  return JSON.parse(run.stdout);
+}
+
+async function assertSameAsCli(options) {
+  const shown = await sectionShown(page);
+  const printed = cli(options, shown.state);
+  const { fit } = printed;
+  assert.deepEqual(await fieldTexts(page), Object.fromEntries(kFieldKeys.map((key) => [key, printed[key]])));
+  assert.deepEqual(
+    { budget: shown.budget, rate: shown.rate, plan: shown.plan, notes: shown.notes, ffmpeg: shown.ffmpeg },
+    { budget: fit.budget, rate: fit.rate, plan: fit.plan, notes: fit.notes, ffmpeg: fit.ffmpeg },
+  );
+}
+
+const skip = (what) => missing || kCannot[what] || false;
+
+test(
+  `${engine}: the shared edit sequences give each checkpoint's texts`,
+  { skip: skip('calculator') },
+  async () => {
+    const { rows } = loadEditSequences();
+    let checkpoints = 0;
+    for (const row of rows.filter((candidate) => candidate.typeable)) {
+      await openPage();
+      for (const [index, { field, text, expected }] of row.steps.entries()) {
+        await setFields([[field, text]]);
+        if (!expected) continue;
+        assert.deepEqual(await fieldTexts(page), expected, `${row.name} after set ${index + 1}`);
+        checkpoints += 1;
+      }
+    }
+    assert.ok(checkpoints > 0);
+    await assertNoProblems();
+  },
+);
+
+// Each state: the dialog's edits and the section's fields, as quorvel-cli's options.
+const kSectionStates = [
+  { name: 'as the page opens', fields: [], options: [] },
+  {
+    name: 'a target in MB, Matroska, a margin of 2.5',
+    fields: [
+      ['fit-target', '8 MB'],
+      ['fit-container', 'mkv'],
+      ['fit-margin', '2.5'],
+    ],
+    options: [],
+  },
+  {
+    name: 'the dialog edited, odd names',
+    fields: [
+      ['minutes', '90'],
+      ['audio_kbit', '96'],
+      ['fit-target', '700 MiB'],
+      ['fit-input', "it's a film.mov"],
+      ['fit-output', 'out $HOME.mp4'],
+    ],
+    options: ['--minutes', '90', '--audio-kbit', '96'],
+  },
+  { name: 'a target too small to fit', fields: [['fit-target', '1000 B']], options: [] },
+  {
+    name: 'a target in KiB, WebM, no margin',
+    fields: [
+      ['fit-target', '4500 KiB'],
+      ['fit-container', 'webm'],
+      ['fit-margin', '0'],
+    ],
+    options: [],
+  },
+];
+
+test(`${engine}: the fit section's states are quorvel-cli's`, { skip: skip('section') }, async () => {
+  for (const state of kSectionStates) {
+    await openPage();
+    await setFields(state.fields);
+    await assertSameAsCli(state.options).catch((error) => {
+      error.message = `${state.name}: ${error.message}`;
+      throw error;
+    });
+  }
+  await assertNoProblems();
+});
+
+async function choose(name) {
+  await page.setFile('#fit-video', join(scratch, name));
+  await waitFor(
+    page,
+    (chosen) =>
+      document.getElementById('fit-input').value === chosen ||
+      /Nothing changed/.test(document.getElementById('fit-video-message').textContent),
+    name,
+    { what: `"${name}" read` },
+  );
+  assert.equal(await page.evaluate(() => document.getElementById('fit-video-message').textContent), '');
+}
+
+test(
+  `${engine}: a clip chosen is read as quorvel-cli --probe reads it`,
+  { skip: skip('chooser') },
+  async () => {
+    await openPage();
+    await choose('clip 25.mp4');
+    await assertSameAsCli(['--probe', 'clip 25.mp4']);
+    await assertNoProblems();
+  },
+);
+
+test(`${engine}: Make it fit makes a file at most the target`, { skip: skip('make') }, async () => {
+  await openPage();
+  await setFields([
+    ['fit-target', '60000 B'],
+    ['fit-margin', '1'],
+  ]);
+  await choose('silent.mp4');
+  await waitFor(page, () => !document.getElementById('fit-make').disabled, undefined, {
+    what: 'Make it fit enabled',
+  });
+  await page.click('#fit-make');
+  const made = await waitFor(
+    page,
+    () => {
+      const message = document.getElementById('fit-make-message').textContent;
+      if (message !== '') return { message };
+      const save = document.getElementById('fit-save');
+      return save.hidden ? null : { made: document.getElementById('fit-made').textContent };
+    },
+    undefined,
+    { timeout: 240000, what: 'a file made, or a message' },
+  );
+  assert.equal(made.message, undefined, made.message);
+  const bytes = Number(/: ([\d,]+) bytes/.exec(made.made)[1].replaceAll(',', ''));
+  assert.ok(bytes > 0 && bytes <= 60000, made.made);
+  await assertNoProblems();
+});
