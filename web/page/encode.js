@@ -16,6 +16,7 @@ import {
   madeText,
   noneFitsText,
   progressText,
+  rateIgnoredText,
   shareText,
 } from './messages.js';
 import { nextAttempt } from './module.js';
@@ -206,7 +207,7 @@ async function encodeAttempts(known, plan, name, handle) {
         attempts: attempts.length,
         seconds: (performance.now() - started) / 1000,
         intoFile: handle !== null,
-      }),
+      }) + (decision.reason === 'rate_ignored' ? ` ${rateIgnoredText()}` : ''),
     );
     section.made.hidden = false;
     return '';
