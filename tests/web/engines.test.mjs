@@ -24,6 +24,17 @@ const kCannot = {
   webkit: {},
 }[engine];
 
+// The line under Make it fit where the page leaves out what the engine is
+// known to fail at (web/page/engine-faults.js), and the profiles it may offer.
+const kKnownFaults = {
+  chromium: { note: '', offers: null },
+  firefox: { note: '', offers: null },
+  webkit: {
+    note: /^In WebKitGTK the page makes no encoded sound, AV1, VP9: /,
+    offers: ['browser-mp4', 'browser-mp4-opus'],
+  },
+}[engine];
+
 const h264 = ['-c:v', 'libx264', '-preset', 'ultrafast'];
 const kSources = [
   {
@@ -200,30 +211,46 @@ test(
   },
 );
 
-test(`${engine}: Make it fit makes a file at most the target`, { skip: skip('make') }, async () => {
-  await openPage();
-  await setFields([
-    ['fit-target', '60000 B'],
-    ['fit-margin', '1'],
-  ]);
-  await choose('silent.mp4');
-  await waitFor(page, () => !document.getElementById('fit-make').disabled, undefined, {
-    what: 'Make it fit enabled',
-  });
-  await page.click('#fit-make');
-  const made = await waitFor(
-    page,
-    () => {
-      const message = document.getElementById('fit-make-message').textContent;
-      if (message !== '') return { message };
-      const save = document.getElementById('fit-save');
-      return save.hidden ? null : { made: document.getElementById('fit-made').textContent };
-    },
-    undefined,
-    { timeout: 240000, what: 'a file made, or a message' },
-  );
-  assert.equal(made.message, undefined, made.message);
-  const bytes = Number(/: ([\d,]+) bytes/.exec(made.made)[1].replaceAll(',', ''));
-  assert.ok(bytes > 0 && bytes <= 60000, made.made);
-  await assertNoProblems();
-});
+test(
+  `${engine}: Make it fit offers what the engine does right and makes a file at most the target`,
+  { skip: skip('make') },
+  async () => {
+    await openPage();
+    await setFields([
+      ['fit-target', '60000 B'],
+      ['fit-margin', '1'],
+    ]);
+    await choose('silent.mp4');
+    await waitFor(page, () => !document.getElementById('fit-make').disabled, undefined, {
+      what: 'Make it fit enabled',
+    });
+    const offered = await page.evaluate(() => ({
+      keys: [...document.getElementById('fit-made-as').options].map((option) => option.value),
+      note: document.getElementById('fit-make-note').textContent,
+    }));
+    assert.ok(offered.keys.length > 0);
+    if (kKnownFaults.offers)
+      assert.ok(
+        offered.keys.every((key) => kKnownFaults.offers.includes(key)),
+        offered.keys,
+      );
+    if (typeof kKnownFaults.note === 'string') assert.equal(offered.note, kKnownFaults.note);
+    else assert.match(offered.note, kKnownFaults.note);
+    await page.click('#fit-make');
+    const made = await waitFor(
+      page,
+      () => {
+        const message = document.getElementById('fit-make-message').textContent;
+        if (message !== '') return { message };
+        const save = document.getElementById('fit-save');
+        return save.hidden ? null : { made: document.getElementById('fit-made').textContent };
+      },
+      undefined,
+      { timeout: 240000, what: 'a file made, or a message' },
+    );
+    assert.equal(made.message, undefined, made.message);
+    const bytes = Number(/: ([\d,]+) bytes/.exec(made.made)[1].replaceAll(',', ''));
+    assert.ok(bytes > 0 && bytes <= 60000, made.made);
+    await assertNoProblems();
+  },
+);
