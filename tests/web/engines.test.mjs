@@ -211,6 +211,33 @@ test(
   },
 );
 
+// The page's worker started as the page starts it, and asked which of the
+// page data's profiles it encodes before it read any video: WebKitGTK 2.50
+// crashes where an encoder's check is the first media call.
+test(
+  `${engine}: the worker names the profiles it encodes though no video was read`,
+  { skip: skip('encoders') },
+  async () => {
+    await openPage();
+    const answer = await page.evaluate(async () => {
+      const text = document.getElementById('media-worker').textContent.trim();
+      const packed = new Blob([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))]);
+      const code = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).blob();
+      const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      const rows = JSON.parse(document.getElementById('page-data').textContent).fit.madeHere;
+      const reply = await new Promise((resolve) => {
+        worker.addEventListener('message', ({ data }) => resolve(data));
+        worker.postMessage({ id: 1, kind: 'encoders', rows });
+      });
+      worker.terminate();
+      return { reply, keys: rows.map((row) => row.key) };
+    });
+    assert.ok(answer.reply.encodable.length > 0, JSON.stringify(answer.reply));
+    assert.ok(answer.reply.encodable.every((key) => answer.keys.includes(key)));
+    await assertNoProblems();
+  },
+);
+
 test(
   `${engine}: Make it fit offers what the engine does right and makes a file at most the target`,
   { skip: skip('make') },

@@ -29,6 +29,13 @@ export const kEngineFaults = Object.freeze([
     fails: 'vp9',
     why: 'its VP9 encoder ignores the rate asked',
   },
+  // Kept standing by the worker, which checks a decoder first in every engine.
+  {
+    engine: 'WebKitGTK',
+    versions: '2.50.6 (fixed for 2.52)',
+    fails: 'encoder check first',
+    why: 'VideoEncoder.isConfigSupported as the first media call crashes the page',
+  },
 ]);
 
 // The engine of a user agent, where a row names it; null for any other.
@@ -55,11 +62,12 @@ export const encodesSound = () => !here().some((fault) => fault.fails === 'sound
 
 // The line that says what the page leaves out here, and why; '' where nothing.
 export function faultsText(faults) {
-  if (faults.length === 0) return '';
   const names = { sound: 'encoded sound', av1: 'AV1', vp9: 'VP9' };
+  const leftOut = faults.filter((fault) => Object.hasOwn(names, fault.fails));
+  if (leftOut.length === 0) return '';
   return (
-    `In ${faults[0].engine} the page makes no ${faults.map((fault) => names[fault.fails] ?? fault.fails).join(', ')}: ` +
-    `${faults.map((fault) => fault.why).join('; ')}. It makes H.264 with the source's sound copied, or none.`
+    `In ${leftOut[0].engine} the page makes no ${leftOut.map((fault) => names[fault.fails]).join(', ')}: ` +
+    `${leftOut.map((fault) => fault.why).join('; ')}. It makes H.264 with the source's sound copied, or none.`
   );
 }
 

@@ -41,16 +41,18 @@ test("an engine's faults apply by its user agent, and only to it", () => {
   }
   assert.deepEqual(
     faultsOf(kAgents[0][1]).map((fault) => fault.fails),
-    ['sound', 'av1', 'vp9'],
+    ['sound', 'av1', 'vp9', 'encoder check first'],
   );
 });
 
 test('the line names what the page leaves out and why, and is empty where nothing is', () => {
   assert.equal(faultsText([]), '');
+  assert.equal(faultsText([{ engine: 'E', versions: '1', fails: 'encoder check first', why: 'w' }]), '');
   assert.equal(
     faultsText([
       { engine: 'E', versions: '1', fails: 'vp9', why: 'it ignores the rate' },
       { engine: 'E', versions: '1', fails: 'sound', why: 'it crashes' },
+      { engine: 'E', versions: '1', fails: 'encoder check first', why: 'the worker keeps it standing' },
     ]),
     "In E the page makes no VP9, encoded sound: it ignores the rate; it crashes. It makes H.264 with the source's sound copied, or none.",
   );
