@@ -2,8 +2,8 @@
 // (chromium, firefox or webkit: scripts/engines.mjs): the calculator at
 // every checkpoint of the shared edit sequences, the fit section's states
 // as quorvel-cli prints them, a clip read through the chooser as
-// quorvel-cli --probe reads it, and Make it fit where the engine can; no
-// console error. A case an engine cannot do is skipped with the reason.
+// quorvel-cli --probe reads it, the worker's encoders, and Make it fit in
+// what the engine does right; no console error.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -17,21 +17,16 @@ import { cliPath, fieldTexts, kFieldKeys, loadEditSequences, makeSources, sectio
 const engine = process.env.QUORVEL_ENGINE || 'chromium';
 const missing = engineMissing(engine);
 
-// What this engine cannot do of a case, and why.
-const kCannot = {
-  firefox: {},
-  chromium: {},
-  webkit: {},
-}[engine];
-
 // The line under Make it fit where the page leaves out what the engine is
-// known to fail at (web/page/engine-faults.js), and the profiles it may offer.
+// known to fail at (web/page/engine-faults.js), the profiles it may offer,
+// and the codecs of a file made of a source whose sound must be encoded.
 const kKnownFaults = {
-  chromium: { note: '', offers: null },
-  firefox: { note: '', offers: null },
+  chromium: { note: '', offers: null, codecs: / \+ (Opus|AAC), / },
+  firefox: { note: '', offers: null, codecs: / \+ (Opus|AAC), / },
   webkit: {
     note: /^In WebKitGTK the page makes no encoded sound, AV1, VP9: /,
     offers: ['browser-mp4', 'browser-mp4-opus'],
+    codecs: /\(H\.264, /,
   },
 }[engine];
 
@@ -54,12 +49,34 @@ const kSources = [
       ...['-t', '2', ...h264, '-crf', '8', '-pix_fmt', 'yuv420p'],
     ],
   },
+  {
+    name: 'pcm sound.mov',
+    make: [
+      ...['-f', 'lavfi', '-i', 'testsrc2=size=160x90:rate=25'],
+      ...['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'],
+      ...[
+        '-t',
+        '2',
+        ...h264,
+        '-crf',
+        '8',
+        '-pix_fmt',
+        'yuv420p',
+        '-c:a',
+        'pcm_s16le',
+        '-ac',
+        '2',
+        '-shortest',
+      ],
+    ],
+  },
 ];
 
 let page;
 let scratch;
 before(async () => {
-  if (missing) return;
+  // As the Chromium suites fail without chromium: a missing engine is a machine not set up.
+  if (missing) throw new Error(`${engine}: ${missing}`);
   scratch = mkdtempSync(join(tmpdir(), `quorvel-engines-${engine}-`));
   makeSources(scratch, kSources);
   page = await openEngine(engine);
@@ -118,27 +135,23 @@ async function assertSameAsCli(options) {
   );
 }
 
-const skip = (what) => missing || kCannot[what] || false;
-
-test(
-  `${engine}: the shared edit sequences give each checkpoint's texts`,
-  { skip: skip('calculator') },
-  async () => {
-    const { rows } = loadEditSequences();
-    let checkpoints = 0;
-    for (const row of rows.filter((candidate) => candidate.typeable)) {
-      await openPage();
-      for (const [index, { field, text, expected }] of row.steps.entries()) {
-        await setFields([[field, text]]);
-        if (!expected) continue;
-        assert.deepEqual(await fieldTexts(page), expected, `${row.name} after set ${index + 1}`);
-        checkpoints += 1;
-      }
+// Every case runs in every engine: what one is known to fail at, the page
+// leaves out there (kKnownFaults), and the case holds it to that.
+test(`${engine}: the shared edit sequences give each checkpoint's texts`, async () => {
+  const { rows } = loadEditSequences();
+  let checkpoints = 0;
+  for (const row of rows.filter((candidate) => candidate.typeable)) {
+    await openPage();
+    for (const [index, { field, text, expected }] of row.steps.entries()) {
+      await setFields([[field, text]]);
+      if (!expected) continue;
+      assert.deepEqual(await fieldTexts(page), expected, `${row.name} after set ${index + 1}`);
+      checkpoints += 1;
     }
-    assert.ok(checkpoints > 0);
-    await assertNoProblems();
-  },
-);
+  }
+  assert.ok(checkpoints > 0);
+  await assertNoProblems();
+});
 
 // Each state: the dialog's edits and the section's fields, as quorvel-cli's options.
 const kSectionStates = [
@@ -175,7 +188,7 @@ const kSectionStates = [
   },
 ];
 
-test(`${engine}: the fit section's states are quorvel-cli's`, { skip: skip('section') }, async () => {
+test(`${engine}: the fit section's states are quorvel-cli's`, async () => {
   for (const state of kSectionStates) {
     await openPage();
     await setFields(state.fields);
@@ -200,84 +213,87 @@ async function choose(name) {
   assert.equal(await page.evaluate(() => document.getElementById('fit-video-message').textContent), '');
 }
 
-test(
-  `${engine}: a clip chosen is read as quorvel-cli --probe reads it`,
-  { skip: skip('chooser') },
-  async () => {
-    await openPage();
-    await choose('clip 25.mp4');
-    await assertSameAsCli(['--probe', 'clip 25.mp4']);
-    await assertNoProblems();
-  },
-);
+test(`${engine}: a clip chosen is read as quorvel-cli --probe reads it`, async () => {
+  await openPage();
+  await choose('clip 25.mp4');
+  await assertSameAsCli(['--probe', 'clip 25.mp4']);
+  await assertNoProblems();
+});
 
 // The page's worker started as the page starts it, and asked which of the
 // page data's profiles it encodes before it read any video: WebKitGTK 2.50
 // crashes where an encoder's check is the first media call.
-test(
-  `${engine}: the worker names the profiles it encodes though no video was read`,
-  { skip: skip('encoders') },
-  async () => {
-    await openPage();
-    const answer = await page.evaluate(async () => {
-      const text = document.getElementById('media-worker').textContent.trim();
-      const packed = new Blob([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))]);
-      const code = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).blob();
-      const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-      const rows = JSON.parse(document.getElementById('page-data').textContent).fit.madeHere;
-      const reply = await new Promise((resolve) => {
-        worker.addEventListener('message', ({ data }) => resolve(data));
-        worker.postMessage({ id: 1, kind: 'encoders', rows });
-      });
-      worker.terminate();
-      return { reply, keys: rows.map((row) => row.key) };
+test(`${engine}: the worker names the profiles it encodes though no video was read`, async () => {
+  await openPage();
+  const answer = await page.evaluate(async () => {
+    const text = document.getElementById('media-worker').textContent.trim();
+    const packed = new Blob([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))]);
+    const code = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).blob();
+    const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const rows = JSON.parse(document.getElementById('page-data').textContent).fit.madeHere;
+    const reply = await new Promise((resolve) => {
+      worker.addEventListener('message', ({ data }) => resolve(data));
+      worker.postMessage({ id: 1, kind: 'encoders', rows });
     });
-    assert.ok(answer.reply.encodable.length > 0, JSON.stringify(answer.reply));
-    assert.ok(answer.reply.encodable.every((key) => answer.keys.includes(key)));
-    await assertNoProblems();
-  },
-);
+    worker.terminate();
+    return { reply, keys: rows.map((row) => row.key) };
+  });
+  assert.ok(answer.reply.encodable.length > 0, JSON.stringify(answer.reply));
+  assert.ok(answer.reply.encodable.every((key) => answer.keys.includes(key)));
+  await assertNoProblems();
+});
 
-test(
-  `${engine}: Make it fit offers what the engine does right and makes a file at most the target`,
-  { skip: skip('make') },
-  async () => {
-    await openPage();
-    await setFields([
-      ['fit-target', '60000 B'],
-      ['fit-margin', '1'],
-    ]);
-    await choose('silent.mp4');
-    await waitFor(page, () => !document.getElementById('fit-make').disabled, undefined, {
-      what: 'Make it fit enabled',
-    });
-    const offered = await page.evaluate(() => ({
-      keys: [...document.getElementById('fit-made-as').options].map((option) => option.value),
-      note: document.getElementById('fit-make-note').textContent,
-    }));
-    assert.ok(offered.keys.length > 0);
-    if (kKnownFaults.offers)
-      assert.ok(
-        offered.keys.every((key) => kKnownFaults.offers.includes(key)),
-        offered.keys,
-      );
-    if (typeof kKnownFaults.note === 'string') assert.equal(offered.note, kKnownFaults.note);
-    else assert.match(offered.note, kKnownFaults.note);
-    await page.click('#fit-make');
-    const made = await waitFor(
-      page,
-      () => {
-        const message = document.getElementById('fit-make-message').textContent;
-        if (message !== '') return { message };
-        const save = document.getElementById('fit-save');
-        return save.hidden ? null : { made: document.getElementById('fit-made').textContent };
-      },
-      undefined,
-      { timeout: 240000, what: 'a file made, or a message' },
+// Presses Make it fit on a video chosen, once it may be pressed: what the
+// page offered, and the line of the file made (or its message).
+async function makeItFit(name, target) {
+  await openPage();
+  await setFields([
+    ['fit-target', `${target} B`],
+    ['fit-margin', '1'],
+  ]);
+  await choose(name);
+  await waitFor(page, () => !document.getElementById('fit-make').disabled, undefined, {
+    what: 'Make it fit enabled',
+  });
+  const offered = await page.evaluate(() => ({
+    keys: [...document.getElementById('fit-made-as').options].map((option) => option.value),
+    note: document.getElementById('fit-make-note').textContent,
+  }));
+  await page.click('#fit-make');
+  const made = await waitFor(
+    page,
+    () => {
+      const message = document.getElementById('fit-make-message').textContent;
+      if (message !== '') return { message };
+      const save = document.getElementById('fit-save');
+      return save.hidden ? null : { line: document.getElementById('fit-made').textContent };
+    },
+    undefined,
+    { timeout: 240000, what: 'a file made, or a message' },
+  );
+  assert.equal(made.message, undefined, made.message);
+  const bytes = Number(/: ([\d,]+) bytes/.exec(made.line)[1].replaceAll(',', ''));
+  assert.ok(bytes > 0 && bytes <= target, made.line);
+  return { offered, line: made.line };
+}
+
+test(`${engine}: Make it fit offers what the engine does right and makes a file at most the target`, async () => {
+  const { offered } = await makeItFit('silent.mp4', 60000);
+  assert.ok(offered.keys.length > 0);
+  if (kKnownFaults.offers)
+    assert.ok(
+      offered.keys.every((key) => kKnownFaults.offers.includes(key)),
+      offered.keys,
     );
-    assert.equal(made.message, undefined, made.message);
-    const bytes = Number(/: ([\d,]+) bytes/.exec(made.made)[1].replaceAll(',', ''));
-    assert.ok(bytes > 0 && bytes <= 60000, made.made);
-    await assertNoProblems();
-  },
-);
+  if (typeof kKnownFaults.note === 'string') assert.equal(offered.note, kKnownFaults.note);
+  else assert.match(offered.note, kKnownFaults.note);
+  await assertNoProblems();
+});
+
+// A sound no container made here holds as it is: encoded, or where the
+// engine is known to crash on that, left out.
+test(`${engine}: a video whose sound must be encoded is made`, async () => {
+  const { line } = await makeItFit('pcm sound.mov', 200000);
+  assert.match(line, kKnownFaults.codecs, line);
+  await assertNoProblems();
+});
