@@ -5,7 +5,7 @@
 // Debian's packages (chromium, firefox-esr, webkit2gtk-driver); nothing here
 // downloads a browser.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -178,6 +178,7 @@ async function openWebkit() {
   const xvfb = await startXvfb();
   const port = await freePort();
   const runtime = join(xvfb.folder, 'runtime');
+  mkdirSync(runtime, { mode: 0o700 });
   const driver = spawn(webkitDriverPath, [`--port=${port}`], {
     stdio: 'ignore',
     env: { ...process.env, DISPLAY: xvfb.display, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: '' },
