@@ -35,13 +35,18 @@ std::string DecisionText(const fit::AttemptDecision& decision) {
                                                                              : "far under the target") +
                    ", again at " + IntegerText(decision.videoBitsPerSecond) + " bit/s";
         case fit::AttemptStep::KEEP:
-            return "kept the file of attempt " + IntegerText(decision.keptAttempt + 1);
+            return "kept the file of attempt " + IntegerText(decision.keptAttempt + 1) +
+                   (decision.reason == AttemptReason::RATE_IGNORED
+                        ? ", as another rate wrote the same bytes: the encoder ignores the rate"
+                        : "");
         case fit::AttemptStep::NONE_FITS:
             break;
     }
     switch (decision.reason) {
         case AttemptReason::MOST_ATTEMPTS_OVER_TARGET:
             return "over the target, and no attempts left";
+        case AttemptReason::RATE_IGNORED:
+            return "another rate wrote the same bytes: the encoder ignores the rate, and no attempt fits";
         case AttemptReason::RATE_BELOW_LOWEST:
             return "over the target, and a lower rate is below the encoder's lowest, " +
                    IntegerText(decision.limitBitsPerSecond) + " bit/s";

@@ -63,6 +63,17 @@ std::int64_t ScaledRate(const AttemptFigures& last, std::int64_t videoBytes, std
     return static_cast<std::int64_t>(std::min(scaled, kLargestScaledRate));
 }
 
+// Whether the last attempt wrote the same bytes as the one before it at a
+// rate far enough from its own.
+bool RateIgnored(std::span<const AttemptFigures> attempts) {
+    if (attempts.size() < 2) return false;
+    const AttemptFigures& last = attempts.back();
+    const AttemptFigures& before = attempts[attempts.size() - 2];
+    const double larger = static_cast<double>(std::max(before.videoBitsPerSecond, last.videoBitsPerSecond));
+    const double change = std::abs(static_cast<double>(before.videoBitsPerSecond - last.videoBitsPerSecond));
+    return before.fileBytes == last.fileBytes && change * 100.0 >= kLeastRateChangePercent * larger;
+}
+
 }  // namespace
 
 AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile& profile,
@@ -77,6 +88,7 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
     const AttemptFigures& last = attempts.back();
     const int best = LargestFitting(attempts, goal);
     const int bestBeforeLast = LargestFitting(attempts.first(attempts.size() - 1), goal);
+    if (RateIgnored(attempts)) return Stop(AttemptReason::RATE_IGNORED, best);
     int overCount = 0;
     int raiseCount = 0;
     std::int64_t lowestRateOver = profile.video.rates.highestBitsPerSecond;

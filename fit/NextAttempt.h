@@ -18,6 +18,10 @@
 //   came out over; at most kMostRaises raises. A raise that came out over, or
 //   that gained less than kLeastRaiseGainPercent of the target over the best
 //   file that fits, ends the encode.
+// - A file of the same bytes as the attempt before it, whose rate was at
+//   least kLeastRateChangePercent away, ends the encode: the encoder ignores the
+//   rate asked (or, raised, can spend no more), so another rate would write
+//   it again.
 // - Whenever the encode ends, the file kept is the largest one at most the
 //   target; none of them: no attempt fits.
 // A raise is an attempt after one that fits, whatever it came out at. So an
@@ -43,6 +47,9 @@ inline constexpr int kMostAttemptsInAll = kMostAttemptsOverTarget + kMostRaises;
 // file leaves enough unused for another attempt to pay.
 inline constexpr double kFarUnderPercent = 3.0;
 inline constexpr double kLeastRaiseGainPercent = 1.0;
+// Encoders take their rate in coarse steps (ffmpeg's libx264 in whole
+// kbit/s), so two rates this close may well write the same file.
+inline constexpr double kLeastRateChangePercent = 5.0;
 
 // What the encode aims at, from its plan.
 struct AttemptGoal {
@@ -83,6 +90,7 @@ enum class AttemptReason {
     MOST_RAISES,                // still far under after kMostRaises raises
     MOST_ATTEMPTS_OVER_TARGET,  // kMostAttemptsOverTarget attempts over the target
     MOST_ATTEMPTS,              // kMostAttemptsInAll attempts, in a history the rule does not make
+    RATE_IGNORED,               // the same bytes as the attempt before, at a rate 5 % or more away
     RATE_BELOW_LOWEST,          // the lower rate is below the encoder's lowest
     NO_ROOM,                    // the shares besides the video and the margin take the target
     NO_VIDEO_BYTES,             // the last file holds no more than the bytes besides the video

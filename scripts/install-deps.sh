@@ -42,6 +42,7 @@ test_packages=(
   libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   binaryen                                      # wasm-opt, which clang runs on the page's module
   chromium                                      # the web page's browser tests
+  firefox-esr webkit2gtk-driver                 # ... in Firefox and WebKitGTK too (scripts/engines.mjs)
   xorriso udftools                              # measuring the media presets, fit/MediaPresets.def
   ffmpeg                                        # the fit's real encodes, --probe and the quoting tests
 )

@@ -132,6 +132,16 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
             4, over, {AttemptStep::NONE_FITS, AttemptReason::RATE_BELOW_LOWEST, 0, -1, 10000}, 1000000),
         "attempt 4: video 250000 bit/s, 1020000 bytes, 102.00 % of the target: over the target, and a lower "
         "rate is below the encoder's lowest, 10000 bit/s");
+    EXPECT_EQ(
+        quorvel::cli::AttemptText(2, {200000, 1020000, {}},
+                                  {AttemptStep::NONE_FITS, AttemptReason::RATE_IGNORED, 0, -1, 0}, 1000000),
+        "attempt 2: video 200000 bit/s, 1020000 bytes, 102.00 % of the target: another rate wrote the same "
+        "bytes: the encoder ignores the rate, and no attempt fits");
+    EXPECT_EQ(
+        quorvel::cli::AttemptText(2, {3000000, 190000, {}},
+                                  {AttemptStep::KEEP, AttemptReason::RATE_IGNORED, 0, 0, 0}, 1000000),
+        "attempt 2: video 3000000 bit/s, 190000 bytes, 19.00 % of the target: kept the file of attempt 1, as "
+        "another rate wrote the same bytes: the encoder ignores the rate");
 
     quorvel::encode::FitEncodeOutcome outcome;
     outcome.status = quorvel::encode::EncodeStatus::WRITTEN;

@@ -158,6 +158,15 @@ const std::vector<HistoryRow> kHistoryRows = {
       {200000, 900000, {}}},
      Again(AttemptReason::FAR_UNDER_TARGET, 221176)},
 
+    // An encoder that writes the same file whatever rate it is asked for.
+    {"same_bytes_at_a_lower_rate", kGoal, {{250000, 1020000, {}}, {200000, 1020000, {}}},
+     NoneFits(AttemptReason::RATE_IGNORED)},
+    {"same_bytes_after_a_raise", kGoal, {{300000, 190000, {}}, {3000000, 190000, {}}},
+     Keep(AttemptReason::RATE_IGNORED, 0)},
+    // Less than 5 % apart, the same file is no sign.
+    {"same_bytes_at_a_rate_close_by", kGoal, {{250000, 1020000, {}}, {240000, 1020000, {}}},
+     Again(AttemptReason::OVER_TARGET, 231414)},
+
     {"no_attempts", kGoal, {}, NoneFits(AttemptReason::NO_ATTEMPTS)},
     {"rate_0", kGoal, {{0, 1020000, {}}}, NoneFits(AttemptReason::INVALID_ATTEMPT)},
     {"rate_negative", kGoal, {{-250000, 1020000, {}}}, NoneFits(AttemptReason::INVALID_ATTEMPT)},
@@ -234,7 +243,8 @@ double AtExcess(std::int64_t bitsPerSecond, double excess) {
 
 // 2.8 % and 4.6 %: x264's overshoot of clean, variable-rate pictures. A
 // linear excess is undone in one attempt; one that grows as the rate falls
-// takes a few; a still picture writes the same whatever it is given.
+// takes a few; a still picture writes the same whatever it is given, and so
+// does an encoder that ignores the rate.
 const EncoderModel kEncoderModels[] = {
     {"exact", [](std::int64_t rate) { return AtExcess(rate, 1.0); }, AttemptStep::KEEP, 1},
     {"over_2_8_percent", [](std::int64_t rate) { return AtExcess(rate, 1.028); }, AttemptStep::KEEP, 2},
@@ -248,6 +258,7 @@ const EncoderModel kEncoderModels[] = {
      [](std::int64_t rate) { return AtExcess(rate, 1.0 - static_cast<double>(rate) / 1000000.0); },
      AttemptStep::KEEP, 3},
     {"still_picture", [](std::int64_t) { return 500000.0; }, AttemptStep::KEEP, 2},
+    {"ignores_the_rate", [](std::int64_t) { return 1000000.0; }, AttemptStep::NONE_FITS, 2},
     {"floor_of_bytes", [](std::int64_t rate) { return 900000.0 + AtExcess(rate, 0.1); },
      AttemptStep::NONE_FITS, kMostAttemptsOverTarget},
 };

@@ -92,6 +92,11 @@ const JsonCase kCases[] = {
      {{500000, 0, 935000}},
      "none",
      "invalid_attempt"},
+    {"the same bytes at a lower rate: the encoder ignores the rate",
+     {500000, 1100000, 1040000, 400000, 1100000, 1040000},
+     {{500000, 1100000, 1040000}, {400000, 1100000, 1040000}},
+     "none",
+     "rate_ignored"},
     {"no attempts", {}, {}, "none", "no_attempts"},
     {"an attempt cut short is none", {500000, 985000}, {}, "none", "no_attempts"},
 };

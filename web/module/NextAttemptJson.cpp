@@ -49,6 +49,8 @@ std::string_view ReasonKey(fit::AttemptReason reason) {
             return "most_attempts_over_target";
         case AttemptReason::MOST_ATTEMPTS:
             return "most_attempts";
+        case AttemptReason::RATE_IGNORED:
+            return "rate_ignored";
         case AttemptReason::RATE_BELOW_LOWEST:
             return "rate_below_lowest";
         case AttemptReason::NO_ROOM:

@@ -6,6 +6,7 @@
 // to keep and which to measure. A file over the target is never offered,
 // nor written into a file the user chose.
 import { show, showList } from './dom.js';
+import { encodesSound } from './engine-faults.js';
 import { fit, section } from './fit-section.js';
 import { kLargestMadeBytes, made, updateMakeButton, whyNotMake } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
@@ -16,6 +17,7 @@ import {
   madeText,
   noneFitsText,
   progressText,
+  rateIgnoredText,
   shareText,
 } from './messages.js';
 import { nextAttempt } from './module.js';
@@ -63,7 +65,8 @@ async function encodeOnce(file, plan, videoBitRate, attempt, writable) {
     file,
     profile: plan.row,
     videoBitRate,
-    audioBitRate: plan.block.fit.audio_bps,
+    // Where the engine cannot encode sound, none (the maker's audio choice "none").
+    audioBitRate: encodesSound() ? plan.block.fit.audio_bps : 0,
     copyAudio: plan.block.fit.audio_mode === words.audioMode.COPY,
     scale: plan.block.scale,
     stream: writable !== null,
@@ -206,7 +209,7 @@ async function encodeAttempts(known, plan, name, handle) {
         attempts: attempts.length,
         seconds: (performance.now() - started) / 1000,
         intoFile: handle !== null,
-      }),
+      }) + (decision.reason === 'rate_ignored' ? ` ${rateIgnoredText()}` : ''),
     );
     section.made.hidden = false;
     return '';

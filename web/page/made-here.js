@@ -4,6 +4,7 @@
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
 import { encoding } from './encode.js';
+import { encodesVideo, faultsHereText } from './engine-faults.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
 import { words } from './page-data.js';
@@ -37,7 +38,7 @@ export async function askEncodable() {
 function offerMadeHere() {
   const offered = [];
   for (const row of fit.madeHere) {
-    if (!encodable.includes(row.key)) continue;
+    if (!encodable.includes(row.key) || !encodesVideo(row.videoEncoder)) continue;
     if (offered.some((other) => other.muxer === row.muxer && other.videoEncoder === row.videoEncoder))
       continue;
     offered.push(row);
@@ -77,6 +78,8 @@ export function whyNotMake() {
 export function updateMakeButton() {
   const why = whyNotMake();
   section.make.disabled = encoding.running || why !== null;
-  show(section.makeNote, why || '');
-  section.makeNote.hidden = !why;
+  // What this engine is known to fail at, once its encoders are offered.
+  const note = why || (encodable === null ? '' : faultsHereText());
+  show(section.makeNote, note);
+  section.makeNote.hidden = !note;
 }

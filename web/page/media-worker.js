@@ -4,6 +4,7 @@
 // it. Undone, it runs from an object URL, which the policy allows a worker
 // to start from.
 import { bytesOfBase64 } from './module.js';
+import { MessageKind } from '../shared/protocol.js';
 import { Requests } from '../shared/requests.js';
 
 // What a request waiting on a worker that stopped, or never started, gets.
@@ -30,17 +31,39 @@ function startWorker() {
   return started;
 }
 
+// Reads the slices of file the worker asks for over port (MessageKind.SLICES).
+function serveSlices(port, file) {
+  port.onmessage = async ({ data: { serial, start, end } }) => {
+    try {
+      const data = new Uint8Array(await file.slice(start, end).arrayBuffer());
+      port.postMessage({ serial, data }, [data.buffer]);
+    } catch (error) {
+      port.postMessage({ serial, error: String(error?.message ?? error), name: error?.name ?? 'Error' });
+    }
+  };
+}
+
 /**
  * One request to the worker (web/shared/protocol.js); its reply, or kStopped.
+ * Where the worker cannot read the request's file, the page reads it.
  * @param {string} kind
  * @param {object} body
  * @param {{ signal?: AbortSignal, onNotice?: (notice: any) => any }} [options]
  */
-export async function askWorker(kind, body, options) {
+export async function askWorker(kind, body, options = {}) {
+  const ports = [];
+  const onNotice = (notice) => {
+    if (notice.kind !== MessageKind.SLICES) return options.onNotice?.(notice);
+    ports.push(notice.port);
+    serveSlices(notice.port, body.file);
+    return undefined;
+  };
   try {
-    return await (await startWorker()).request(kind, body, options);
+    return await (await startWorker()).request(kind, body, { ...options, onNotice });
   } catch {
     started = null;
     return kStopped;
+  } finally {
+    for (const port of ports) port.close();
   }
 }

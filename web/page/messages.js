@@ -11,7 +11,7 @@ export const wholeText = (n) => n.toLocaleString('en-US');
  * @param {string} name the file's
  * @param {import('../shared/protocol.js').CannotRead} cannot
  */
-export function cannotReadText(name, { what, name: codec, reads, detail }) {
+export function cannotReadText(name, { what, name: codec, reads, detail, error }) {
   switch (what) {
     case CannotReason.CONTAINER: {
       const list = (last) => `${reads.slice(0, -1).join(', ')} ${last} ${reads.at(-1)}`;
@@ -25,6 +25,13 @@ export function cannotReadText(name, { what, name: codec, reads, detail }) {
     case CannotReason.SOUND:
       return `This browser cannot decode the ${what} of "${name}" (${codec}). quorvel-cli --encode can. Nothing changed.`;
     default:
+      // The browser refused the read, which says nothing of the file.
+      if (error === 'NotReadableError') {
+        return (
+          `This browser would not let the page read "${name}" (${detail}). Choose it again; ` +
+          'where that fails, open the page from a web address or in another browser. Nothing changed.'
+        );
+      }
       return `This page cannot read "${name}" (${detail}). quorvel-cli --encode reads what ffmpeg reads. Nothing changed.`;
   }
 }
@@ -63,10 +70,20 @@ export const attemptLines = (attempts, targetBytes) =>
       `${attempt.bytes > targetBytes ? 'over' : 'at most'} the target`,
   );
 
+// The rule's reasons (web/module/NextAttemptJson.cpp's keys) that its key's words would not explain.
+const kReasonWords = {
+  rate_ignored: 'the encoder ignores the rate asked: another rate wrote the same bytes',
+};
+
+// Where the rule kept a file made whatever rate was asked.
+export const rateIgnoredText = () =>
+  'The encoder ignores the rate asked (another rate wrote the same bytes), so this file is not sized to ' +
+  'the target: another "Made here as", or quorvel-cli --encode, sizes it.';
+
 // Where the rule gave up: why, and each attempt's figures.
 export function noneFitsText(targetBytes, reason, attempts, left) {
   return (
-    `No attempt fits in ${wholeText(targetBytes)} bytes (${reason.replaceAll('_', ' ')}): ` +
+    `No attempt fits in ${wholeText(targetBytes)} bytes (${kReasonWords[reason] ?? reason.replaceAll('_', ' ')}): ` +
     attempts
       .map(
         (attempt, i) =>

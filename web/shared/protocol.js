@@ -2,7 +2,7 @@
 // The messages between the page and its media worker, each kind declared
 // here once; both bundles import it. A request is { id, kind, ...body },
 // its id from the page's one counter. While it runs the worker may send
-// notices of it ({ id, kind: PROGRESS | CHUNK, ... }); a CHUNK waits for the
+// notices of it ({ id, kind: PROGRESS | CHUNK | SLICES, ... }); a CHUNK waits for the
 // page's { id, kind: ANSWER, error }. It ends with one { id, kind: REPLY,
 // ...reply }. { id, kind: CANCEL } (the page's AbortController) stops it,
 // which still replies.
@@ -27,6 +27,12 @@ export const MessageKind = Object.freeze({
   CHUNK: 'chunk',
   /** { error: string | null }: the page's answer to a CHUNK. */
   ANSWER: 'answer',
+  /**
+   * { port: MessagePort }: the worker cannot read the request's file (WebKit's worker of a file:// page),
+   * so the page reads it: over the port, { serial, start, end } → { serial, data: Uint8Array } or
+   * { serial, error: string, name: string } (the DOMException's).
+   */
+  SLICES: 'slices',
 });
 
 /** Why a file cannot be read: CannotRead's `what`. @enum {string} */
@@ -62,4 +68,5 @@ export const CannotReason = Object.freeze({
  * @property {string | null} [name] the container's or codec's name
  * @property {string[]} [reads] the containers the page reads
  * @property {string} [detail]
+ * @property {string} [error] the name of the error that stopped the read (a DOMException's: NotReadableError)
  */

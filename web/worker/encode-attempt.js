@@ -17,6 +17,7 @@ import {
 
 import { MessageKind } from '../shared/protocol.js';
 import { codecName, kCodecNames } from './codec-names.js';
+import { fileSource } from './file-source.js';
 import { kOutputFormats, kReadFormats } from './formats.js';
 
 // Which of the profile table's browser rows (the page data's) this browser
@@ -63,7 +64,7 @@ export async function encodeAttempt(
   serving,
 ) {
   const container = kOutputFormats[profile.muxer];
-  const input = new Input({ source: new BlobSource(file), formats: kReadFormats });
+  const input = new Input({ source: (await fileSource(file, serving)).source, formats: kReadFormats });
   const written = { bytes: 0 };
   try {
     const target = stream

@@ -9,9 +9,19 @@ import { serve } from '../shared/requests.js';
 import { encodableProfiles, encodeAttempt, measureVideoBytes } from './encode-attempt.js';
 import { readSource } from './read-source.js';
 
+// WebKitGTK 2.50 crashes where VideoEncoder.isConfigSupported is the first
+// media call of its process (web/page/engine-faults.js); a decoder's check
+// before it keeps it standing, and costs any engine nothing.
+let decoderChecked = null;
+async function encoders(body, serving) {
+  decoderChecked ||= VideoDecoder.isConfigSupported({ codec: 'avc1.42001f' }).catch(() => null);
+  await decoderChecked;
+  return encodableProfiles(body, serving);
+}
+
 serve({
   [MessageKind.READ]: readSource,
-  [MessageKind.ENCODERS]: encodableProfiles,
+  [MessageKind.ENCODERS]: encoders,
   [MessageKind.ENCODE]: encodeAttempt,
   [MessageKind.MEASURE]: measureVideoBytes,
 });

@@ -8,10 +8,11 @@
 // a rate from the first 256 packets where the module needs every packet's
 // ticks, and the third rounds the shown size to whole pixels where --probe's
 // aspect is the exact ratio of the stored size and its pixels' shape.
-import { BlobSource, EncodedPacketSink, Input, MatroskaInputFormat } from 'mediabunny';
+import { EncodedPacketSink, Input, MatroskaInputFormat } from 'mediabunny';
 
 import { CannotReason } from '../shared/protocol.js';
 import { codecName } from './codec-names.js';
+import { fileSource } from './file-source.js';
 import { kReadFormatNames, kReadFormats } from './formats.js';
 
 // Containers the page does not read, by the bytes they start with, so that
@@ -111,12 +112,17 @@ async function rateSeconds(input, matroska, seconds, start, audio) {
   return fileSeconds - Math.max(0, start - fileStart);
 }
 
-/** @param {{ file: File }} request */
-export async function readSource({ file }) {
-  const input = new Input({ source: new BlobSource(file), formats: kReadFormats });
+/**
+ * @param {{ file: File }} request
+ * @param {import('../shared/requests.js').Serving} serving
+ */
+export async function readSource({ file }, serving) {
+  let input = null;
   try {
+    const { source, read } = await fileSource(file, serving);
+    input = new Input({ source, formats: kReadFormats });
     if (!(await input.canRead())) {
-      const head = new Uint8Array(await file.slice(0, 189).arrayBuffer());
+      const head = file.size > 0 ? await read(0, Math.min(file.size, 189)) : new Uint8Array(0);
       const other = kOtherContainers.find((container) => container.test(head));
       return {
         cannot: { what: CannotReason.CONTAINER, name: other ? other.name : null, reads: kReadFormatNames },
@@ -156,9 +162,13 @@ export async function readSource({ file }) {
     };
   } catch (error) {
     return {
-      cannot: { what: CannotReason.FILE, detail: String(error && error.message ? error.message : error) },
+      cannot: {
+        what: CannotReason.FILE,
+        detail: String(error && error.message ? error.message : error),
+        error: error && typeof error.name === 'string' ? error.name : 'Error',
+      },
     };
   } finally {
-    input.dispose();
+    input?.dispose();
   }
 }

@@ -40,6 +40,12 @@ test('each reason a video cannot be read has its message, naming the file and wh
       { what: 'file', detail: 'broken box' },
       'This page cannot read "a.avi" (broken box). quorvel-cli --encode reads what ffmpeg reads. Nothing changed.',
     ],
+    // The browser's refusal to read is not the file's fault.
+    [
+      { what: 'file', detail: 'The operation could not be performed', error: 'NotReadableError' },
+      'This browser would not let the page read "a.avi" (The operation could not be performed). Choose it again; ' +
+        'where that fails, open the page from a web address or in another browser. Nothing changed.',
+    ],
   ];
   for (const [cannot, text] of rows) assert.equal(cannotReadText('a.avi', cannot), text, cannot.what);
 });
@@ -95,6 +101,11 @@ test("the attempts list says each attempt's rate and bytes against the target", 
     ),
     'No attempt fits in 1,000,000 bytes (most attempts over target): attempt 1 at 1,200,000 bit/s made ' +
       '1,000,001 bytes; nothing was written into "o.webm".',
+  );
+  assert.equal(
+    noneFitsText(1000000, 'rate_ignored', [attempts[0], { ...attempts[0], video_bps: 600000 }], ''),
+    'No attempt fits in 1,000,000 bytes (the encoder ignores the rate asked: another rate wrote the same ' +
+      'bytes): attempt 1 at 1,200,000 bit/s made 1,000,001 bytes; attempt 2 at 600,000 bit/s made 1,000,001 bytes.',
   );
   assert.equal(leftInFileText('o.webm', null, attempts), 'nothing was written into "o.webm"');
   assert.equal(
