@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/DecimalText.h"
@@ -13,9 +12,9 @@ namespace quorvel::web {
 
 namespace {
 
-// A figure rounded to `decimals` places, without trailing zeros.
+// A figure rounded to 0, 1 or 2 decimal places, without trailing zeros.
 std::string Rounded(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    const double scale = decimals == 0 ? 1.0 : decimals == 1 ? 10.0 : 100.0;
     return ShortestDecimalText(std::round(value * scale) / scale);
 }
 
