@@ -198,6 +198,8 @@ async function encodeBesideFfmpeg(tab, folder) {
   await tab.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
     timeout: 60000,
   });
+  // VP9 and Opus, as quorvel-cli's webm below (the page's default is MP4).
+  await tab.selectOption('#fit-made-as', 'browser-webm');
   const passes = [await tab.textContent('#fit-pass1'), await tab.textContent('#fit-pass2')];
   let start = performance.now();
   await tab.click('#fit-make');

@@ -391,9 +391,9 @@ TEST(ContainerProfiles, TheBrowsersRowsAreApartFromFfmpegs) {
     };
     // The keys the page relies on, in its order: its default first.
     const Row rows[] = {
-        {"browser-webm", "webm", "vp9", "opus", "webm"},
         {"browser-mp4", "mp4", "avc", "aac", "mp4"},
         {"browser-mp4-opus", "mp4", "avc", "opus", "mp4"},
+        {"browser-webm", "webm", "vp9", "opus", "webm"},
         {"browser-av1", "webm", "av1", "opus", "webm"},
     };
     ASSERT_EQ(browser.size(), std::size(rows));

@@ -175,6 +175,8 @@ test('Make it fit on a phone in the dark scheme: its button, the height choice, 
         (await height('#fit-made-as')) >= 44,
         'the profile to make the file in, offered once the encoders answered',
       );
+      // VP9, which meets this noisy clip's target; Chromium's H.264 (the default) writes far above it.
+      await page.selectOption('#fit-made-as', 'browser-webm');
       await page.click('#fit-make');
       await page.waitForFunction(() => !document.getElementById('fit-cancel').hidden);
       assert.ok((await height('#fit-cancel')) >= 44);

@@ -4,8 +4,9 @@
 // only where it fits: the saved file (through the download) is at most the
 // target, ffmpeg decodes it without a word, and it holds the source's
 // frames over the source's length. Cancel leaves no file and a page ready
-// to encode again; the dialog stays as quick to type in during an encode;
-// nothing leaves the page.
+// to encode again, and so does a change of what the file is made for, which
+// also clears a file made before it; the dialog stays as quick to type in
+// during an encode; nothing leaves the page.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, statSync } from 'node:fs';
@@ -101,6 +102,24 @@ const kSources = [
   {
     name: 'long noisy.mp4',
     make: [...noisy(25), '-t', '16', '-c:v', 'libx264', '-preset', 'ultrafast', '-qp', '4'],
+  },
+  // Long enough to change what it is made for midway, with heights below its own.
+  {
+    name: 'long tall noisy.mp4',
+    make: [
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=320x240:rate=25,noise=alls=40:allf=t',
+      '-t',
+      '12',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-qp',
+      '4',
+    ],
   },
   // 240 lines, for a picture scaled to a standard height below.
   {
@@ -238,8 +257,8 @@ async function makeItFit(page) {
 }
 
 // The profiles the page should offer, asked of this browser's encoders
-// directly: WebM with VP9 first, MP4 with AAC or else with Opus, WebM with
-// AV1.
+// directly: MP4 with AAC or else with Opus first (what phones open), WebM
+// with VP9, WebM with AV1.
 async function encodableProfiles(page) {
   return page.evaluate(async () => {
     const video = (codec) =>
@@ -254,11 +273,11 @@ async function encodableProfiles(page) {
       );
     const opus = await audio('opus');
     const keys = [];
-    if ((await video('vp09.00.10.08')) && opus) keys.push('browser-webm');
     if (await video('avc1.42001f')) {
       if (await audio('mp4a.40.2')) keys.push('browser-mp4');
       else if (opus) keys.push('browser-mp4-opus');
     }
+    if ((await video('vp09.00.10.08')) && opus) keys.push('browser-webm');
     if ((await video('av01.0.04M.08')) && opus) keys.push('browser-av1');
     return keys;
   });
@@ -280,17 +299,27 @@ test('the button is offered only for a profile this browser encodes, once a vide
     await choose(page, 'noisy.mp4');
     await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
     assert.deepEqual(await offeredProfiles(page), encodable);
-    assert.equal(await page.inputValue('#fit-made-as'), 'browser-webm', 'the default');
+    assert.match(encodable[0], /^browser-mp4/, 'this Chromium encodes H.264');
+    assert.equal(await page.inputValue('#fit-made-as'), encodable[0], 'the default: MP4 where it can');
     // The file made here is planned in the browser row chosen, whatever
     // the commands' container.
     for (const key of ['mp4', 'mkv', 'avi', 'webm']) {
       await page.selectOption('#fit-container', key);
       assert.equal(await page.isDisabled('#fit-make'), false, key);
     }
+    // What it will make, in plain words: no figure of the commands' part.
     for (const key of encodable) {
       await page.selectOption('#fit-made-as', key);
       assert.equal(await page.isDisabled('#fit-make'), false, key);
-      assert.match(await page.textContent('#fit-made-rate'), /^Here: /, key);
+      const sound =
+        key === 'browser-webm' || key === 'browser-av1' ? 'sound at 123 kbit/s' : 'the sound copied as it is';
+      assert.equal(
+        await page.textContent('#fit-made-rate'),
+        `About 198 kB: 160x90 at 25 fps, ${sound}, 4 s`,
+        key,
+      );
+      const maker = await page.textContent('#fit-make-area');
+      assert.doesNotMatch(maker, /bits per pixel|above its rate|bytes \(no sound\)|\d\.\d{5}|plan in/, key);
     }
     await page.selectOption('#fit-made-as', 'browser-webm');
     // More than the page can hold in memory, which this browser writes
@@ -408,7 +437,8 @@ for (const kase of kCases) {
       const target = Number(kase.target);
       const extension = madeAs.includes('mp4') ? 'mp4' : 'webm';
       const linkText = await page.textContent('#fit-save');
-      assert.equal(linkText, `Save output.${extension}`);
+      const madeName = `${kase.name.replace(/\.[^.]*$/, '')}-fit.${extension}`;
+      assert.equal(linkText, `Save ${madeName}`);
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
       const saved = path(`saved ${results.length}.${extension}`);
       await download.saveAs(saved);
@@ -442,7 +472,7 @@ for (const kase of kCases) {
       assert.match(
         made,
         new RegExp(
-          `^Made output\\.${extension} in ${extension} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `,
+          `^Made ${madeName.replaceAll('.', '\\.')} in ${extension} \\(${described}\\): ${bytes.toLocaleString('en-US')} bytes, `,
         ),
       );
       // The streams are those the line names.
@@ -480,8 +510,8 @@ for (const kase of kCases) {
   });
 }
 
-// The picture as a player shows it: the stored one, turned by its rotation.
-function shownPicture(file) {
+// The stored picture and its turn (ffprobe's rotation side data, 0 without).
+function storedPicture(file) {
   const run = spawnSync(
     'ffprobe',
     [
@@ -500,44 +530,94 @@ function shownPicture(file) {
   assert.equal(run.status, 0, run.stderr);
   const stream = JSON.parse(run.stdout).streams[0];
   const rotation = (stream.side_data_list || []).find((data) => data.rotation !== undefined)?.rotation ?? 0;
-  return rotation % 180 === 0 ? `${stream.width}x${stream.height}` : `${stream.height}x${stream.width}`;
+  return { width: stream.width, height: stream.height, rotation };
+}
+const storedTurn = (file) => storedPicture(file).rotation;
+// The picture as a player shows it: the stored one, turned by its rotation.
+function shownPicture(file) {
+  const { width, height, rotation } = storedPicture(file);
+  return rotation % 180 === 0 ? `${width}x${height}` : `${height}x${width}`;
 }
 
-// The height is the stored picture's, as the fit plans it; a clip shown
-// turned a quarter (a phone's upright video) comes out turned alike, not
-// squeezed into the stored shape.
-for (const { name, shown } of [
-  { name: 'tall noisy.mp4', shown: '192x144' },
-  { name: 'upright.mp4', shown: '144x192' },
-]) {
-  test(`a height chosen below the source's, "${name}": the saved file has that picture, as the fit computes its width, shown ${shown}, and fits`, async () => {
+// The picture as it is shown, as the fit plans it: a clip shown turned a
+// quarter (a phone's upright video) counts its stored width as its lines,
+// and the file made and its line have the shape shown. MP4 keeps such a
+// clip's rotation where its picture keeps its size (the library writes a
+// scaled picture, and WebM's, upright).
+const kShapes = [
+  {
+    name: 'tall noisy.mp4',
+    source: '320x240',
+    own: 240,
+    height: '144',
+    madeAs: 'browser-webm',
+    target: '150000',
+    shown: '192x144',
+  },
+  {
+    name: 'upright.mp4',
+    source: '240x320',
+    own: 320,
+    height: '240',
+    madeAs: 'browser-webm',
+    target: '150000',
+    shown: '180x240',
+  },
+  {
+    name: 'upright.mp4',
+    source: '240x320',
+    own: 320,
+    height: '',
+    madeAs: 'mp4',
+    // Chromium's H.264 writes well above its rate for these 50 noisy frames
+    // at their own size: 650 KB at 2.3 Mbit/s.
+    target: '1500000',
+    shown: '240x320',
+    turned: true,
+  },
+];
+for (const { name, source, own, height, madeAs, target, shown, turned } of kShapes) {
+  test(`"${name}" (shown ${source}) at ${height || 'its own'} lines as ${madeAs}: the saved file and its line have the picture shown, ${shown}, and it fits`, async (t) => {
     await withPage(browser.context, async (page) => {
-      await ready(page, { name, container: 'webm', target: '150000' });
-      await page.selectOption('#fit-height', '144');
-      assert.match(await page.textContent('#fit-picture'), /^Picture: +192x144 at 25 fps: /);
-      assert.match(await page.textContent('#fit-pass2'), /-vf scale=192:144,setsar=1 /);
+      const encodable = await encodableProfiles(page);
+      const key = madeAs === 'mp4' ? encodable.find((row) => row.startsWith('browser-mp4')) : madeAs;
+      if (!encodable.includes(key)) {
+        t.skip(`this browser does not encode ${madeAs}`);
+        return;
+      }
+      await ready(page, { name, container: 'webm', madeAs: key, target });
+      assert.equal(
+        await page.$eval('#fit-height option', (option) => option.textContent),
+        `${own} lines, the source's`,
+      );
+      await page.selectOption('#fit-height', height);
+      const [width, lines] = shown.split('x');
+      assert.match(await page.textContent('#fit-picture'), new RegExp(`^Picture: +${shown} at 25 fps: `));
+      if (height)
+        assert.match(
+          await page.textContent('#fit-pass2'),
+          new RegExp(`-vf scale=${width}:${lines},setsar=1 `),
+        );
       await makeItFit(page);
       assert.equal(await page.textContent('#fit-make-message'), '');
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
-      const saved = path(`saved ${name} at 144 lines.webm`);
+      const saved = path(`saved ${name} at ${height || 'its own'} lines as ${key}`);
       await download.saveAs(saved);
       const bytes = statSync(saved).size;
-      assert.ok(bytes <= 150000, `${bytes} bytes over the target`);
+      assert.ok(bytes <= Number(target), `${bytes} bytes over the target`);
       assert.equal(shownPicture(saved), shown);
+      assert.equal(shownPicture(path(name)), source, 'the source as made');
       assert.equal(
-        shownPicture(path(name)),
-        shown === '192x144' ? '320x240' : '240x320',
-        'the source as made',
+        storedTurn(saved),
+        turned ? storedTurn(path(name)) : 0,
+        'the turn kept where the picture is',
       );
-      assert.match(
-        await page.textContent('#fit-made'),
-        /^Made output\.webm in webm \(VP9 \+ Opus, 192x144\): /,
-      );
+      assert.match(await page.textContent('#fit-made'), new RegExp(`^Made [^(]+ \\([^)]*, ${shown}\\): `));
       assert.equal(framesAndLength(saved).frames, framesAndLength(path(name)).frames);
       results.push({
-        name: `${name} at 144 lines`,
-        madeAs: 'browser-webm',
-        target: '150000',
+        name: `${name} at ${height || 'its own'} lines`,
+        madeAs: key,
+        target,
         bytes,
         made: await page.textContent('#fit-made'),
         attempts: await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent)),
@@ -584,6 +664,82 @@ test('Cancel stops the encode: no link, a message, and the page encodes again af
   });
 });
 
+// Each change of what the file is made for, during its encode: the encode
+// stops, the status line names the change, and nothing is offered.
+const kChanges = [
+  { words: 'the video', change: (page) => page.setInputFiles('#fit-video', path('noisy.mp4')) },
+  {
+    words: 'the profile',
+    change: async (page) =>
+      page.selectOption('#fit-made-as', await page.$eval('#fit-made-as option', (first) => first.value)),
+  },
+  { words: 'the height', change: (page) => page.selectOption('#fit-height', '144') },
+  { words: 'the margin', change: (page) => page.fill('#fit-margin', '2') },
+  { words: 'the target', change: (page) => page.fill('#fit-target', '390000 B') },
+];
+test('a change of the video, the profile, the height, the margin or the target during an encode cancels it, saying which', async () => {
+  await withPage(browser.context, async (page) => {
+    for (const { words, change } of kChanges) {
+      await page.reload();
+      await ready(page, { name: 'long tall noisy.mp4', madeAs: 'browser-webm', target: '400000' });
+      await page.click('#fit-make');
+      await page.waitForFunction(() => document.getElementById('fit-progress').value > 0);
+      await change(page);
+      await page.waitForFunction(() => document.getElementById('fit-make-message').textContent !== '');
+      assert.equal(
+        await page.textContent('#fit-make-message'),
+        `Canceled: ${words} changed; nothing was made.`,
+        words,
+      );
+      assert.equal(await page.isHidden('#fit-save'), true, words);
+      assert.equal(await page.isHidden('#fit-progress'), true, words);
+    }
+  });
+});
+
+test("a file made is cleared once what it was made for changes, and kept while only the commands' names change", async () => {
+  await withPage(browser.context, async (page) => {
+    await ready(page, { name: 'noisy.mp4', madeAs: 'browser-webm', target: '150000' });
+    await makeItFit(page);
+    assert.equal(await page.isHidden('#fit-save'), false);
+    await page.fill('#fit-output', 'other.mkv');
+    assert.equal(await page.isHidden('#fit-save'), false, "the commands' output name is not the file's");
+    await page.fill('#fit-target', '140000 B');
+    for (const id of ['#fit-save', '#fit-made', '#fit-attempts'])
+      assert.equal(await page.isHidden(id), true, id);
+    assert.equal(await page.getAttribute('#fit-save', 'href'), null);
+    assert.equal(await page.isDisabled('#fit-make'), false, 'ready to make it for the new target');
+  });
+});
+
+// Without a save picker (Firefox, Safari) the file is held in memory: what
+// counts is the file the plan makes, not its target, so a disc's target for
+// a clip its own rate caps far below it is made.
+test('without a file picker, a target above 1 GiB whose plan is far smaller is made in memory', async () => {
+  const opened = await openPage(browser.context, undefined, {
+    beforeLoad: (page) =>
+      page.addInitScript(() => {
+        delete window.showSaveFilePicker;
+        delete Window.prototype.showSaveFilePicker;
+      }),
+  });
+  const { page } = opened;
+  try {
+    await ready(page, { name: 'clip.webm', madeAs: 'browser-webm', target: '4700000000' });
+    assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'undefined');
+    assert.equal(await page.textContent('#fit-make-note'), '');
+    await makeItFit(page);
+    assert.equal(await page.textContent('#fit-make-message'), '');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-save')]);
+    const saved = path('saved for a disc.webm');
+    await download.saveAs(saved);
+    assert.ok(statSync(saved).size < 2 ** 20, `${statSync(saved).size} bytes`);
+    await assertNoProblems(opened);
+  } finally {
+    await page.close();
+  }
+});
+
 test('during an encode a keystroke in the dialog updates every field, the progress is spoken at each tenth, and no request leaves the page', async () => {
   const opened = await openPage(browser.context);
   const { page } = opened;
@@ -616,11 +772,17 @@ test('during an encode a keystroke in the dialog updates every field, the progre
       timeout: 120000,
     });
     // At most once a tenth of each attempt, each with the share and, once
-    // begun, the time left.
+    // its pace is known, the time left, up to the attempts that may follow.
     const spoken = await page.evaluate(() => window.spoken);
     const attempts = await page.$$eval('#fit-attempts li', (items) => items.length);
     assert.ok(spoken.length >= 2 && spoken.length <= 11 * attempts, spoken.join(' | '));
-    for (const text of spoken) assert.match(text, /^Attempt \d: (0 %|\d+ %, about \d+ s left)$/);
+    const duration = '(\\d+ h )?(\\d+ min )?\\d+ s';
+    const left = `, about ${duration} left(, up to ${duration} if it must encode again)?`;
+    for (const text of spoken) assert.match(text, new RegExp(`^Attempt \\d: \\d+ %(${left})?$`));
+    assert.ok(
+      spoken.some((text) => / if it must encode again$/.test(text)),
+      `the attempts that may follow counted: ${spoken.join(' | ')}`,
+    );
     const tenths = spoken.map(
       (text) => `${text.slice(0, 9)}${Math.floor(Number(/: (\d+) %/.exec(text)[1]) / 10)}`,
     );

@@ -126,6 +126,10 @@ const kSources = [
   },
 ];
 
+const cannotDecode = (name, codec) =>
+  `This browser cannot decode the video of "${name}" (${codec}). Open this page in another browser, which may ` +
+  'decode it, or make the file on a computer with Quorvel (quorvel, or quorvel-cli --encode). Nothing changed.';
+
 // What this browser cannot read or decode, with the message it gives; each
 // but the last is a video that quorvel-cli reads.
 const kUnreadable = [
@@ -150,8 +154,24 @@ const kUnreadable = [
   {
     name: 'xvid.mkv',
     make: [...picture(25), '-frames:v', '50', '-c:v', 'mpeg4'],
-    message:
-      'This browser cannot decode the video of "xvid.mkv" (MPEG-4 Part 2). quorvel-cli --encode can. Nothing changed.',
+    message: cannotDecode('xvid.mkv', 'MPEG-4 Part 2'),
+  },
+  // Many phones' own codec, which this Chromium does not decode: the
+  // message names a way through on this device, not a command alone.
+  {
+    name: 'phone hevc.mp4',
+    make: [
+      ...picture(25),
+      '-frames:v',
+      '25',
+      '-c:v',
+      'libx265',
+      '-x265-params',
+      'log-level=none',
+      '-tag:v',
+      'hvc1',
+    ],
+    message: cannotDecode('phone hevc.mp4', 'HEVC (H.265)'),
   },
   {
     name: 'not a video.webm',

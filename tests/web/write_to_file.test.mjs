@@ -4,7 +4,8 @@
 // the attempt fits and aborted otherwise, so the chosen file holds a whole
 // file that fits or what it held before. The picker is stood in for by one
 // whose writables keep their bytes apart until close(), as the browser's
-// swap files do, and log every call. Without a picker the page refuses.
+// swap files do, and log every call. Without a picker, what counts is the
+// planned file's size (make_it_fit.test.mjs).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
@@ -150,6 +151,8 @@ async function ready(page, name) {
   await page.fill('#fit-target', kTarget);
   await page.setInputFiles('#fit-video', path(name));
   await page.waitForFunction((chosen) => document.getElementById('fit-input').value === chosen, name);
+  await page.waitForFunction(() => document.getElementById('fit-made-as').options.length > 0);
+  await page.selectOption('#fit-made-as', 'browser-webm');
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
 }
 const finished = (page) =>
@@ -178,7 +181,7 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
     assert.equal(await page.textContent('#fit-make-message'), '');
     const { log, base64 } = await chosenFile(page);
     const bytes = Buffer.from(base64, 'base64');
-    assert.deepEqual(log[0], ['pick', 'output.webm']);
+    assert.deepEqual(log[0], ['pick', 'clip-fit.webm']);
     assert.equal(log.filter(([call]) => call === 'pick').length, 1);
     assertEveryWritableEnded(log);
     const closes = log.filter(([call]) => call === 'close');
@@ -196,10 +199,10 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
     assert.match(
       made,
       new RegExp(
-        `^Made chosen output\\.webm in webm \\(VP9 \\+ Opus, 160x90\\): ${bytes.length.toLocaleString('en-US')} bytes, ${share.replace('.', '\\.')} % of the target, `,
+        `^Made chosen clip-fit\\.webm in webm \\(VP9 \\+ Opus, 160x90\\): ${bytes.length.toLocaleString('en-US')} bytes, ${share.replace('.', '\\.')} % of the target, `,
       ),
     );
-    assert.match(made, /; written into the file chosen, "chosen output\.webm"\.$/);
+    assert.match(made, /; written into the file chosen, "chosen clip-fit\.webm"\.$/);
     const attempts = await page.$$eval('#fit-attempts li', (items) => items.map((item) => item.textContent));
     assert.ok(
       attempts.length >= 1 && attempts.every((line) => /at most the target$/.test(line)),
@@ -244,14 +247,14 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       name: 'long noisy.mp4',
       picker: {},
       cancel: true,
-      message: 'Canceled: nothing was written into "chosen output.webm".',
+      message: 'Canceled: nothing was written into "chosen long noisy-fit.webm".',
     },
     {
       what: 'a full disk',
       name: 'clip.webm',
       picker: { failWrites: true },
       message:
-        'This browser could not write into "chosen output.webm" (The disk is full.); nothing was written into "chosen output.webm".',
+        'This browser could not write into "chosen clip-fit.webm" (The disk is full.); nothing was written into "chosen clip-fit.webm".',
     },
     {
       what: 'no file chosen',
@@ -267,7 +270,7 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       picker: {},
       chooseSource: true,
       message:
-        '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
+        '"chosen clip-fit.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
     },
     {
       what: 'the video emptied by the picker',
@@ -275,7 +278,7 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       picker: {},
       emptySource: true,
       message:
-        '"chosen output.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
+        '"chosen picked clip-fit.webm" is the video being read, or it changed since: choose another file to write into. Nothing was made.',
     },
   ];
   for (const kase of cases) {
@@ -313,26 +316,4 @@ test('Cancel, a failing write, a closed picker and the video itself chosen each 
       }),
     );
   }
-});
-
-test('without a file picker, a target above 1 GiB is refused, naming what makes it', async () => {
-  await withPage(browser.context, async (page) => {
-    await page.addInitScript(() => {
-      delete window.showSaveFilePicker;
-      delete Window.prototype.showSaveFilePicker;
-    });
-    await page.reload();
-    await page.selectOption('#fit-container', 'webm');
-    await page.fill('#fit-target', '200000 B');
-    await page.setInputFiles('#fit-video', path('clip.webm'));
-    await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
-    await page.fill('#fit-target', kTarget);
-    assert.equal(await page.isDisabled('#fit-make'), true);
-    assert.equal(
-      await page.textContent('#fit-make-note'),
-      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, or quorvel-cli --encode, makes it.',
-    );
-    await page.fill('#fit-target', '1 GiB');
-    assert.equal(await page.isDisabled('#fit-make'), false, '1 GiB itself is held in memory');
-  });
 });

@@ -18,6 +18,7 @@
 #include "fit/SourceSettings.h"
 #include "fit/TargetSize.h"
 
+#include "web/module/MadeFile.h"
 #include "web/module/NextAttemptJson.h"
 
 namespace quorvel::web {
@@ -96,6 +97,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     AppendJsonMember(out, "picture", block.picture, kEscaping);
+    if (madeHere) AppendJsonValueMember(out, "made", MadeFileJson(block, kEscaping));
     // The heights the page offers, from the one table of them.
     std::string heights = "[";
     if (section.source != nullptr && section.source->height)

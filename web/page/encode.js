@@ -4,14 +4,18 @@
 // attempt's bytes go to the fit's rules (fit/NextAttempt.h, through the
 // module), which say whether to encode again and at what rate, which file
 // to keep and which to measure. A file over the target is never offered,
-// nor written into a file the user chose.
+// nor written into a file the user chose; nor one made for a video, a
+// profile, a height, a margin or a target other than those shown: a change
+// of any cancels the encode, or clears the file it made.
 import { show, showList } from './dom.js';
 import { encodesSound } from './engine-faults.js';
 import { fit, section } from './fit-section.js';
-import { kLargestMadeBytes, made, updateMakeButton, whyNotMake } from './made-here.js';
+import { changedPart } from './made-for.js';
+import { kLargestMadeBytes, made, madeFor, updateMakeButton, whyNotMake } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
 import {
   attemptLines,
+  canceledText,
   leftInFileText,
   madeName,
   madeText,
@@ -22,17 +26,39 @@ import {
 } from './messages.js';
 import { nextAttempt } from './module.js';
 import { words } from './page-data.js';
-import { clearOffer, isFileRead, offer, pickFile } from './save-file.js';
+import { canWriteFiles, clearOffer, isFileRead, offer, pickFile } from './save-file.js';
+import { secondsLeft } from './time-left.js';
 import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
 
-/** The encode running: its canceller, or null. */
-export const encoding = { running: false, controller: /** @type {AbortController | null} */ (null) };
+/** The encode running: its canceller, or null; and what changed to cancel it, in words, or null. */
+export const encoding = {
+  running: false,
+  controller: /** @type {AbortController | null} */ (null),
+  canceledBy: /** @type {string | null} */ (null),
+};
+// What the encode running, or the result shown, was made for (madeFor()); null: nothing to follow.
+let resultFor = null;
+
+// A change of what the file is made for cancels its encode, or clears what it made.
+export function followMadeFor() {
+  if (resultFor === null) return;
+  const changed = changedPart(resultFor, madeFor());
+  if (changed === null) return;
+  resultFor = null;
+  if (encoding.running) {
+    encoding.canceledBy = changed;
+    cancelEncode();
+    return;
+  }
+  clearOffer();
+  show(section.makeMessage, '');
+}
 
 let spokenTenth = -1;
-function showProgress(attempt, share, started) {
+function showProgress(attempt, share, left) {
   section.progress.value = share;
-  show(section.progressLabel, progressText(attempt, share, (performance.now() - started) / 1000));
+  show(section.progressLabel, progressText(attempt, share, left));
   // The tenth from the percent shown, which share * 10 may round past.
   const tenth = Math.floor(Math.floor(share * 100) / 10);
   if (tenth !== spokenTenth) {
@@ -45,14 +71,24 @@ function showProgress(attempt, share, started) {
 // streams the file: each piece it sends is written at its position, and
 // the worker waits for that write before it sends the next, so that the
 // page holds one piece at a time; a write that fails fails the attempt.
-async function encodeOnce(file, plan, videoBitRate, attempt, writable) {
+// The time left counts the attempts the fit's rule may still take, each
+// as long as the first (firstAttemptSeconds, null during the first).
+async function encodeOnce(file, plan, videoBitRate, attempt, writable, firstAttemptSeconds) {
   const started = performance.now();
+  const pace = {
+    moved: null,
+    firstAttemptSeconds,
+    attemptsMayFollow: plan.block.made.most_attempts - attempt,
+  };
   spokenTenth = -1;
-  showProgress(attempt, 0, started);
+  showProgress(attempt, 0, null);
   let writeError = null;
   const onNotice = (notice) => {
     if (notice.kind === MessageKind.PROGRESS) {
-      showProgress(attempt, notice.share, started);
+      const { share } = notice;
+      const seconds = (performance.now() - started) / 1000;
+      if (pace.moved === null && share > 0) pace.moved = { share, seconds };
+      showProgress(attempt, share, secondsLeft({ share, seconds, ...pace }));
       return undefined;
     }
     const { position, data } = notice;
@@ -91,11 +127,15 @@ export async function makeItFit() {
     return;
   const row = fit.madeHere.find((candidate) => candidate.key === block.fit.container);
   const plan = { row, block, goal: block.goal };
-  let name = madeName(section.output.value, row.extensions[0]);
-  const picked = plan.goal.target_bytes > kLargestMadeBytes ? pickFile(name) : null;
+  let name = madeName(known.name, row.extensions[0]);
+  // A target above what the page holds goes into a file chosen where the
+  // browser writes one; elsewhere whyNotMake let only a smaller plan by.
+  const picked = plan.goal.target_bytes > kLargestMadeBytes && canWriteFiles() ? pickFile(name) : null;
   clearOffer();
   show(section.makeMessage, '');
+  resultFor = madeFor();
   encoding.running = true;
+  encoding.canceledBy = null;
   encoding.controller = new AbortController();
   updateMakeButton();
   let handle = null;
@@ -116,7 +156,9 @@ export async function makeItFit() {
       handle = null;
     }
   }
-  if (!picked || handle) message = await encodeAttempts(known, plan, name, handle);
+  let result = false;
+  if (!picked || handle) ({ message, result } = await encodeAttempts(known, plan, name, handle));
+  if (!result) resultFor = null;
   encoding.running = false;
   encoding.controller = null;
   section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = true;
@@ -124,8 +166,11 @@ export async function makeItFit() {
   updateMakeButton();
 }
 
-// The attempts, until the rule keeps one or gives up: the message to show.
+// The attempts, until the rule keeps one or gives up: the message to show,
+// and whether what it shows (a file, or that none fits) is a result of the
+// figures it was made for.
 async function encodeAttempts(known, plan, name, handle) {
+  const ended = (message, result = false) => ({ message, result });
   section.cancel.hidden = section.progress.hidden = section.progressLabel.hidden = false;
   const { goal } = plan;
   const { signal } = encoding.controller;
@@ -134,20 +179,30 @@ async function encodeAttempts(known, plan, name, handle) {
   let written = null; // the attempt last closed into the chosen file
   const leftText = () => (handle === null ? 'nothing was made' : leftInFileText(name, written, attempts));
   let videoBitRate = plan.block.fit.video_bps;
+  let firstAttemptSeconds = null;
   for (;;) {
     let writable = null;
     if (handle) {
       try {
         writable = await handle.createWritable();
       } catch (error) {
-        return `This browser could not write into "${name}" (${error}); ${leftText()}.`;
+        return ended(`This browser could not write into "${name}" (${error}); ${leftText()}.`);
       }
     }
     if (signal.aborted) {
       await writable?.abort().catch(() => {});
-      return `Canceled: ${leftText()}.`;
+      return ended(canceledText(encoding.canceledBy, leftText()));
     }
-    const answer = await encodeOnce(known.file, plan, videoBitRate, attempts.length + 1, writable);
+    const attemptStarted = performance.now();
+    const answer = await encodeOnce(
+      known.file,
+      plan,
+      videoBitRate,
+      attempts.length + 1,
+      writable,
+      firstAttemptSeconds,
+    );
+    firstAttemptSeconds ??= (performance.now() - attemptStarted) / 1000;
     const attempt =
       answer.encoded && !signal.aborted
         ? { video_bps: videoBitRate, bytes: answer.encoded.bytes, video_bytes: null, ...answer.encoded }
@@ -173,18 +228,20 @@ async function encodeAttempts(known, plan, name, handle) {
         await (keep ? writable.close() : writable.abort());
         if (keep) written = attempt;
       } catch (error) {
-        return `This browser could not write into "${name}" (${error}); ${leftText()}.`;
+        return ended(`This browser could not write into "${name}" (${error}); ${leftText()}.`);
       }
     }
-    if (signal.aborted || answer.canceled) return `Canceled: ${leftText()}.`;
+    if (signal.aborted || answer.canceled) return ended(canceledText(encoding.canceledBy, leftText()));
     if (answer.writeFailed)
-      return `This browser could not write into "${name}" (${answer.writeFailed}); ${leftText()}.`;
+      return ended(`This browser could not write into "${name}" (${answer.writeFailed}); ${leftText()}.`);
     if (answer.failed)
-      return `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`;
+      return ended(
+        `This browser could not encode "${known.name}" (${answer.failed}). quorvel-cli --encode can.`,
+      );
     attempts.push(attempt);
     showList(section.attempts, attemptLines(attempts, goal.target_bytes));
     section.attempts.hidden = false;
-    if (decision === null) return '';
+    if (decision === null) return ended('');
     if (decision.step === words.step.ENCODE_AGAIN) {
       videoBitRate = decision.video_bps;
       continue;
@@ -192,7 +249,10 @@ async function encodeAttempts(known, plan, name, handle) {
     // What the rule keeps is the largest that fits, which is what was written.
     const kept = decision.step === words.step.KEEP ? (handle ? written : attempts[decision.kept]) : null;
     if (!kept || kept.bytes > goal.target_bytes) {
-      return noneFitsText(goal.target_bytes, decision.reason, attempts, handle ? leftText() : '');
+      return ended(
+        noneFitsText(goal.target_bytes, decision.reason, attempts, handle ? leftText() : ''),
+        true,
+      );
     }
     const figures = shareText(kept.bytes, goal.target_bytes);
     if (!handle) offer(name, kept.blob);
@@ -212,7 +272,7 @@ async function encodeAttempts(known, plan, name, handle) {
       }) + (decision.reason === 'rate_ignored' ? ` ${rateIgnoredText()}` : ''),
     );
     section.made.hidden = false;
-    return '';
+    return ended('', true);
   }
 }
 

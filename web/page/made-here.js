@@ -3,7 +3,7 @@
 // "Made here as", and the plan of the file made in the row chosen.
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
-import { encoding } from './encode.js';
+import { encoding, followMadeFor } from './encode.js';
 import { encodesVideo, faultsHereText } from './engine-faults.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
@@ -13,9 +13,9 @@ import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
 
 // The page holds a file it offers in memory, and a browser gives a page
-// no more than this; a larger target is written straight into a file the
-// user chooses, where the browser lets a page write one (the File System
-// Access API).
+// no more than this; a larger file, or any target above it where the
+// browser lets a page write one (the File System Access API), is written
+// straight into a file the user chooses.
 export const kLargestMadeBytes = 2 ** 30;
 
 let encodable = null; // the keys of the browser rows this browser encodes, once it answered
@@ -55,9 +55,24 @@ export function updateMadePlan() {
   const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
   const result = key ? sectionBlock(key, '', '') : null;
   made.block = result && result.ok ? result : null;
-  show(section.madeRate, made.block ? `Here: ${made.block.fit.rate}` : '');
-  section.madeRate.hidden = !made.block;
+  // The file in plain words; the figures behind it are the commands' part's.
+  const line = made.block ? made.block.made.line : '';
+  show(section.madeRate, line);
+  section.madeRate.hidden = line === '';
   updateMakeButton();
+  followMadeFor();
+}
+
+// What a file made now would be made for (made-for.js's parts).
+export function madeFor() {
+  return {
+    video: sourceNamed(),
+    profile: section.madeAs.value,
+    height: section.height.value,
+    margin: section.margin.value,
+    // A blank target is the dialog's disk space, which its fields change.
+    target: `${section.target.value}\n${made.block ? made.block.fit.target_bytes : ''}`,
+  };
 }
 
 // Why the file cannot be made here; '' where the plan shows why, null where it can.
@@ -67,10 +82,12 @@ export function whyNotMake() {
   if (section.madeAs.options.length === 0)
     return "This browser encodes none of the page's profiles; quorvel-cli --encode makes the file.";
   if (made.block === null || made.block.fit.status !== words.status.FITS) return '';
-  if (made.block.fit.target_bytes > kLargestMadeBytes && !canWriteFiles()) {
+  // The file the plan makes, not the target: a plan capped at the source's
+  // own rate stays far below a disc's target.
+  if (made.block.made.largest_bytes > kLargestMadeBytes && !canWriteFiles()) {
     return (
-      'A target above 1 GiB is more than this page can hold in memory; a browser with the File System Access API, ' +
-      'or quorvel-cli --encode, makes it.'
+      'This file may come to more than 1 GiB, more than this page can hold in memory; a browser with the ' +
+      'File System Access API, or quorvel-cli --encode, makes it.'
     );
   }
   return null;

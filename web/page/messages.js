@@ -21,9 +21,14 @@ export function cannotReadText(name, { what, name: codec, reads, detail, error }
     }
     case CannotReason.NO_VIDEO:
       return `"${name}" holds no video. Nothing changed.`;
+    // Where a phone or a browser lacks a decoder (HEVC, many phones' own),
+    // a command alone is no way through: another browser may decode it.
     case CannotReason.VIDEO:
     case CannotReason.SOUND:
-      return `This browser cannot decode the ${what} of "${name}" (${codec}). quorvel-cli --encode can. Nothing changed.`;
+      return (
+        `This browser cannot decode the ${what} of "${name}" (${codec}). Open this page in another browser, which ` +
+        'may decode it, or make the file on a computer with Quorvel (quorvel, or quorvel-cli --encode). Nothing changed.'
+      );
     default:
       // The browser refused the read, which says nothing of the file.
       if (error === 'NotReadableError') {
@@ -52,12 +57,26 @@ export function sourceLines({ video, audio }, rate) {
   ];
 }
 
-// The progress line of an attempt: its share done and, once it moved, the
-// seconds left at the pace so far.
-export function progressText(attempt, share, elapsedSeconds) {
-  const left = share > 0 ? Math.max(0, (elapsedSeconds * (1 - share)) / share) : null;
-  return `Attempt ${attempt}: ${Math.floor(share * 100)} %${left === null ? '' : `, about ${Math.ceil(left)} s left`}`;
+// A span of time as a reader takes it in: "45 s", "2 min 5 s", "1 h 0 min 3 s".
+export function durationText(seconds) {
+  const whole = Math.ceil(seconds);
+  if (whole < 60) return `${whole} s`;
+  const minutes = `${Math.floor(whole / 60) % 60} min ${whole % 60} s`;
+  return whole >= 3600 ? `${Math.floor(whole / 3600)} h ${minutes}` : minutes;
 }
+
+// The progress line of an attempt: its share done and, once a pace is
+// known (time-left.js's secondsLeft), the time left in it and at most in
+// all, with the attempts that may follow.
+export function progressText(attempt, share, left) {
+  const shown = `Attempt ${attempt}: ${Math.floor(share * 100)} %`;
+  if (left === null) return shown;
+  const upTo = left.upTo > left.attempt ? `, up to ${durationText(left.upTo)} if it must encode again` : '';
+  return `${shown}, about ${durationText(left.attempt)} left${upTo}`;
+}
+
+// What a canceled encode says: what changed to cancel it, if anything, and what it left.
+export const canceledText = (changed, left) => `Canceled: ${changed ? `${changed} changed; ` : ''}${left}.`;
 
 export const shareText = (bytes, targetBytes) =>
   `${wholeText(bytes)} bytes, ${((bytes / targetBytes) * 100).toFixed(2)} % of the target`;
@@ -110,9 +129,9 @@ export function madeText({ name, muxer, codecs, size, figures, videoBitRate, att
   );
 }
 
-// The output's name with the extension of the container made here.
-export function madeName(output, extension) {
-  const base = output.split('/').pop() || 'output';
+// The file made of a video, named after it: "clip.mov" made in MP4 is "clip-fit.mp4".
+export function madeName(input, extension) {
+  const base = input.split(/[/\\]/).pop() || 'video';
   const dot = base.lastIndexOf('.');
-  return `${dot > 0 ? base.slice(0, dot) : base}.${extension}`;
+  return `${dot > 0 ? base.slice(0, dot) : base}-fit.${extension}`;
 }

@@ -58,10 +58,22 @@ function useSource(file, answer) {
     return;
   }
   show(section.videoMessage, '');
+  // The fit plans the picture as it is shown: a clip turned a quarter (a
+  // phone's upright video) counts the stored picture's width as its lines.
+  const shown =
+    video.rotation % 180 === 0
+      ? {}
+      : { width: video.height, height: video.width, display_aspect: 1 / video.display_aspect };
   source = {
     name: file.name,
     file,
-    video: { ...video, variable: rate.variable ? 1 : 0, fps: Number(rate.fps), frames: Number(rate.frames) },
+    video: {
+      ...video,
+      ...shown,
+      variable: rate.variable ? 1 : 0,
+      fps: Number(rate.fps),
+      frames: Number(rate.frames),
+    },
     audio,
   };
   section.height.value = '';

@@ -51,7 +51,7 @@ export const CannotReason = Object.freeze({
  * @property {number} videoBitRate
  * @property {number} audioBitRate 0: no sound
  * @property {boolean} copyAudio the source's sound as it is
- * @property {{ width: number, height: number } | null} scale the picture as stored; null: as it is
+ * @property {{ width: number, height: number } | null} scale the picture as shown; null: as it is
  * @property {boolean} stream send the file as CHUNKs rather than hold it
  */
 

@@ -71,18 +71,11 @@ export async function encodeAttempt(
       ? new StreamTarget(pageStream(serving, written), { chunked: true, chunkSize: kStreamChunkBytes })
       : new BufferTarget();
     const output = new Output({ format: container.format(), target });
-    // The fit's own picture (fit::ScaledWidth), not one the library derives.
-    // The fit's picture lies as the frames are stored; the library's as they
-    // are shown, so a clip shown turned a quarter (a phone's upright video)
-    // gets it turned alike.
-    const turned = scale && (await (await input.getPrimaryVideoTrack()).getRotation()) % 180 !== 0;
-    const size = scale
-      ? {
-          width: turned ? scale.height : scale.width,
-          height: turned ? scale.width : scale.height,
-          fit: 'fill',
-        }
-      : {};
+    // The fit's own picture (fit::ScaledWidth), not one the library derives;
+    // both lie as the picture is shown. MP4 keeps a turned clip's rotation
+    // where the picture keeps its size; a scaled picture, and WebM's, is
+    // written upright.
+    const size = scale ? { width: scale.width, height: scale.height, fit: 'fill' } : {};
     const conversion = await Conversion.init({
       input,
       output,

@@ -5,7 +5,9 @@ import { test } from 'node:test';
 
 import {
   attemptLines,
+  canceledText,
   cannotReadText,
+  durationText,
   leftInFileText,
   madeName,
   madeText,
@@ -30,11 +32,13 @@ test('each reason a video cannot be read has its message, naming the file and wh
     [{ what: 'no video' }, '"a.avi" holds no video. Nothing changed.'],
     [
       { what: 'video', name: 'HEVC (H.265)' },
-      'This browser cannot decode the video of "a.avi" (HEVC (H.265)). quorvel-cli --encode can. Nothing changed.',
+      'This browser cannot decode the video of "a.avi" (HEVC (H.265)). Open this page in another browser, which ' +
+        'may decode it, or make the file on a computer with Quorvel (quorvel, or quorvel-cli --encode). Nothing changed.',
     ],
     [
       { what: 'sound', name: 'AC-3' },
-      'This browser cannot decode the sound of "a.avi" (AC-3). quorvel-cli --encode can. Nothing changed.',
+      'This browser cannot decode the sound of "a.avi" (AC-3). Open this page in another browser, which ' +
+        'may decode it, or make the file on a computer with Quorvel (quorvel, or quorvel-cli --encode). Nothing changed.',
     ],
     [
       { what: 'file', detail: 'broken box' },
@@ -72,11 +76,36 @@ test("a video's list says its picture, frames, length and each sound, or none", 
   ]);
 });
 
-test('the progress says the share done, and the seconds left once it moved', () => {
-  assert.equal(progressText(1, 0, 3), 'Attempt 1: 0 %');
-  assert.equal(progressText(2, 0.25, 3), 'Attempt 2: 25 %, about 9 s left');
-  assert.equal(progressText(2, 0.999, 100), 'Attempt 2: 99 %, about 1 s left');
-  assert.equal(progressText(3, 1, 7), 'Attempt 3: 100 %, about 0 s left');
+test('the progress says the share done and, once a pace is known, the time left, up to the attempts that may follow', () => {
+  const rows = [
+    [1, 0, null, 'Attempt 1: 0 %'],
+    [2, 0.25, { attempt: 9, upTo: 9 }, 'Attempt 2: 25 %, about 9 s left'],
+    [2, 0.999, { attempt: 0.1, upTo: 0.1 }, 'Attempt 2: 99 %, about 1 s left'],
+    [3, 1, { attempt: 0, upTo: 0 }, 'Attempt 3: 100 %, about 0 s left'],
+    [
+      1,
+      0.4,
+      { attempt: 20, upTo: 185 },
+      'Attempt 1: 40 %, about 20 s left, up to 3 min 5 s if it must encode again',
+    ],
+  ];
+  for (const [attempt, share, left, text] of rows)
+    assert.equal(progressText(attempt, share, left), text, text);
+  const durations = [
+    [0, '0 s'],
+    [59.2, '1 min 0 s'],
+    [125, '2 min 5 s'],
+    [3603, '1 h 0 min 3 s'],
+  ];
+  for (const [seconds, text] of durations) assert.equal(durationText(seconds), text, text);
+});
+
+test('a cancel says what changed to cause it, where something did, and what it left', () => {
+  assert.equal(canceledText(null, 'nothing was made'), 'Canceled: nothing was made.');
+  assert.equal(
+    canceledText('the target', 'nothing was made'),
+    'Canceled: the target changed; nothing was made.',
+  );
 });
 
 test("the attempts list says each attempt's rate and bytes against the target", () => {
@@ -114,15 +143,17 @@ test("the attempts list says each attempt's rate and bytes against the target", 
   );
 });
 
-test('the file made is named for its container and described with its share of the target', () => {
+test('the file made is named after the video, for its container, and described with its share of the target', () => {
   const rows = [
-    ['output.mkv', 'webm', 'output.webm'],
-    ['dir/clip.final.mp4', 'mp4', 'clip.final.mp4'],
-    ['noext', 'webm', 'noext.webm'],
-    ['.hidden', 'webm', '.hidden.webm'],
-    ['dir/', 'mp4', 'output.mp4'],
+    ['clip.mov', 'mp4', 'clip-fit.mp4'],
+    ['holiday 2026.final.mkv', 'webm', 'holiday 2026.final-fit.webm'],
+    ['dir/clip.mp4', 'mp4', 'clip-fit.mp4'],
+    ['C:\\clips\\clip.mp4', 'mp4', 'clip-fit.mp4'],
+    ['noext', 'webm', 'noext-fit.webm'],
+    ['.hidden', 'webm', '.hidden-fit.webm'],
+    ['', 'mp4', 'video-fit.mp4'],
   ];
-  for (const [output, extension, name] of rows) assert.equal(madeName(output, extension), name, output);
+  for (const [input, extension, name] of rows) assert.equal(madeName(input, extension), name, input);
   assert.equal(shareText(987654, 1000000), '987,654 bytes, 98.77 % of the target');
   const made = {
     name: 'o.webm',
