@@ -88,7 +88,7 @@ test("in one column the fields' text is at least 16 px, and each note flows as o
       },
     });
     const { page } = opened;
-    const sizes = await page.$$eval('#dialog input, #fit :is(input[type=text], select)', (inputs) =>
+    const sizes = await page.$$eval('#dialog input, .fit :is(input[type=text], select)', (inputs) =>
       inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)),
     );
     assert.equal(sizes.length, 9 + 8); // the section's Height and "Made here as" among them, hidden until a video is read

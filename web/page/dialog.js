@@ -117,7 +117,7 @@ export function measureFont(dialog) {
   return {
     letterRunWidth: Math.round(box.width),
     fontHeight: Math.round(box.height),
-    margin: Math.ceil(dialog.getBoundingClientRect().left), // the page's margin either side
+    margin: Math.ceil(parseFloat(getComputedStyle(dialog.closest('main')).paddingLeft)), // the page's margin either side
   };
 }
 export function placeControls(dialog, controls, { letterRunWidth, fontHeight, margin }) {

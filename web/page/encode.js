@@ -20,7 +20,7 @@ import {
 } from './messages.js';
 import { nextAttempt } from './module.js';
 import { words } from './page-data.js';
-import { clearOffer, isFileRead, offer, pickFile } from './save-file.js';
+import { clearOffer, isFileRead, offer, offerWritten, pickFile } from './save-file.js';
 import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
 
@@ -192,7 +192,8 @@ async function encodeAttempts(known, plan, name, handle) {
       return noneFitsText(goal.target_bytes, decision.reason, attempts, handle ? leftText() : '');
     }
     const figures = shareText(kept.bytes, goal.target_bytes);
-    if (!handle) offer(name, kept.blob);
+    if (handle) await offerWritten(handle);
+    else offer(name, kept.blob);
     const { source } = plan.block.fit;
     show(
       section.made,

@@ -10,7 +10,7 @@ import { section } from './fit-section.js';
 import { askEncodable } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
 import { cannotReadText, sourceLines } from './messages.js';
-import { sourceRate } from './module.js';
+import { moduleStarted, sourceRate } from './module.js';
 import { data } from './page-data.js';
 import { MessageKind } from '../shared/protocol.js';
 
@@ -30,6 +30,7 @@ export async function readVideo() {
   const read = (reading = new AbortController());
   show(section.videoMessage, `Reading "${file.name}"…`);
   const answer = await askWorker(MessageKind.READ, { file }, { signal: read.signal });
+  await moduleStarted(); // a video chosen at once waits for the module that takes its figures
   if (read.signal.aborted) return;
   reading = null;
   if (answer === kStopped) {
