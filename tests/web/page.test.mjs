@@ -750,3 +750,59 @@ test('where the browser shares no files there is no Share button', async () => {
     assert.equal(await page.isVisible('#fit-share'), false);
   });
 });
+
+test("the target's refusal stands beside it and describes it; a disabled Make it fit looks disabled and says why beside it", async () => {
+  await withPage(browser.context, async (page) => {
+    const described = () =>
+      page.$eval('#fit-target', (target) =>
+        target
+          .getAttribute('aria-describedby')
+          .split(' ')
+          .map((id) => document.getElementById(id))
+          .filter((element) => element && element.textContent !== '' && !element.hidden)
+          .map((element) => element.textContent),
+      );
+    assert.deepEqual(await described(), []);
+    await typeInto(page, 'fit-target', '700 MB!');
+    const [refusal, ...others] = await described();
+    assert.match(refusal, /^Target: "700 MB!" is not a size above 0/);
+    assert.deepEqual(others, []);
+    const beside = await page.evaluate(() => {
+      const field = document.getElementById('fit-target').getBoundingClientRect();
+      const error = document.getElementById('fit-target-error').getBoundingClientRect();
+      return error.top >= field.bottom && error.top - field.bottom < 10 && error.left === field.left;
+    });
+    assert.ok(beside, 'the refusal is not right under the field');
+    await typeInto(page, 'fit-target', '');
+    assert.deepEqual(await described(), []);
+
+    const look = () =>
+      page.evaluate(() => {
+        const button = document.getElementById('fit-make');
+        const note = document.getElementById('fit-make-note');
+        const [b, n] = [button, note].map((e) => e.getBoundingClientRect());
+        const style = getComputedStyle(button);
+        return {
+          disabled: button.disabled,
+          style: [style.borderStyle, style.fontWeight],
+          note: note.hidden ? '' : note.textContent,
+          beside: n.left >= b.right && n.top < b.bottom && n.bottom > b.top,
+        };
+      });
+    const disabled = await look();
+    assert.deepEqual(disabled, {
+      disabled: true,
+      style: disabled.style,
+      note: 'Choose a video to make the file here, in this browser.',
+      beside: true,
+    });
+    await page.setInputFiles('#fit-video', join(scratch, kClip.name));
+    await page.fill('#fit-target', '300000 B');
+    await page.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
+      timeout: 60000,
+    });
+    const enabled = await look();
+    assert.equal(enabled.note, '');
+    assert.notDeepEqual(enabled.style, disabled.style, 'the disabled button looks as the enabled one');
+  });
+});

@@ -3,8 +3,11 @@
 // enough that the phone does not zoom into it, each note one paragraph,
 // nothing wider than the screen, pinch-zoom left to the user.
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, phoneScreen } from '../../scripts/browser.mjs';
+import { launchBrowser, pagePath, pageUrl, phoneScreen } from '../../scripts/browser.mjs';
 import {
   assertNoProblems,
   fieldTexts,
@@ -18,11 +21,45 @@ import {
 const { opening } = loadEditSequences();
 let browser;
 let phone;
+const scratch = mkdtempSync(join(tmpdir(), 'quorvel-phone-'));
 before(async () => {
   browser = await launchBrowser();
   phone = await browser.newContext(phoneScreen);
 });
-after(() => browser.close());
+after(async () => {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Upload limits as the page data carries them, four of them, whatever the
+// table holds today: the page is the same but for its data block, which no
+// hash of the policy covers.
+const kUploadLimits = [
+  ['chat', 'A chat: 10 MB', '10 MB', 10e6],
+  ['mail', 'A mail: 25 MB', '25 MB', 18e6],
+  ['forum', 'A forum: 8 MB', '8 MB', 8e6],
+  ['cloud', 'A cloud: 100 MB', '100 MB', 100e6],
+].map(([key, label, limit, bytes]) => ({
+  key,
+  label,
+  target: key,
+  bytes,
+  limit,
+  source: `https://example.org/${key}`,
+  checked: '2026-12-01',
+}));
+function pageWithUploadLimits() {
+  const html = readFileSync(pagePath, 'utf8');
+  const block = /(<script type="application\/json" id="page-data">)([^<]*)(<\/script>)/;
+  const data = JSON.parse(block.exec(html)[2]);
+  data.fit.uploadLimits = kUploadLimits;
+  const path = join(scratch, 'quorvel.html');
+  writeFileSync(
+    path,
+    html.replace(block, (whole, open, text, close) => open + JSON.stringify(data) + close),
+  );
+  return pageUrl(path);
+}
 
 test('one column that fits the screen, with every field beside its label and at least 44 px high', async () => {
   await withPage(phone, async (page) => {
@@ -46,7 +83,7 @@ test('one column that fits the screen, with every field beside its label and at 
         disk: box(document.getElementById('disk')),
       };
     });
-    assert.equal(layout.viewport, 360);
+    assert.equal(layout.viewport, 390);
     assert.ok(layout.scrollWidth <= layout.viewport, `scrolls sideways: ${layout.scrollWidth} px wide`);
     assert.equal(layout.columns, false);
     assert.deepEqual(
@@ -89,11 +126,11 @@ test("in one column the fields' text is at least 16 px, and each note flows as o
     });
     const { page } = opened;
     const sizes = await page.$$eval('#dialog input, .fit :is(input[type=text], select)', (inputs) =>
-      inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)),
+      inputs.map((input) => [input.id, parseFloat(getComputedStyle(input).fontSize)]),
     );
     assert.equal(sizes.length, 9 + 8); // the section's Height and "Made here as" among them, hidden until a video is read
-    for (const size of sizes)
-      assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
+    for (const [id, size] of sizes)
+      assert.ok(size >= 16, `${id}: a text of ${size} px with the browser at ${browserFont} px`);
     // innerText shows the lines as laid out: a hard break that still breaks
     // the line comes out as a line feed.
     const notes = await page.$$eval('#dialog p', (ps) =>
@@ -136,5 +173,40 @@ test('a window narrowed below the dialog switches to one column, and back', asyn
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
     await page.setViewportSize({ width: 1000, height: 700 });
     await showsColumns(page, true);
+  });
+});
+
+test('on the phone the first screen, unscrolled, holds the chooser, the Target with its upload limits, and Make it fit; the commands are folded', async () => {
+  await withPage(phone, pageWithUploadLimits(), async (page) => {
+    const screen = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      };
+      return {
+        size: [innerWidth, innerHeight],
+        scrolled: scrollY,
+        inView: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'].filter(inView),
+        uploadLimits: [
+          ...document.querySelectorAll('#fit-medium optgroup[label="Upload limits"] option'),
+        ].map((option) => [option.value, option.textContent]),
+        discs: document.querySelectorAll('#fit-medium optgroup[label="Discs"] option').length,
+        commandsOpen: document.getElementById('fit-commands').open,
+      };
+    });
+    assert.deepEqual(screen, {
+      size: [390, 844],
+      scrolled: 0,
+      inView: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'],
+      uploadLimits: kUploadLimits.map((row) => [row.target, row.label]),
+      discs: screen.discs,
+      commandsOpen: false,
+    });
+    assert.ok(screen.discs > 0, 'the discs are no longer offered');
+    await page.selectOption('#fit-medium', 'mail');
+    assert.equal(await page.inputValue('#fit-target'), 'mail');
+    // Opened, the commands show their container.
+    await page.tap('#fit-commands summary');
+    assert.ok(await page.isVisible('#fit-container'));
   });
 });

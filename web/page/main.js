@@ -20,8 +20,8 @@ import { showFailuresIn, startModule } from './module.js';
 import { data } from './page-data.js';
 
 const kTitleLine = 'Quorvel: make a video fit a size limit, here in this browser';
-// As wide as a phone held upright: there the commands, which it cannot run, start folded.
-const kPhoneWidth = '(max-width: 600px)';
+// A phone's screen (as the style's one column): there the commands, which it cannot run, start folded.
+const kPhoneScreen = '(max-width: 600px), (pointer: coarse)';
 
 function start() {
   const main = document.createElement('main');
@@ -45,7 +45,7 @@ function start() {
   });
   const dialog = Object.assign(document.createElement('div'), { className: 'dialog', id: 'dialog' });
   calculator.append(heading, message, dialog);
-  commands.open = !matchMedia(kPhoneWidth).matches;
+  commands.open = !matchMedia(kPhoneScreen).matches;
   main.append(maker, calculator, commands, ...spoken);
   acceptDrops(section.video);
   updateMakeButton();
