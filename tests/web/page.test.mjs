@@ -687,8 +687,12 @@ test('the file made plays in the preview beside its Save link, and Share hands i
   await makeTheClip(page);
   const preview = () =>
     page.$eval('#fit-preview', async (video) => {
-      if (video.readyState < HTMLMediaElement.HAVE_METADATA)
-        await new Promise((done) => video.addEventListener('loadedmetadata', done, { once: true }));
+      // Without a file it would wait for ever.
+      if (video.src && video.readyState < HTMLMediaElement.HAVE_METADATA)
+        await new Promise((done) => {
+          for (const event of ['loadedmetadata', 'error'])
+            video.addEventListener(event, done, { once: true });
+        });
       video.muted = true;
       await video.play();
       return { src: video.src, controls: video.controls, duration: video.duration, error: video.error };
