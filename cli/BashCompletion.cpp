@@ -1,6 +1,8 @@
 #include "cli/BashCompletion.h"
 
 #include "fit/ContainerProfile.h"
+#include "fit/MediaPresets.h"
+#include "fit/UploadLimits.h"
 
 #include "cli/CommandLineOptions.h"
 
@@ -15,8 +17,17 @@ std::string WordList(const CommandLineOption& option) {
     return words;
 }
 
+// The presets' keys, which --target takes as names (their names proper hold spaces).
+std::string TargetKeys() {
+    std::string keys;
+    for (const fit::UploadLimit& limit : fit::kUploadLimits)
+        keys += (keys.empty() ? "" : " ") + std::string(limit.key);
+    for (const fit::MediaPreset& medium : fit::kMediaPresets) keys += " " + std::string(medium.key);
+    return keys;
+}
+
 // The word bash offers for a value: nothing, names in the folder, the
-// profiles, or the option's own words.
+// profiles, the presets' keys, or the option's own words.
 std::string CompletionCommand(ValueCompletion completion, const std::string& profiles,
                               const std::string& words = {}) {
     switch (completion) {
@@ -28,6 +39,8 @@ std::string CompletionCommand(ValueCompletion completion, const std::string& pro
             return "mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return";
         case ValueCompletion::PROFILE_KEYS:
             return "mapfile -t COMPREPLY < <(compgen -W '" + profiles + "' -- \"$cur\"); return";
+        case ValueCompletion::TARGET_NAMES:
+            return "mapfile -t COMPREPLY < <(compgen -W '" + TargetKeys() + "' -- \"$cur\"); return";
     }
     return "return";
 }
@@ -43,7 +56,7 @@ std::string BashCompletionScript() {
 
     // The options whose first value each way completes, as one case pattern
     // a way; the words after the first of several values; every spelling.
-    std::string patterns[3];
+    std::string patterns[static_cast<int>(ValueCompletion::TARGET_NAMES) + 1];
     std::string ownWords;  // a case line each
     std::string laterValues;
     std::string allOptions;
@@ -79,8 +92,8 @@ std::string BashCompletionScript() {
         "    # The word after a field option is that field's text, whatever it is;\n"
         "    # so is what follows \"--disk=\" (bash splits the word at '=').\n"
         "    case $prev in\n";
-    for (const ValueCompletion completion :
-         {ValueCompletion::NOTHING, ValueCompletion::PROFILE_KEYS, ValueCompletion::FILE_NAMES}) {
+    for (const ValueCompletion completion : {ValueCompletion::NOTHING, ValueCompletion::PROFILE_KEYS,
+                                             ValueCompletion::TARGET_NAMES, ValueCompletion::FILE_NAMES}) {
         const std::string& pattern = patterns[static_cast<int>(completion)];
         if (!pattern.empty())
             out += "        " + pattern + ") " + CompletionCommand(completion, profiles) + " ;;\n";

@@ -10,6 +10,7 @@
 #include "fit/FfmpegCommands.h"
 #include "fit/FitSettings.h"
 #include "fit/SourceSettings.h"
+#include "fit/TargetSize.h"
 
 namespace quorvel::cli {
 
@@ -35,7 +36,10 @@ std::optional<std::string> ReadFitSetting(std::string_view option, const fit::Fi
                                           FitOptions& fit) {
     const fit::FitSettingsReading reading = fit::ReadFitSettings(text);
     if (!reading.settings) return fit::RefusalMessage(reading.refusals.front(), option, "'");
-    if (text.target) fit.targetBytes = reading.settings->targetBytes;
+    if (text.target) {
+        fit.targetBytes = reading.settings->targetBytes;
+        fit.targetNote = fit::TargetReadingNote(*text.target);
+    }
     if (text.container) fit.profile = reading.settings->profile;
     if (text.margin) fit.marginPercent = reading.settings->marginPercent;
     return std::nullopt;
@@ -183,6 +187,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 return Stop(Action::HELP);
             case OptionAction::VERSION:
                 return Stop(Action::VERSION);
+            case OptionAction::LIST_TARGETS:
+                return Stop(Action::LIST_TARGETS);
         }
     }
     // Only a probe tells what the source's sound is.

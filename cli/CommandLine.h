@@ -27,6 +27,7 @@ struct FieldEdit {
 struct FitOptions {
     bool requested = false;
     std::optional<double> targetBytes;               // none: the dialog's disk space
+    std::string targetNote;                          // how --target's text was read, where not obvious
     const fit::ContainerProfile* profile = nullptr;  // --container's, OUTPUT's extension or mp4
     double marginPercent = fit::kDefaultMarginPercent;
     bool commands = false;  // --ffmpeg, or --encode
@@ -42,7 +43,7 @@ struct FitOptions {
     bool quiet = false;            // --quiet
 };
 
-enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
+enum class Action { RUN, HELP, VERSION, LIST_TARGETS, USAGE_ERROR };
 
 struct CommandLine {
     Action action = Action::RUN;

@@ -8,7 +8,6 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 #include "fit/SourceSettings.h"
-#include "fit/TargetSize.h"
 
 #include "dialog/DialogControls.h"
 
@@ -24,16 +23,6 @@ std::string ListedWithOr(const std::vector<std::string_view>& words) {
         out += words[i];
     }
     return out;
-}
-
-std::vector<std::string_view> TargetUnits() {
-    std::vector<std::string_view> units;
-    std::string_view rest = fit::kTargetUnits;
-    for (std::size_t comma; (comma = rest.find(", ")) != std::string_view::npos;
-         rest.remove_prefix(comma + 2))
-        units.push_back(rest.substr(0, comma));
-    units.push_back(rest);
-    return units;
 }
 
 std::vector<std::string_view> ProfileKeys() {
@@ -81,8 +70,12 @@ std::vector<CommandLineOption> MakeOptions() {
          .asksForFit = true,
          .name = "--target",
          .valueNames = {"SIZE"},
-         .help = "the fit's own target: MB as the dialog's, or a number with " + ListedWithOr(TargetUnits()) +
-                 " (default: the dialog's disk space)"},
+         .help = "the fit's own target: a number and a unit, case ignored: B; kB, MB, GB (1000, 1000^2, "
+                 "1000^3 bytes; k, M, G alike); KiB, MiB, GiB (1024, 1024^2, 1024^3 bytes); a comma as the "
+                 "decimal mark only where it cannot group thousands; or an upload limit's or a disc's name "
+                 "(--list-targets). A bare number is MB as the dialog counts them (1048576 bytes). Default: "
+                 "the dialog's disk space",
+         .completion = ValueCompletion::TARGET_NAMES},
         {.action = OptionAction::CONTAINER,
          .group = OptionGroup::FIT,
          .asksForFit = true,
@@ -159,6 +152,11 @@ std::vector<CommandLineOption> MakeOptions() {
          .group = OptionGroup::FIT,
          .name = "--quiet",
          .help = "show no progress and no attempts of --encode, only its summary and errors"},
+        {.action = OptionAction::LIST_TARGETS,
+         .group = OptionGroup::OTHER,
+         .name = "--list-targets",
+         .help = "print the upload limits --target takes by name (the file size each offers, the limit as "
+                 "published, where and when it was read) and the discs' largest files, and exit"},
         {.action = OptionAction::JSON,
          .group = OptionGroup::OTHER,
          .name = "--json",

@@ -26,10 +26,11 @@ enum class OptionAction {
     ENCODE,
     OVERWRITE,
     QUIET,
+    LIST_TARGETS,
 };
 
 // What bash offers for the option's values.
-enum class ValueCompletion { NOTHING, FILE_NAMES, PROFILE_KEYS, WORDS };
+enum class ValueCompletion { NOTHING, FILE_NAMES, PROFILE_KEYS, WORDS, TARGET_NAMES };
 
 // The paragraph of --help the option stands in.
 enum class OptionGroup { FIELD, FIT, OTHER };

@@ -125,7 +125,7 @@ bool OutputRefused(const FitOptions& options) {
 int EncodeAndWrite(const CommandLine& commandLine, const fit::FitBlock& fit, const FieldTexts& texts) {
     const FitOptions& options = commandLine.fit;
     if (!commandLine.json) {
-        const std::string block = FormatTable(texts) + FormatFitText(fit);
+        const std::string block = FormatTable(texts) + FormatFitText(fit, options.targetNote);
         if (const int error = WriteAll(STDOUT_FILENO, block); error != 0) {
             Complain(std::string("cannot write the output: ") + std::strerror(error));
             return kExitWriteFailure;
@@ -134,11 +134,12 @@ int EncodeAndWrite(const CommandLine& commandLine, const fit::FitBlock& fit, con
     const encode::FitEncodeOutcome outcome = RunEncode(options, fit);
     if (outcome.status == EncodeStatus::INTERRUPTED) return kExitSignalBase + outcome.interruptedBy;
     if (outcome.status != EncodeStatus::WRITTEN) {
-        (void)WriteOutput(commandLine.json ? FormatJson(texts, FormatFitJsonMember(fit)) : "");
+        (void)WriteOutput(commandLine.json ? FormatJson(texts, FormatFitJsonMember(fit, options.targetNote))
+                                           : "");
         return kExitEncodeFailure;
     }
     const std::string json = commandLine.json
-                                 ? FormatJson(texts, FormatFitJsonMember(fit) + "," +
+                                 ? FormatJson(texts, FormatFitJsonMember(fit, options.targetNote) + "," +
                                                          FormatEncodeJsonMember(options.output, outcome))
                                  : "";
     // OUTPUT is written: a report that cannot be is said (WriteOutput does), and the status stays the file's.

@@ -6,14 +6,15 @@
 
 namespace quorvel::cli {
 
-std::string FormatFitText(const fit::FitBlock& block) {
+std::string FormatFitText(const fit::FitBlock& block, std::string_view targetNote) {
     std::string out = "\n" + block.heading + "\n";
     for (const std::string& line : block.budget) out += "  " + line + "\n";
     out += "  " + block.rate + "\n";
     if (!block.picture.empty()) out += "  " + block.picture + "\n";
     out += "  " + block.plan + "\n";
-    if (!block.notes.empty()) {
+    if (!block.notes.empty() || !targetNote.empty()) {
         out += "Notes on the figures:\n";
+        if (!targetNote.empty()) out += "  " + std::string(targetNote) + "\n";
         for (const std::string& note : block.notes) out += "  " + note + "\n";
     }
     if (block.commands) {
@@ -23,8 +24,14 @@ std::string FormatFitText(const fit::FitBlock& block) {
     return out;
 }
 
-std::string FormatFitJsonMember(const fit::FitBlock& block) {
-    return "\"fit\":" + fit::FitBlockJson(block, JsonEscaping::UTF8_CHECKED);
+std::string FormatFitJsonMember(const fit::FitBlock& block, std::string_view targetNote) {
+    std::string json = fit::FitBlockJson(block, JsonEscaping::UTF8_CHECKED);
+    if (!targetNote.empty()) {
+        json.pop_back();  // the block's closing brace
+        AppendJsonMember(json, "target_note", targetNote, JsonEscaping::UTF8_CHECKED);
+        json += '}';
+    }
+    return "\"fit\":" + json;
 }
 
 }  // namespace quorvel::cli

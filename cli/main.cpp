@@ -26,6 +26,7 @@
 #include "cli/FitLayout.h"
 #include "cli/OutputLayout.h"
 #include "cli/StandardStreams.h"
+#include "cli/TargetList.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ int RunCli(int argc, char** argv) {
             return WriteOutput(HelpText());
         case Action::VERSION:
             return WriteOutput("quorvel-cli " QUORVEL_VERSION "\n");
+        case Action::LIST_TARGETS:
+            return WriteOutput(TargetListText());
         case Action::USAGE_ERROR:
             return UsageError(commandLine.error);
         case Action::RUN:
@@ -168,8 +171,9 @@ int RunCli(int argc, char** argv) {
 
     // Output.
     if (options.encode && fits) return EncodeAndWrite(commandLine, fit, texts);
-    const int written = WriteOutput(commandLine.json ? FormatJson(texts, FormatFitJsonMember(fit))
-                                                     : FormatTable(texts) + FormatFitText(fit));
+    const int written =
+        WriteOutput(commandLine.json ? FormatJson(texts, FormatFitJsonMember(fit, options.targetNote))
+                                     : FormatTable(texts) + FormatFitText(fit, options.targetNote));
     if (written == kExitSuccess && options.commands && !fits) {
         if (options.encode)
             Complain(quorvel::encode::PrintableText(options.output) + " not written: the plan does not fit");

@@ -1,6 +1,7 @@
 // quorvel-cli's fit options end to end: the usage mistakes, --probe on files
 // generated here with ffmpeg's own sources, and the printed commands run
 // through sh as a user runs them.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -11,6 +12,9 @@
 
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
+#include "fit/MediaPresets.h"
+#include "fit/TargetSize.h"
+#include "fit/UploadLimits.h"
 
 #include "encode/ChildProcess.h"
 
@@ -41,13 +45,13 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "--target: '1.5 TB' is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)"},
         {{"--target", "1 EB"},
          "--target: '1 EB' is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)"},
-        {{"--target", "-1 TB"},
-         "--target: '-1 TB' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
-         "GiB, kB, MB, GB"},
-        {{"--target=0"},
-         "--target: '0' is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, "
-         "GiB, kB, "
-         "MB, GB"},
+        {{"--target", "-1 TB"}, "--target: '-1 TB' " + std::string(quorvel::fit::kTargetRefusal)},
+        {{"--target=0"}, "--target: '0' " + std::string(quorvel::fit::kTargetRefusal)},
+        {{"--target", "1,500"},
+         "--target: '1,500' has a comma that may be a decimal mark or a thousands separator: write \"1.500\" "
+         "or \"1500\", whichever is meant"},
+        {{"--target", "Discord Nitro"},
+         "--target: 'Discord Nitro' " + std::string(quorvel::fit::kTargetRefusal)},
         {{"--container", "txt"}, "--container: unknown profile 'txt'; one of " + kProfiles},
         {{"--container=MP4"}, "--container: unknown profile 'MP4'; one of " + kProfiles},
         {{"--margin", "50.5"}, "--margin: '50.5' is not a percentage from 0 to 50"},
@@ -123,6 +127,93 @@ TEST(QuorvelCliFit, TheContainerComesFromTheOptionOrTheOutputsExtension) {
         const ChildResult result = RunChild(kCli, row.args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("\n\n" + row.header + "\n"), std::string::npos) << result.out;
+    }
+}
+
+// A preset by its name, a bare number, a decimal comma: the target as read,
+// and how it was read as the first of the notes and as the fit's
+// "target_note"; a text that says all itself adds nothing.
+TEST(QuorvelCliFit, SaysHowATargetWasReadWhereThatIsNotObvious) {
+    const struct {
+        std::string target;
+        std::string targetLine;
+        std::string note;
+    } rows[] = {
+        {"discord", "Target:     10485760 bytes (as given)", "Discord (10 MiB limit): 10,485,760 bytes"},
+        {"CD-R 80 MIN", "Target:     736905216 bytes (as given)",
+         "CD-R 80 min: 736,905,216 bytes, the largest single file that fits on the blank"},
+        {"8", "Target:     8388608 bytes (as given)",
+         "8 read as 8 MB as the calculator counts them: 8,388,608 bytes; \"8 MB\" is 8,000,000"},
+        {"1,5 mb", "Target:     1500000 bytes (as given)", "1,5 mb read as 1.5 MB: 1,500,000 bytes"},
+        {"8mb", "Target:     8000000 bytes (as given)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        const ChildResult text = RunChild(kCli, {"--target", row.target});
+        EXPECT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find("\n  " + row.targetLine + "\n"), std::string::npos) << text.out;
+        const std::size_t notes = text.out.find("Notes on the figures:\n");
+        if (row.note.empty()) {
+            EXPECT_EQ(notes, std::string::npos) << text.out;
+        } else {
+            EXPECT_EQ(text.out.substr(notes), "Notes on the figures:\n  " + row.note + "\n");
+        }
+        const ChildResult json = RunChild(kCli, {"--json", "--target", row.target});
+        EXPECT_EQ(json.exitCode, 0) << json.err;
+        if (row.note.empty()) {
+            EXPECT_EQ(json.out.find("target_note"), std::string::npos) << json.out;
+        } else {
+            std::string escaped;
+            for (const char c : row.note) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+            EXPECT_TRUE(json.out.ends_with(",\"target_note\":\"" + escaped + "\"}}\n")) << json.out;
+        }
+    }
+}
+
+// Each preset once, on a line of its own that starts with its key and holds
+// what the tables hold; the discs after the upload limits; nothing else run.
+TEST(QuorvelCliFit, ListsEachTargetWithTheSizeItOffersItsLimitSourceAndDate) {
+    // Like --help, it ends the reading of the line.
+    EXPECT_EQ(RunChild(kCli, {"--list-targets", "--bogus"}).out, RunChild(kCli, {"--list-targets"}).out);
+    {
+        const ChildResult result = RunChild(kCli, {"--list-targets"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(result.out.substr(at, end - at));
+        const auto lineOf = [&lines](std::string_view key) {
+            std::size_t found = lines.size();
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].starts_with("  " + std::string(key) + " ")) {
+                    EXPECT_EQ(found, lines.size()) << key << " twice";
+                    found = i;
+                }
+            return found;
+        };
+        std::size_t last = 0;
+        for (const quorvel::fit::UploadLimit& limit : quorvel::fit::kUploadLimits) {
+            SCOPED_TRACE(std::string(limit.key));
+            const std::size_t i = lineOf(limit.key);
+            ASSERT_LT(i, lines.size());
+            for (const std::string& cell :
+                 {std::to_string(quorvel::fit::OfferedFileBytes(limit)), std::string(limit.publishedLimit),
+                  std::string(limit.label), std::string(limit.source), std::string(limit.checked)})
+                EXPECT_NE(lines[i].find("  " + cell), std::string::npos) << lines[i];
+            last = std::max(last, i);
+        }
+        for (const quorvel::fit::MediaPreset& medium : quorvel::fit::kMediaPresets) {
+            SCOPED_TRACE(std::string(medium.key));
+            const std::size_t i = lineOf(medium.key);
+            ASSERT_LT(i, lines.size());
+            EXPECT_GT(i, last);
+            EXPECT_TRUE(
+                lines[i].ends_with(std::to_string(medium.largestFileBytes) + "  " + std::string(medium.name)))
+                << lines[i];
+        }
+        // Two headings, each with its columns' names, and a line a preset.
+        EXPECT_EQ(lines.size(),
+                  4 + std::size(quorvel::fit::kUploadLimits) + std::size(quorvel::fit::kMediaPresets));
     }
 }
 

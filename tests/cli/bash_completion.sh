@@ -2,9 +2,9 @@
 # bash completes quorvel-cli's options from the generated completion, loaded
 # the way an installed one is: by bash-completion, on demand, from a
 # completions folder.
-#   bash_completion.sh COMPLETION_FILE PROFILE_TABLE_JSON
+#   bash_completion.sh COMPLETION_FILE PROFILE_TABLE_JSON QUORVEL_CLI
 set -uo pipefail
-completion=$1 profile_table=$2
+completion=$1 profile_table=$2 cli=$3
 framework=/usr/share/bash-completion/bash_completion
 if [[ ! -r $framework ]]; then
   echo "$framework is missing (Debian package bash-completion)"
@@ -67,9 +67,19 @@ keys = [p["key"] for p in json.load(open(sys.argv[1]))["profiles"]
         if p["maker"] == "ffmpeg" and p["key"].startswith(sys.argv[2])]
 print(" ".join(sorted(keys)))' "$profile_table" "$1"
 }
+# The presets' keys as quorvel-cli --list-targets lists them (the first
+# word of each row under a heading's columns), sorted, those beginning with $1.
+target_keys() {
+  "$cli" --list-targets | awk -v start="$1" '
+    /^  key / { next }
+    /^  / && index($1, start) == 1 { print $1 }' | sort | paste -sd ' '
+}
 expect "$(profile_keys m)" quorvel-cli --container m
 expect "$(profile_keys "")" quorvel-cli --target 10 --container ""
-expect "" quorvel-cli --target ""
+# The presets' keys after --target, the upload limits' and the discs'.
+expect "$(target_keys "")" quorvel-cli --target ""
+expect "$(target_keys d)" quorvel-cli --margin 2 --target d
+expect "--list-targets" quorvel-cli --li
 expect "" quorvel-cli --margin --
 expect "$completion" quorvel-cli --probe "$completion"
 expect "$completion" quorvel-cli --ffmpeg "$completion"
@@ -83,7 +93,7 @@ expect "$completion" quorvel-cli --encode "$completion"
 expect "$completion" quorvel-cli --encode in.mkv "$completion"
 expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 24 ]] || { echo "completing an empty word offered $all options, not 24"; failures=$((failures + 1)); }
+[[ $all -eq 25 ]] || { echo "completing an empty word offered $all options, not 25"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

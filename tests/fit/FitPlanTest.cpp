@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DecimalText.h"
 #include "core/FieldIds.h"
 
 #include "fit/ContainerProfile.h"
@@ -431,77 +430,6 @@ TEST(ContainerProfiles, TheBrowsersRowsAreApartFromFfmpegs) {
         EXPECT_EQ(profile.maker, ProfileMaker::FFMPEG);
         EXPECT_EQ(FindContainerProfile(profile.key, ProfileMaker::BROWSER), nullptr);
     }
-}
-
-TEST(ParseTargetSize, TakesEachUnitAndNothingElse) {
-    const struct {
-        const char* text;
-        std::optional<double> bytes;
-    } rows[] = {
-        {"10", 10485760.0},
-        {"700", 734003200.0},
-        {"0.5", 524288.0},
-        {" 10 ", 10485760.0},
-        {"1000 B", 1000.0},
-        {"1000B", 1000.0},
-        {"1.5 B", 1.0},
-        {"8 KiB", 8192.0},
-        {"8 MiB", 8388608.0},
-        {"2 GiB", 2147483648.0},
-        {"8 kB", 8000.0},
-        {"25 MB", 25000000.0},
-        {"4.7 GB", 4700000000.0},
-        {"1e3 kB", 1000000.0},
-        {"1099511627776 B", 1099511627776.0},
-        {"8 PiB", std::nullopt},
-        {"9007199254740992 B", kLargestTargetBytes},
-        {"9007199254740994 B", std::nullopt},
-        {"10 mb", std::nullopt},
-        {"10 KB", std::nullopt},
-        {"10 TB", std::nullopt},
-        {"10 MB x", std::nullopt},
-        {"10,5", std::nullopt},
-        {"MB", std::nullopt},
-        {"", std::nullopt},
-        {"0", std::nullopt},
-        {"-10", std::nullopt},
-        {"0.5 B", std::nullopt},
-        {"1e400", std::nullopt},
-        {"inf", std::nullopt},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(ParseTargetSize(row.text), row.bytes);
-    }
-}
-
-TEST(TargetRefusal, TellsATooLargeSizeFromNoSize) {
-    const struct {
-        const char* text;
-        std::string_view refusal;
-    } rows[] = {
-        {"1e15", kTargetTooLargeRefusal},
-        // A unit above those taken is said to be too large, whatever the number.
-        {"8 PiB", kTargetUnitTooLargeRefusal},
-        {"1TB", kTargetUnitTooLargeRefusal},
-        {"-1 TB", kTargetRefusal},
-        {"9007199254740994 B", kTargetTooLargeRefusal},
-        {"1e400", kTargetTooLargeRefusal},
-        {"1e7 GiB", kTargetTooLargeRefusal},
-        {"-1e15", kTargetRefusal},
-        {"0", kTargetRefusal},
-        {"abc", kTargetRefusal},
-        {"1e15 TB", kTargetUnitTooLargeRefusal},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(ParseTargetSize(row.text), std::nullopt);
-        EXPECT_EQ(TargetRefusal(row.text), row.refusal);
-    }
-    // The refusal states the largest as it is.
-    EXPECT_NE(
-        kTargetTooLargeRefusal.find(IntegerText(static_cast<std::int64_t>(kLargestTargetBytes)) + " bytes"),
-        std::string_view::npos);
 }
 
 }  // namespace

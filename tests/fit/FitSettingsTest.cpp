@@ -60,9 +60,14 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
     // The profiles' list itself is pinned with ContainerProfileNames.
     const std::string profileNames = ContainerProfileNames();
     const std::string targetReason =
-        " is not a size above 0; a number, MB as the dialog's, or with one of B, KiB, MiB, GiB, kB, MB, GB";
+        " is not a size above 0: give a number and a unit, B, kB, MB, GB (1000, 1000^2, 1000^3 bytes) or "
+        "KiB, MiB, GiB (1024, 1024^2, 1024^3 bytes), case ignored; an upload limit's or a disc's name; "
+        "or a bare number, MB as the calculator counts them (1048576 bytes)";
     const std::string tooLargeUnit =
         " is in a unit larger than those taken: give it in GB or GiB (1 TB is 1000 GB)";
+    const std::string ambiguousComma =
+        " has a comma that may be a decimal mark or a thousands separator: write \"1.500 MB\" or "
+        "\"1500 MB\", whichever is meant";
     const struct {
         const char* name;
         FitSettingsTexts texts;
@@ -89,6 +94,10 @@ TEST(ReadFitSettings, RefusesEachSettingWithItsReasonInEachHostsWords) {
          {"5 TB", std::nullopt, std::nullopt},
          {"--target: '5 TB'" + tooLargeUnit},
          {"Target: \"5 TB\"" + tooLargeUnit}},
+        {"a comma either a decimal mark or a thousands separator",
+         {"1,500 MB", std::nullopt, std::nullopt},
+         {"--target: '1,500 MB'" + ambiguousComma},
+         {"Target: \"1,500 MB\"" + ambiguousComma}},
         {"an unknown profile",
          {std::nullopt, "xyz", std::nullopt},
          {"--container: unknown profile 'xyz'; one of " + profileNames},

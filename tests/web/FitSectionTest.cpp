@@ -80,7 +80,8 @@ TEST(FitSectionJson, AKeyOfNeitherMakerIsRefusedWithFfmpegsProfiles) {
     const std::string json = FitSectionJson(dialog, {"10 MiB", "browser-mkv", "1", "", ""});
     EXPECT_EQ(
         json,
-        R"({"ok":false,"errors":["Container: unknown profile \"browser-mkv\"; one of mp4, mkv, webm, avi"]})");
+        R"({"ok":false,"errors":["Container: unknown profile \"browser-mkv\"; one of mp4, mkv, webm, avi"],)"
+        R"("target_note":""})");
 }
 
 // The page measures no height: "auto" is refused as an odd count is, in the
@@ -91,8 +92,37 @@ TEST(FitSectionJson, AHeightItCannotTakeIsRefusedAsTheCommandLineRefusesIt) {
         SCOPED_TRACE(height);
         EXPECT_EQ(FitSectionJson(dialog, {"10 MiB", "webm", "1", "", "", nullptr, height}),
                   R"({"ok":false,"errors":["Height: \")" + std::string(height) +
-                      R"(\" is not an even number of lines from 16 to 4320"]})");
+                      R"(\" is not an even number of lines from 16 to 4320"],"target_note":""})");
     }
+}
+
+// How the target's text was read, beside the plan or beside the refusals of
+// the other settings; nothing where the text says it all or is refused.
+TEST(FitSectionJson, EndsWithHowTheTargetWasRead) {
+    Dialog dialog;
+    const struct {
+        const char* target;
+        const char* margin;
+        bool ok;
+        std::string note;
+    } rows[] = {
+        {"8", "1", true,
+         R"(8 read as 8 MB as the calculator counts them: 8,388,608 bytes; \"8 MB\" is 8,000,000)"},
+        {"Discord", "1", true, "Discord (10 MiB limit): 10,485,760 bytes"},
+        {"1,5 MB", "60", false, "1,5 MB read as 1.5 MB: 1,500,000 bytes"},
+        {"8 MB", "1", true, ""},
+        {"", "1", true, ""},
+        {"1,500 MB", "1", false, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        const std::string json = FitSectionJson(dialog, {row.target, "mp4", row.margin, "in.mkv", "out.mp4"});
+        EXPECT_TRUE(json.starts_with(row.ok ? R"({"ok":true,)" : R"({"ok":false,)")) << json;
+        EXPECT_TRUE(json.ends_with(R"(,"target_note":")" + row.note + "\"}")) << json;
+    }
+    // The comma's refusal stays with the others.
+    EXPECT_TRUE(Has(FitSectionJson(dialog, {"1,500 MB", "mp4", "1", "in.mkv", "out.mp4"}),
+                    R"(Target: \"1,500 MB\" has a comma that may be a decimal mark)"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "fit/NextAttempt.h"
 #include "fit/SourceFacts.h"
 #include "fit/SourceSettings.h"
+#include "fit/TargetSize.h"
 
 #include "web/module/NextAttemptJson.h"
 
@@ -69,6 +70,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
         if (!heightTaken) errors.push_back(fit::HeightRefusal("Height", section.height, "\"", false));
         out += "false";
         AppendJsonListMember(out, "errors", errors, kEscaping);
+        AppendJsonMember(out, "target_note", fit::TargetReadingNote(section.target), kEscaping);
         out += '}';
         return out;
     }
@@ -123,6 +125,7 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
             note = "No commands: " + *outputRefusal + ".";
         AppendJsonMember(out, "commands_note", note, kEscaping);
     }
+    AppendJsonMember(out, "target_note", fit::TargetReadingNote(section.target), kEscaping);
     out += '}';
     return out;
 }

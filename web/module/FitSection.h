@@ -54,7 +54,9 @@ struct SectionTexts {
 // none without a source's height), "scale" ({"width","height"} the passes
 // scale to, or null: as it is), "goal" (what an encode of the plan aims at,
 // fit::AttemptGoalOfPlan, as web::GoalJson writes it)} and, where there are
-// no commands, "commands_note" saying why.
+// no commands, "commands_note" saying why. Both end with "target_note": how
+// the target's text was read where that is not obvious (fit::TargetReadingNote),
+// "" otherwise.
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);
 
 }  // namespace quorvel::web

@@ -24,6 +24,7 @@
 #include "fit/FitPlan.h"
 #include "fit/MediaPresets.h"
 #include "fit/NextAttempt.h"
+#include "fit/UploadLimitsJson.h"
 
 #include "dialog/DialogControls.h"
 #include "dialog/DialogGeometry.h"
@@ -134,8 +135,9 @@ void AppendProfiles(std::string& out, quorvel::fit::ProfileMaker maker) {
 
 // The fit section: its default margin, the ffmpeg profiles for its
 // commands' select, the browser's profiles for what the page makes itself
-// ("madeHere"), and the media whose largest file sets the target, each shown
-// with its size in the dialog's MB and set as an exact byte count.
+// ("madeHere"), the media whose largest file sets the target, each shown
+// with its size in the dialog's MB and set as an exact byte count, and the
+// upload limits ("uploadLimits"), each set by its key.
 void AppendFitSection(std::string& out) {
     out += "\"fit\":{\"defaultMargin\":";
     quorvel::AppendJsonString(out, quorvel::ShortestDecimalText(quorvel::fit::kDefaultMarginPercent),
@@ -158,7 +160,7 @@ void AppendFitSection(std::string& out) {
         AppendMember(out, "target", std::to_string(medium.largestFileBytes) + " B");
         out += '}';
     }
-    out += "]}";
+    out += "],\"uploadLimits\":" + quorvel::fit::UploadLimitsJson(kEscaping) + "}";
 }
 
 // The orders of the lists of figures and texts the module takes, each from
