@@ -810,3 +810,30 @@ test("the target's refusal stands beside it and describes it; a disabled Make it
     assert.notDeepEqual(enabled.style, disabled.style, 'the disabled button looks as the enabled one');
   });
 });
+
+test('how a target was read stands under the field and describes it, where that is not plain', async () => {
+  await withPage(browser.context, async (page) => {
+    const shown = () =>
+      page.evaluate(() => {
+        const target = document.getElementById('fit-target');
+        const note = document.getElementById('fit-target-note');
+        const [field, line] = [target, note].map((e) => e.getBoundingClientRect());
+        return {
+          note: note.hidden ? '' : note.textContent,
+          describes: target.getAttribute('aria-describedby').split(' ').includes(note.id),
+          under: line.top >= field.bottom && line.left === field.left,
+        };
+      });
+    for (const [typed, note] of [
+      ['700', /^700 read as 700 MB as the calculator counts them: 734,003,200 bytes/],
+      ['1,5 MB', /^1,5 MB read as 1\.5 MB: 1,500,000 bytes$/],
+      ['8 MB', /^$/],
+    ]) {
+      await typeInto(page, 'fit-target', typed);
+      const { note: text, describes, under } = await shown();
+      assert.match(text, note, typed);
+      assert.ok(describes, typed);
+      if (text !== '') assert.ok(under, `${typed}: the note is not under the field`);
+    }
+  });
+});

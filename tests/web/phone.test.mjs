@@ -3,11 +3,9 @@
 // enough that the phone does not zoom into it, each note one paragraph,
 // nothing wider than the screen, pinch-zoom left to the user.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { launchBrowser, pagePath, pageUrl, phoneScreen } from '../../scripts/browser.mjs';
+import { launchBrowser, pagePath, phoneScreen } from '../../scripts/browser.mjs';
 import {
   assertNoProblems,
   fieldTexts,
@@ -21,45 +19,16 @@ import {
 const { opening } = loadEditSequences();
 let browser;
 let phone;
-const scratch = mkdtempSync(join(tmpdir(), 'quorvel-phone-'));
 before(async () => {
   browser = await launchBrowser();
   phone = await browser.newContext(phoneScreen);
 });
-after(async () => {
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => browser.close());
 
-// Upload limits as the page data carries them, four of them, whatever the
-// table holds today: the page is the same but for its data block, which no
-// hash of the policy covers.
-const kUploadLimits = [
-  ['chat', 'A chat: 10 MB', '10 MB', 10e6],
-  ['mail', 'A mail: 25 MB', '25 MB', 18e6],
-  ['forum', 'A forum: 8 MB', '8 MB', 8e6],
-  ['cloud', 'A cloud: 100 MB', '100 MB', 100e6],
-].map(([key, label, limit, bytes]) => ({
-  key,
-  label,
-  target: key,
-  bytes,
-  limit,
-  source: `https://example.org/${key}`,
-  checked: '2026-12-01',
-}));
-function pageWithUploadLimits() {
-  const html = readFileSync(pagePath, 'utf8');
-  const block = /(<script type="application\/json" id="page-data">)([^<]*)(<\/script>)/;
-  const data = JSON.parse(block.exec(html)[2]);
-  data.fit.uploadLimits = kUploadLimits;
-  const path = join(scratch, 'quorvel.html');
-  writeFileSync(
-    path,
-    html.replace(block, (whole, open, text, close) => open + JSON.stringify(data) + close),
-  );
-  return pageUrl(path);
-}
+// The upload limits, as the page data carries them.
+const { uploadLimits } = JSON.parse(
+  /<script type="application\/json" id="page-data">([^<]*)<\/script>/.exec(readFileSync(pagePath, 'utf8'))[1],
+).fit;
 
 test('one column that fits the screen, with every field beside its label and at least 44 px high', async () => {
   await withPage(phone, async (page) => {
@@ -177,7 +146,8 @@ test('a window narrowed below the dialog switches to one column, and back', asyn
 });
 
 test('on the phone the first screen, unscrolled, holds the chooser, the Target with its upload limits, and Make it fit; the commands are folded', async () => {
-  await withPage(phone, pageWithUploadLimits(), async (page) => {
+  assert.ok(uploadLimits.length >= 4, `${uploadLimits.length} upload limits`);
+  await withPage(phone, async (page) => {
     const screen = await page.evaluate(() => {
       const inView = (id) => {
         const r = document.getElementById(id).getBoundingClientRect();
@@ -198,13 +168,13 @@ test('on the phone the first screen, unscrolled, holds the chooser, the Target w
       size: [390, 844],
       scrolled: 0,
       inView: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'],
-      uploadLimits: kUploadLimits.map((row) => [row.target, row.label]),
+      uploadLimits: uploadLimits.map((row) => [row.target, `${row.label}: ${row.limit}`]),
       discs: screen.discs,
       commandsOpen: false,
     });
     assert.ok(screen.discs > 0, 'the discs are no longer offered');
-    await page.selectOption('#fit-medium', 'mail');
-    assert.equal(await page.inputValue('#fit-target'), 'mail');
+    await page.selectOption('#fit-medium', uploadLimits[1].target);
+    assert.equal(await page.inputValue('#fit-target'), uploadLimits[1].target);
     // Opened, the commands show their container.
     await page.tap('#fit-commands summary');
     assert.ok(await page.isVisible('#fit-container'));

@@ -72,18 +72,23 @@ export function buildSection() {
     'select',
     { id: 'fit-medium' },
     create('option', { value: '', textContent: 'Presets' }),
-    ...[
-      ['Upload limits', fit.uploadLimits || []],
-      ['Discs', fit.media],
-    ]
-      .filter(([, presets]) => presets.length > 0)
-      .map(([label, presets]) =>
-        create(
-          'optgroup',
-          { label },
-          ...presets.map((preset) => create('option', { value: preset.target, textContent: preset.label })),
-        ),
+    create(
+      'optgroup',
+      { label: 'Upload limits' },
+      // Each with the limit as published, where it was read and when.
+      ...(fit.uploadLimits || []).map((limit) =>
+        create('option', {
+          value: limit.target,
+          textContent: `${limit.label}: ${limit.limit}`,
+          title: `${limit.limit} (${limit.source}, checked ${limit.checked})`,
+        }),
       ),
+    ),
+    create(
+      'optgroup',
+      { label: 'Discs' },
+      ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label })),
+    ),
   );
   section.medium.setAttribute('aria-label', 'Target from the presets');
   section.targetError = create('p', { className: 'message', id: 'fit-target-error' });
