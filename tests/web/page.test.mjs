@@ -635,7 +635,10 @@ test('a video dropped anywhere on the page is read as if chosen', async () => {
     assert.deepEqual(dropped, { overTaken: true, dropTaken: true });
     await page.waitForFunction((name) => document.getElementById('fit-input').value === name, kClip.name);
     assert.equal(await page.$eval('#fit-video', (input) => input.files[0].name), kClip.name);
-    assert.match(await page.textContent('#fit-source-title'), /a clip\.mp4/);
+    assert.equal(
+      await page.textContent('#fit-source-title'),
+      `In "${kClip.name}", ${bytes.length.toLocaleString('en-US')} bytes`,
+    );
     assert.ok(await page.isVisible('#fit-source'));
   });
 });

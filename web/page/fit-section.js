@@ -34,7 +34,7 @@ export function buildSection() {
       className: 'fit-intro',
       textContent:
         'The dialog recalculates each change from the field it changes, with the others as they stand: ' +
-        'type its size last, or set the target here, which stays.',
+        "type its size last, or set the maker's target above, which stays.",
     }),
   );
   const controls = create('div', { className: 'fit-controls' });
@@ -76,7 +76,7 @@ export function buildSection() {
       'optgroup',
       { label: 'Upload limits' },
       // Each with the limit as published, where it was read and when.
-      ...(fit.uploadLimits || []).map((limit) =>
+      ...fit.uploadLimits.map((limit) =>
         create('option', {
           value: limit.target,
           textContent: `${limit.label}: ${limit.limit}`,
@@ -252,7 +252,7 @@ export function buildSection() {
 }
 
 export function syncMedium() {
-  const medium = [...(fit.uploadLimits || []), ...fit.media].find((m) => m.target === section.target.value);
+  const medium = [...fit.uploadLimits, ...fit.media].find((m) => m.target === section.target.value);
   section.medium.value = medium ? medium.target : '';
 }
 // The output's extension follows the container where it is any profile's:

@@ -9,7 +9,7 @@ import { show, showList } from './dom.js';
 import { section } from './fit-section.js';
 import { askEncodable } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
-import { cannotReadText, sourceLines } from './messages.js';
+import { cannotReadText, sourceLines, wholeText } from './messages.js';
 import { moduleStarted, sourceRate } from './module.js';
 import { data } from './page-data.js';
 import { MessageKind } from '../shared/protocol.js';
@@ -70,7 +70,7 @@ function useSource(file, answer) {
   writeField(idOfKey(data.probeFields.frames), rate.frames);
   section.input.value = file.name;
   showList(section.source, sourceLines(answer.source, rate));
-  section.sourceTitle.textContent = `In "${file.name}"`;
+  section.sourceTitle.textContent = `In "${file.name}", ${wholeText(file.size)} bytes`;
   section.sourceTitle.hidden = section.source.hidden = false;
   askEncodable();
   afterChange();
