@@ -6,10 +6,11 @@
 //   media worker's script, which the page keeps gzipped and starts only
 //   once a video is chosen (its code gzipped, and its block as the page
 //   holds it, base64, gzipped once more as a server would send it);
-// - the first contentful paint (which already holds the opening texts),
-//   median over LOADS loads, beside a bare page with the same controls as
-//   static HTML with their opening texts and no script, in the same run and
-//   alternating with it, as a ratio;
+// - the first contentful paint (which holds the maker; the calculator's
+//   module starts after it), median over LOADS loads, beside a bare page
+//   with the same controls as static HTML with their opening texts and no
+//   script, in the same run and alternating with it, as a ratio; and the
+//   time until the calculator shows its opening texts;
 // - the in-page time of one keystroke, with the fit section shown and
 //   recalculated, from the input event until every text
 //   is written (the handling is synchronous), median over the keystrokes of
@@ -29,6 +30,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gunzipSync, gzipSync } from 'node:zlib';
 import { launchBrowser, pagePath, pageUrl } from '../scripts/browser.mjs';
+import { calculatorStarted } from '../scripts/page-started.mjs';
 
 const page = resolve(process.argv[2] || pagePath);
 const loads = Number(process.argv[3] || 41);
@@ -62,6 +64,7 @@ try {
   // The bare page: the page as it stands after its opening, with its scripts
   // and its policy taken out and every field's text written into its markup.
   await tab.goto(pageUrl(page));
+  await calculatorStarted(tab);
   const bare = await tab.evaluate(() => {
     const copy = document.documentElement.cloneNode(true);
     for (const input of copy.querySelectorAll('input'))
@@ -72,6 +75,15 @@ try {
   const barePath = join(scratch, 'bare.html');
   writeFileSync(barePath, bare);
 
+  // When the calculator's first field is in the page: its dialog is built
+  // with its opening texts in that task.
+  await tab.addInitScript(() => {
+    new MutationObserver((changes, observer) => {
+      if (!document.querySelector('#dialog input')) return;
+      window.calculatorShown = performance.now();
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  });
   const firstPaint = async (url) => {
     await tab.goto('about:blank');
     await tab.goto(url);
@@ -80,7 +92,8 @@ try {
         new Promise((done) => {
           const look = () => {
             const entry = performance.getEntriesByName('first-contentful-paint')[0];
-            if (entry) done(entry.startTime);
+            if (entry && window.calculatorShown !== undefined)
+              done({ paint: entry.startTime, calculator: window.calculatorShown });
             else setTimeout(look, 10);
           };
           look();
@@ -95,15 +108,19 @@ try {
     ours.push(await firstPaint(pageUrl(page)));
     bares.push(await firstPaint(pageUrl(barePath)));
   }
-  const [paint, barePaint] = [median(ours), median(bares)];
+  const [paint, barePaint] = [median(ours.map((o) => o.paint)), median(bares.map((b) => b.paint))];
   console.log(
     `first contentful paint ${paint.toFixed(1)} ms, bare page ${barePaint.toFixed(1)} ms: ${(paint / barePaint).toFixed(2)}x (aim: at most 1.1x; median of ${loads} loads each)`,
+  );
+  console.log(
+    `calculator shown      ${median(ours.map((o) => o.calculator)).toFixed(1)} ms after the navigation's start, its texts written (median)`,
   );
 
   // One keystroke: each field's text as it grows while a plan is typed into
   // it key by key, each repeated so that the clock's coarse steps do not
   // count. The disk space comes last and sets the video bit rate.
   await tab.goto(pageUrl(page));
+  await calculatorStarted(tab);
   const plan = [
     ['frames', '135000'],
     ['fps', '29.97'],
@@ -191,6 +208,7 @@ async function encodeBesideFfmpeg(tab, folder) {
   // The page: the section set as a user sets it, the video chosen, and the
   // time from pressing the button until the Save link is offered.
   await tab.goto(pageUrl(page));
+  await calculatorStarted(tab);
   await tab.selectOption('#fit-container', 'webm');
   await tab.fill('#fit-target', `${target} B`);
   await tab.setInputFiles('#fit-video', join(folder, clip));

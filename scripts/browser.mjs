@@ -15,9 +15,9 @@ export const pagePath = resolve(
 export const pageUrl = (path = pagePath) => pathToFileURL(path).href;
 
 // The phone on which the tests and the screenshots show the page: a
-// 360 x 640 CSS pixel screen at three device pixels to the CSS pixel.
+// 390 x 844 CSS pixel screen at three device pixels to the CSS pixel.
 export const phoneScreen = {
-  viewport: { width: 360, height: 640 },
+  viewport: { width: 390, height: 844 },
   isMobile: true,
   hasTouch: true,
   deviceScaleFactor: 3,

@@ -1,9 +1,11 @@
 // Writes the web page's screenshots into docs/: desktop and phone, light and
-// dark, each in the opening state. Run by hand after a change of the page's
-// look (not a test):
+// dark, each the first screen of the opening state, as a user sees it
+// (the maker, and on the desktop the calculator below it). Run by hand
+// after a change of the page's look (not a test):
 //   scripts/build-preset.sh web && node scripts/web-screenshots.mjs
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, pageUrl, phoneScreen } from './browser.mjs';
+import { calculatorStarted } from './page-started.mjs';
 
 const docs = fileURLToPath(new URL('../docs/', import.meta.url));
 const screens = {
@@ -18,17 +20,11 @@ try {
       const context = await browser.newContext({ ...options, colorScheme });
       const page = await context.newPage();
       await page.goto(pageUrl());
+      await calculatorStarted(page);
+      // No focus ring: the screen as it opens, before the user acts.
+      await page.evaluate(() => document.activeElement.blur());
       const path = `${docs}quorvel-web-${screen}-${colorScheme}.png`;
-      if (screen === 'desktop') {
-        // The page around the centred dialog, as a window would show it.
-        const box = await page.locator('main').boundingBox();
-        await page.screenshot({
-          path,
-          clip: { x: box.x, y: 0, width: box.width, height: box.y + box.height + 8 },
-        });
-      } else {
-        await page.screenshot({ path, fullPage: true });
-      }
+      await page.screenshot({ path });
       console.log(path);
       await context.close();
     }

@@ -165,6 +165,7 @@ test('Make it fit on a phone in the dark scheme: its button, the height choice, 
     await withPage(context, async (page) => {
       const height = async (selector) => (await page.locator(selector).boundingBox()).height;
       const fitsTheScreen = () => page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
+      await page.click('#fit-commands summary'); // folded on a phone
       await page.selectOption('#fit-container', 'webm');
       await page.fill('#fit-target', '300000 B');
       await page.setInputFiles('#fit-video', video);

@@ -8,6 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pageUrl } from '../../scripts/browser.mjs';
+import { calculatorStarted } from '../../scripts/page-started.mjs';
 
 // The pages built for the tests only, beside the shipped one: on a module
 // with one megabyte of memory, for the trap tests, and on one built with its
@@ -65,7 +66,7 @@ export function loadEditSequences() {
 
 // Opens url in a new page of context. problems() lists what went wrong
 // since; every test ends by asserting it is empty. reopen() loads the page
-// afresh, in the opening state.
+// afresh, in the opening state. Both return once the calculator started.
 export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
   const page = await context.newPage();
   const problems = [];
@@ -86,7 +87,12 @@ export async function openPage(context, url = pageUrl(), { beforeLoad } = {}) {
   });
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url);
-  return { page, problems: () => problems, reopen: () => page.goto(document) };
+  await calculatorStarted(page);
+  const reopen = async () => {
+    await page.goto(document);
+    await calculatorStarted(page);
+  };
+  return { page, problems: () => problems, reopen };
 }
 
 export async function assertNoProblems(opened) {

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, pageUrl } from '../../scripts/browser.mjs';
+import { calculatorStarted } from '../../scripts/page-started.mjs';
 import {
   assertNoProblems,
   fieldTexts,
@@ -35,6 +36,12 @@ const encode = (text) =>
     .join('');
 const fragmentOf = (texts) => `#${kFieldKeys.map((key) => `${key}=${encode(texts[key])}`).join('&')}`;
 const hashOf = (page) => page.evaluate(() => location.hash);
+// A fresh load of the page at url, once its calculator started.
+async function loadAfresh(page, url) {
+  await page.goto('about:blank');
+  await page.goto(url);
+  await calculatorStarted(page);
+}
 const waitForHash = (page, hash) =>
   page.waitForFunction((wanted) => location.hash === wanted, hash, { timeout: 30000 });
 
@@ -131,12 +138,10 @@ test('a page opened with a written fragment shows the same ten texts, without re
   assert.deepEqual(await fieldTexts(again.page), texts);
   // Texts that no recalculation gives are shown as they stand.
   const odd = Object.fromEntries(kFieldKeys.map((key, i) => [key, `${i} of ${key}`]));
-  await again.page.goto('about:blank');
-  await again.page.goto(pageUrl() + fragmentOf(odd));
+  await loadAfresh(again.page, pageUrl() + fragmentOf(odd));
   assert.deepEqual(await fieldTexts(again.page), odd);
   // Without the byte count the label is empty; the nine fields still stand.
-  await again.page.goto('about:blank');
-  await again.page.goto(pageUrl() + fragmentOf(odd).replace(/&bytes=.*$/, ''));
+  await loadAfresh(again.page, pageUrl() + fragmentOf(odd).replace(/&bytes=.*$/, ''));
   assert.deepEqual(await fieldTexts(again.page), { ...odd, bytes: '' });
   await assertNoProblems(opened);
   await assertNoProblems(again);
@@ -162,8 +167,7 @@ test('a partial fragment is applied as edits from the opening state', async () =
     ]);
   }
   for (const [fragment, want] of cases) {
-    await opened.page.goto('about:blank');
-    await opened.page.goto(`${pageUrl()}#${fragment}`);
+    await loadAfresh(opened.page, `${pageUrl()}#${fragment}`);
     assert.deepEqual(await fieldTexts(opened.page), { ...opening, ...want }, fragment);
   }
   await assertNoProblems(opened);

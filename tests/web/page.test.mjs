@@ -17,17 +17,59 @@ import {
   fieldTexts,
   kEditKeys,
   loadEditSequences,
+  makeSources,
   openPage,
   typeInto,
   withPage,
 } from './fixture.mjs';
 
 const { opening, rows } = loadEditSequences();
+// The calculator's module as a page holds it: gzipped, in base64.
+const moduleOf = (html) =>
+  new WebAssembly.Module(
+    gunzipSync(
+      Buffer.from(/<script type="application\/gzip" id="module">([^<]*)<\/script>/.exec(html)[1], 'base64'),
+    ),
+  );
 let browser;
+// A short clip with sound, which the worker reads and encodes in seconds.
+const scratch = mkdtempSync(join(tmpdir(), 'quorvel-page-'));
+const kClip = { name: 'a clip.mp4', seconds: 2 };
 before(async () => {
   browser = await launchBrowser();
+  makeSources(scratch, [
+    {
+      name: kClip.name,
+      make: [
+        ...[
+          '-f',
+          'lavfi',
+          '-i',
+          'testsrc2=size=160x90:rate=25',
+          '-f',
+          'lavfi',
+          '-i',
+          'sine=sample_rate=48000',
+        ],
+        ...[
+          '-t',
+          String(kClip.seconds),
+          '-c:v',
+          'libx264',
+          '-preset',
+          'ultrafast',
+          '-c:a',
+          'aac',
+          '-shortest',
+        ],
+      ],
+    },
+  ]);
 });
-after(() => browser.close());
+after(async () => {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 test('the one file holds its style, script, data, module and media worker and names nothing outside itself', () => {
   const html = readFileSync(pagePath, 'utf8');
@@ -35,8 +77,10 @@ test('the one file holds its style, script, data, module and media worker and na
   assert.doesNotMatch(html, /\sstyle\s*=/i, 'a style attribute, which the policy blocks');
   const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
   assert.equal(scripts.length, 4);
-  assert.match(scripts[0][1], /type="application\/octet-stream"/);
-  const module = new WebAssembly.Module(Buffer.from(scripts[0][2], 'hex'));
+  // The data block in the head; the page's script first in the body, then
+  // the module and the media worker's script, gzipped, which it starts later.
+  assert.match(scripts[2][1], /type="application\/gzip" id="module"/);
+  const module = moduleOf(html);
   // The module carries what runs; the dialog's table is in the data block.
   assert.deepEqual(
     WebAssembly.Module.exports(module).map((e) => e.name),
@@ -63,8 +107,8 @@ test('the one file holds its style, script, data, module and media worker and na
     (stubs[name] ||= {})[field] = () => 0;
   const { exports } = new WebAssembly.Instance(module, stubs);
   assert.equal(exports.quorvel_fit_section.length, 1);
-  assert.match(scripts[1][1], /type="application\/json"/);
-  const data = JSON.parse(scripts[1][2]);
+  assert.match(scripts[0][1], /type="application\/json"/);
+  const data = JSON.parse(scripts[0][2]);
   assert.equal(data.caption, 'Quorvel 0.99a for DivX by Dalvenor');
   assert.equal(data.controls.length, 28);
   assert.deepEqual(data.orders.sectionTexts, [
@@ -102,22 +146,21 @@ test('the one file holds its style, script, data, module and media worker and na
       notices.includes(`the npm package mediabunny ${library.version} `),
     'THIRD-PARTY-NOTICES names another version',
   );
-  scripts.splice(3, 1);
-  scripts.splice(0, 2); // none of the three runs as it stands, so the policy names none
+  const [, script] = scripts; // none of the other three runs as it stands, so the policy names none
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)];
   assert.equal(styles.length, 1);
   const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
   assert.equal(
     policy,
-    `default-src 'none'; script-src ${sha(scripts[0][2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; worker-src blob:`,
+    `default-src 'none'; script-src ${sha(script[2])} 'wasm-unsafe-eval'; style-src ${sha(styles[0][1])}; img-src data:; worker-src blob:; media-src blob:`,
   );
   assert.match(html, /<html lang="en">/);
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/);
   assert.match(html, /<link rel="icon" type="image\/png" href="data:image\/png;base64,/);
 });
 
-test('the first paint shows the opening figures, with the frames field focused and all of it selected', async () => {
+test('the first paint shows the maker, before the calculator starts; then the opening figures, the frames field focused and all of it selected', async () => {
   // The first animation frame in which the page has content comes just before
   // its first contentful paint: whatever it sees is what that paint shows.
   const opened = await openPage(browser.context, undefined, {
@@ -125,14 +168,14 @@ test('the first paint shows the opening figures, with the frames field focused a
       page.addInitScript(() => {
         requestAnimationFrame(function look() {
           if (!document.querySelector('main')) return requestAnimationFrame(look);
-          const field = document.activeElement;
+          const inView = (id) => {
+            const element = document.getElementById(id);
+            return element !== null && element.getBoundingClientRect().bottom <= innerHeight;
+          };
           window.firstFrame = {
-            texts: [...document.querySelectorAll('#dialog input, #dialog output')].map((e) => [
-              e.id,
-              e.value,
-            ]),
-            focus: field && field.id,
-            selection: field && [field.selectionStart, field.selectionEnd],
+            title: document.querySelector('main h1').textContent,
+            maker: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'].filter(inView),
+            calculatorFields: document.querySelectorAll('#dialog input').length,
             painted: performance.getEntriesByType('paint').length,
           };
         });
@@ -140,12 +183,20 @@ test('the first paint shows the opening figures, with the frames field focused a
   });
   const { page } = opened;
   const firstFrame = await page.evaluate(() => window.firstFrame);
-  assert.equal(firstFrame.painted, 0, 'painted before the first frame');
-  assert.deepEqual(Object.fromEntries(firstFrame.texts), opening);
-  assert.equal(firstFrame.focus, 'frames');
-  assert.deepEqual(firstFrame.selection, [0, opening.frames.length]);
+  assert.deepEqual(firstFrame, {
+    title: 'Quorvel: make a video fit a size limit, here in this browser',
+    maker: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'],
+    calculatorFields: 0,
+    painted: 0,
+  });
+  assert.deepEqual(await fieldTexts(page), opening);
+  const focus = await page.evaluate(() => {
+    const field = document.activeElement;
+    return { id: field.id, selection: [field.selectionStart, field.selectionEnd], scrolled: scrollY };
+  });
+  assert.deepEqual(focus, { id: 'frames', selection: [0, opening.frames.length], scrolled: 0 });
   assert.equal(await page.title(), 'Quorvel 0.99a for DivX by Dalvenor');
-  assert.equal(await page.textContent('main h1'), await page.title());
+  assert.equal(await page.textContent('#calculator-title'), await page.title());
   await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
   await assertNoProblems(opened);
   await page.close();
@@ -392,7 +443,7 @@ test('on a window wider than the dialog, the dialog stands centred with its capt
       await page.setViewportSize({ width, height: 700 });
       const { dialog, heading, window } = await page.evaluate(() => ({
         dialog: document.getElementById('dialog').getBoundingClientRect().toJSON(),
-        heading: document.querySelector('h1').getBoundingClientRect().toJSON(),
+        heading: document.getElementById('calculator-title').getBoundingClientRect().toJSON(),
         window: document.documentElement.clientWidth,
       }));
       assert.ok(
@@ -534,12 +585,7 @@ test('the build writes a page only for a module that imports what the page gives
 });
 
 test('a module built with its assertions imports from WASI, and its page starts and recalculates', async () => {
-  const html = readFileSync(assertionsPagePath, 'utf8');
-  const bytes = Buffer.from(
-    /<script type="application\/octet-stream" id="module">([^<]*)<\/script>/.exec(html)[1],
-    'hex',
-  );
-  const wasi = WebAssembly.Module.imports(new WebAssembly.Module(bytes)).filter(
+  const wasi = WebAssembly.Module.imports(moduleOf(readFileSync(assertionsPagePath, 'utf8'))).filter(
     (i) => i.module === 'wasi_snapshot_preview1',
   );
   assert.ok(
@@ -552,5 +598,245 @@ test('a module built with its assertions imports from WASI, and its page starts 
     await typeInto(page, 'disk', '650');
     const texts = await fieldTexts(page);
     assert.deepEqual([texts.video, texts.bytes], ['767', '681574400 Bytes']);
+  });
+});
+
+test('on a desktop the maker comes first, then the calculator under its heading, then the commands, open', async () => {
+  await withPage(browser.context, async (page) => {
+    const parts = await page.$$eval('main > :is(section, details)', (elements) =>
+      elements.map((e) => ({ id: e.id, open: e.tagName === 'DETAILS' ? e.open : null })),
+    );
+    assert.deepEqual(parts, [
+      { id: 'fit', open: null },
+      { id: 'calculator', open: null },
+      { id: 'fit-commands', open: true },
+    ]);
+    assert.equal(await page.textContent('#fit-commands summary'), 'Commands for ffmpeg');
+  });
+});
+
+test('a video dropped anywhere on the page is read as if chosen', async () => {
+  const bytes = [...readFileSync(join(scratch, kClip.name))];
+  await withPage(browser.context, async (page) => {
+    const dropped = await page.evaluate(
+      ([name, data]) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(data)], name, { type: 'video/mp4' }));
+        // On the calculator, far from the chooser.
+        const target = document.getElementById('dialog');
+        const over = new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true });
+        target.dispatchEvent(over);
+        const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
+        target.dispatchEvent(drop);
+        return { overTaken: over.defaultPrevented, dropTaken: drop.defaultPrevented };
+      },
+      [kClip.name, bytes],
+    );
+    assert.deepEqual(dropped, { overTaken: true, dropTaken: true });
+    await page.waitForFunction((name) => document.getElementById('fit-input').value === name, kClip.name);
+    assert.equal(await page.$eval('#fit-video', (input) => input.files[0].name), kClip.name);
+    assert.equal(
+      await page.textContent('#fit-source-title'),
+      `In "${kClip.name}", ${bytes.length.toLocaleString('en-US')} bytes`,
+    );
+    assert.ok(await page.isVisible('#fit-source'));
+  });
+});
+
+test('text dragged over the page is left to the browser', async () => {
+  await withPage(browser.context, async (page) => {
+    const taken = await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', '700 MB');
+      const over = new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true });
+      document.getElementById('fit-target').dispatchEvent(over);
+      return over.defaultPrevented;
+    });
+    assert.equal(taken, false);
+  });
+});
+
+// navigator.canShare and share stand in for a phone's, which this browser
+// has not; the call's files are kept to look at.
+const shareLikeAPhone = (page) =>
+  page.addInitScript(() => {
+    window.shared = [];
+    navigator.canShare = ({ files }) => files.length === 1 && files[0] instanceof File;
+    navigator.share = async ({ files }) => {
+      window.shared.push(...files.map((file) => ({ name: file.name, size: file.size, type: file.type })));
+    };
+  });
+
+async function makeTheClip(page) {
+  await page.fill('#fit-target', '300000 B');
+  await page.setInputFiles('#fit-video', join(scratch, kClip.name));
+  await page.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
+    timeout: 60000,
+  });
+  await page.click('#fit-make');
+  await page.waitForFunction(
+    () =>
+      !document.getElementById('fit-save').hidden ||
+      document.getElementById('fit-make-message').textContent !== '',
+    undefined,
+    { timeout: 120000 },
+  );
+  assert.equal(await page.textContent('#fit-make-message'), '');
+}
+
+test('the file made plays in the preview beside its Save link, and Share hands it to the share sheet', async () => {
+  const opened = await openPage(browser.context, undefined, { beforeLoad: shareLikeAPhone });
+  const { page } = opened;
+  await makeTheClip(page);
+  const preview = () =>
+    page.$eval('#fit-preview', async (video) => {
+      // Without a file it would wait for ever.
+      if (video.src && video.readyState < HTMLMediaElement.HAVE_METADATA)
+        await new Promise((done) => {
+          for (const event of ['loadedmetadata', 'error'])
+            video.addEventListener(event, done, { once: true });
+        });
+      video.muted = true;
+      await video.play();
+      return { src: video.src, controls: video.controls, duration: video.duration, error: video.error };
+    });
+  const shown = await preview();
+  const save = await page.$eval('#fit-save', (link) => ({ href: link.href, name: link.download }));
+  assert.equal(shown.src, save.href, 'the preview plays another file than the one saved');
+  assert.match(shown.src, /^blob:/);
+  assert.equal(shown.controls, true);
+  assert.equal(shown.error, null);
+  assert.ok(Math.abs(shown.duration - kClip.seconds) < 0.2, `a preview of ${shown.duration} s`);
+  await page.waitForFunction(() => !document.getElementById('fit-preview').paused);
+  assert.ok(await page.isVisible('#fit-save'));
+  await page.click('#fit-share');
+  const shared = await page.evaluate(() => window.shared);
+  assert.equal(shared.length, 1);
+  assert.equal(shared[0].name, save.name);
+  assert.ok(shared[0].size > 0 && shared[0].size <= 300000, `${shared[0].size} bytes shared`);
+  // Made again, the first file's URL is let go.
+  await page.click('#fit-make');
+  await page.waitForFunction(
+    (first) => {
+      const { src } = document.getElementById('fit-preview');
+      return src.startsWith('blob:') && src !== first;
+    },
+    shown.src,
+    { timeout: 120000 },
+  );
+  // A URL plays only while it is not revoked (the policy lets the page
+  // read a blob: URL as media only).
+  const plays = (url) =>
+    page.evaluate(
+      (src) =>
+        new Promise((done) => {
+          const video = document.createElement('video');
+          video.addEventListener('loadedmetadata', () => done(true));
+          video.addEventListener('error', () => done(false));
+          video.src = src;
+        }),
+      url,
+    );
+  assert.equal(await plays(await page.$eval('#fit-preview', (video) => video.src)), true);
+  assert.equal(await plays(shown.src), false, "the first file's object URL is still readable");
+  // The browser says so of the revoked one, and of nothing else.
+  assert.deepEqual(
+    opened.problems().filter((problem) => !problem.includes(shown.src)),
+    [],
+  );
+  await page.close();
+});
+
+test('where the browser shares no files there is no Share button', async () => {
+  await withPage(browser.context, async (page) => {
+    await page.evaluate(() => {
+      navigator.canShare = () => false;
+    });
+    await makeTheClip(page);
+    assert.ok(await page.isVisible('#fit-preview'));
+    assert.equal(await page.isVisible('#fit-share'), false);
+  });
+});
+
+test("the target's refusal stands beside it and describes it; a disabled Make it fit looks disabled and says why beside it", async () => {
+  await withPage(browser.context, async (page) => {
+    const described = () =>
+      page.$eval('#fit-target', (target) =>
+        target
+          .getAttribute('aria-describedby')
+          .split(' ')
+          .map((id) => document.getElementById(id))
+          .filter((element) => element && element.textContent !== '' && !element.hidden)
+          .map((element) => element.textContent),
+      );
+    assert.deepEqual(await described(), []);
+    await typeInto(page, 'fit-target', '700 MB!');
+    const [refusal, ...others] = await described();
+    assert.match(refusal, /^Target: "700 MB!" is not a size above 0/);
+    assert.deepEqual(others, []);
+    const beside = await page.evaluate(() => {
+      const field = document.getElementById('fit-target').getBoundingClientRect();
+      const error = document.getElementById('fit-target-error').getBoundingClientRect();
+      return error.top >= field.bottom && error.top - field.bottom < 10 && error.left === field.left;
+    });
+    assert.ok(beside, 'the refusal is not right under the field');
+    await typeInto(page, 'fit-target', '');
+    assert.deepEqual(await described(), []);
+
+    const look = () =>
+      page.evaluate(() => {
+        const button = document.getElementById('fit-make');
+        const note = document.getElementById('fit-make-note');
+        const [b, n] = [button, note].map((e) => e.getBoundingClientRect());
+        const style = getComputedStyle(button);
+        return {
+          disabled: button.disabled,
+          style: [style.borderStyle, style.fontWeight],
+          note: note.hidden ? '' : note.textContent,
+          beside: n.left >= b.right && n.top < b.bottom && n.bottom > b.top,
+        };
+      });
+    const disabled = await look();
+    assert.deepEqual(disabled, {
+      disabled: true,
+      style: disabled.style,
+      note: 'Choose a video to make the file here, in this browser.',
+      beside: true,
+    });
+    await page.setInputFiles('#fit-video', join(scratch, kClip.name));
+    await page.fill('#fit-target', '300000 B');
+    await page.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
+      timeout: 60000,
+    });
+    const enabled = await look();
+    assert.equal(enabled.note, '');
+    assert.notDeepEqual(enabled.style, disabled.style, 'the disabled button looks as the enabled one');
+  });
+});
+
+test('how a target was read stands under the field and describes it, where that is not plain', async () => {
+  await withPage(browser.context, async (page) => {
+    const shown = () =>
+      page.evaluate(() => {
+        const target = document.getElementById('fit-target');
+        const note = document.getElementById('fit-target-note');
+        const [field, line] = [target, note].map((e) => e.getBoundingClientRect());
+        return {
+          note: note.hidden ? '' : note.textContent,
+          describes: target.getAttribute('aria-describedby').split(' ').includes(note.id),
+          under: line.top >= field.bottom && line.left === field.left,
+        };
+      });
+    for (const [typed, note] of [
+      ['700', /^700 read as 700 MB as the calculator counts them: 734,003,200 bytes/],
+      ['1,5 MB', /^1,5 MB read as 1\.5 MB: 1,500,000 bytes$/],
+      ['8 MB', /^$/],
+    ]) {
+      await typeInto(page, 'fit-target', typed);
+      const { note: text, describes, under } = await shown();
+      assert.match(text, note, typed);
+      assert.ok(describes, typed);
+      if (text !== '') assert.ok(under, `${typed}: the note is not under the field`);
+    }
   });
 });

@@ -3,8 +3,9 @@
 // enough that the phone does not zoom into it, each note one paragraph,
 // nothing wider than the screen, pinch-zoom left to the user.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { launchBrowser, phoneScreen } from '../../scripts/browser.mjs';
+import { launchBrowser, pagePath, phoneScreen } from '../../scripts/browser.mjs';
 import {
   assertNoProblems,
   fieldTexts,
@@ -23,6 +24,11 @@ before(async () => {
   phone = await browser.newContext(phoneScreen);
 });
 after(() => browser.close());
+
+// The upload limits, as the page data carries them.
+const { uploadLimits } = JSON.parse(
+  /<script type="application\/json" id="page-data">([^<]*)<\/script>/.exec(readFileSync(pagePath, 'utf8'))[1],
+).fit;
 
 test('one column that fits the screen, with every field beside its label and at least 44 px high', async () => {
   await withPage(phone, async (page) => {
@@ -46,7 +52,7 @@ test('one column that fits the screen, with every field beside its label and at 
         disk: box(document.getElementById('disk')),
       };
     });
-    assert.equal(layout.viewport, 360);
+    assert.equal(layout.viewport, 390);
     assert.ok(layout.scrollWidth <= layout.viewport, `scrolls sideways: ${layout.scrollWidth} px wide`);
     assert.equal(layout.columns, false);
     assert.deepEqual(
@@ -88,12 +94,12 @@ test("in one column the fields' text is at least 16 px, and each note flows as o
       },
     });
     const { page } = opened;
-    const sizes = await page.$$eval('#dialog input, #fit :is(input[type=text], select)', (inputs) =>
-      inputs.map((input) => parseFloat(getComputedStyle(input).fontSize)),
+    const sizes = await page.$$eval('#dialog input, .fit :is(input[type=text], select)', (inputs) =>
+      inputs.map((input) => [input.id, parseFloat(getComputedStyle(input).fontSize)]),
     );
     assert.equal(sizes.length, 9 + 8); // the section's Height and "Made here as" among them, hidden until a video is read
-    for (const size of sizes)
-      assert.ok(size >= 16, `a field's text of ${size} px with the browser at ${browserFont} px`);
+    for (const [id, size] of sizes)
+      assert.ok(size >= 16, `${id}: a text of ${size} px with the browser at ${browserFont} px`);
     // innerText shows the lines as laid out: a hard break that still breaks
     // the line comes out as a line feed.
     const notes = await page.$$eval('#dialog p', (ps) =>
@@ -136,5 +142,41 @@ test('a window narrowed below the dialog switches to one column, and back', asyn
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
     await page.setViewportSize({ width: 1000, height: 700 });
     await showsColumns(page, true);
+  });
+});
+
+test('on the phone the first screen, unscrolled, holds the chooser, the Target with its upload limits, and Make it fit; the commands are folded', async () => {
+  assert.ok(uploadLimits.length >= 4, `${uploadLimits.length} upload limits`);
+  await withPage(phone, async (page) => {
+    const screen = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      };
+      return {
+        size: [innerWidth, innerHeight],
+        scrolled: scrollY,
+        inView: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'].filter(inView),
+        uploadLimits: [
+          ...document.querySelectorAll('#fit-medium optgroup[label="Upload limits"] option'),
+        ].map((option) => [option.value, option.textContent]),
+        discs: document.querySelectorAll('#fit-medium optgroup[label="Discs"] option').length,
+        commandsOpen: document.getElementById('fit-commands').open,
+      };
+    });
+    assert.deepEqual(screen, {
+      size: [390, 844],
+      scrolled: 0,
+      inView: ['fit-video', 'fit-target', 'fit-medium', 'fit-make'],
+      uploadLimits: uploadLimits.map((row) => [row.target, `${row.label}: ${row.limit}`]),
+      discs: screen.discs,
+      commandsOpen: false,
+    });
+    assert.ok(screen.discs > 0, 'the discs are no longer offered');
+    await page.selectOption('#fit-medium', uploadLimits[1].target);
+    assert.equal(await page.inputValue('#fit-target'), uploadLimits[1].target);
+    // Opened, the commands show their container.
+    await page.tap('#fit-commands summary');
+    assert.ok(await page.isVisible('#fit-container'));
   });
 });

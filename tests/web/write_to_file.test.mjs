@@ -194,6 +194,19 @@ test('a target above 1 GiB: the file is asked for once, the attempt streams into
     assert.ok(writes.some(([, , position]) => position === 0));
     assert.ok(writes.every(([, , position, length]) => position + length <= bytes.length));
     assert.equal(await page.isHidden('#fit-save'), true, 'no link: the file is written');
+    // The preview plays the file read back from the handle.
+    const preview = await page.$eval('#fit-preview', async (video) => {
+      // Without a file it would wait for ever.
+      if (video.src && video.readyState < HTMLMediaElement.HAVE_METADATA)
+        await new Promise((done) => {
+          for (const event of ['loadedmetadata', 'error'])
+            video.addEventListener(event, done, { once: true });
+        });
+      return { hidden: video.hidden, src: video.src, duration: video.duration };
+    });
+    assert.equal(preview.hidden, false);
+    assert.match(preview.src, /^blob:/);
+    assert.ok(Math.abs(preview.duration - 3) < 0.2, `a preview of ${preview.duration} s`);
     const made = await page.textContent('#fit-made');
     const share = ((bytes.length / kTargetBytes) * 100).toFixed(2);
     assert.match(

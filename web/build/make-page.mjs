@@ -1,9 +1,11 @@
 // Writes the one self-contained page: the markup of quorvel.html with its
 // style, its script, its data block, the icon, the module and the media
 // worker's script inlined, and a policy that lets the page run only its own
-// style and script, by their hashes, and a worker that it starts itself.
-// The worker's script goes in gzipped, which the page undoes only once a
-// video is chosen, so that the first paint reads a third of its bytes.
+// style and script, by their hashes, a worker that it starts itself and a
+// preview of a file it made.
+// The module and the worker's script go in gzipped: the page undoes the
+// module after its first paint and the worker's script only once a video is
+// chosen, so that the first paint reads a fraction of the page's bytes.
 // The style goes in minified and the script (web/page/main.js with the
 // modules it imports) bundled and minified by the esbuild that npm ci
 // installs at the repository's root, as the worker's script is.
@@ -78,12 +80,10 @@ for (const [name, text, tags] of [
   for (const tag of tags) if (text.toLowerCase().includes(tag)) fail(`${name} must not hold ${tag}`);
 }
 // gzip's header holds no time stamp here, so the page is the same at every build.
-const worker = gzipSync(readFileSync(options.worker), { level: 9 }).toString('base64');
+const gzippedBase64 = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
+const worker = gzippedBase64(readFileSync(options.worker));
 const notice = JSON.parse(readFileSync(options['worker-notice'], 'utf8'));
 
-// The module goes in as hex: each byte stays two whole characters, so gzip
-// finds the module's repeats, 7 KiB less gzipped than base64, whose groups of
-// three bytes shift them; the browser decodes either as fast.
 const moduleBytes = readFileSync(options.module);
 let module;
 try {
@@ -107,6 +107,8 @@ const policy = [
   // The media worker, started from the page's own block of its script
   // through an object URL, only once a video is chosen.
   'worker-src blob:',
+  // The file made, played from its object URL before it is saved.
+  'media-src blob:',
 ].join('; ');
 
 const fill = {
@@ -114,7 +116,7 @@ const fill = {
   CAPTION: escapeHtml(caption),
   ICON: readFileSync(options.icon).toString('base64'),
   STYLE: style,
-  MODULE: moduleBytes.toString('hex'),
+  MODULE: gzippedBase64(moduleBytes),
   DATA: data,
   SCRIPT: script,
   WORKER: worker,

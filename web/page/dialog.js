@@ -117,7 +117,7 @@ export function measureFont(dialog) {
   return {
     letterRunWidth: Math.round(box.width),
     fontHeight: Math.round(box.height),
-    margin: Math.ceil(dialog.getBoundingClientRect().left), // the page's margin either side
+    margin: Math.ceil(parseFloat(getComputedStyle(dialog.closest('main')).paddingLeft)), // the page's margin either side
   };
 }
 export function placeControls(dialog, controls, { letterRunWidth, fontHeight, margin }) {
@@ -144,8 +144,9 @@ export function placeControls(dialog, controls, { letterRunWidth, fontHeight, ma
   const width = toX(data.dialog.width);
   place(dialog, 0, 0, width, toY(data.dialog.height));
   dialog.parentElement.style.setProperty('--dialog-width', `${width}px`);
-  // Narrower than the dialog, the page shows one column instead.
-  const wide = matchMedia(`(min-width: ${width + 2 * margin}px)`);
+  // Narrower than the dialog, or on a touch screen, whose finger needs
+  // rows higher than the dialog's, the page shows one column instead.
+  const wide = matchMedia(`(min-width: ${width + 2 * margin}px) and (pointer: fine)`);
   const update = () => dialog.classList.toggle('units', wide.matches);
   wide.addEventListener('change', update);
   update();

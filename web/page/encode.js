@@ -26,7 +26,7 @@ import {
 } from './messages.js';
 import { nextAttempt } from './module.js';
 import { words } from './page-data.js';
-import { canWriteFiles, clearOffer, isFileRead, offer, pickFile } from './save-file.js';
+import { canWriteFiles, clearOffer, isFileRead, offer, offerWritten, pickFile } from './save-file.js';
 import { secondsLeft } from './time-left.js';
 import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
@@ -255,7 +255,8 @@ async function encodeAttempts(known, plan, name, handle) {
       );
     }
     const figures = shareText(kept.bytes, goal.target_bytes);
-    if (!handle) offer(name, kept.blob);
+    if (handle) await offerWritten(handle);
+    else offer(name, kept.blob);
     const { source } = plan.block.fit;
     show(
       section.made,

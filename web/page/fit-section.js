@@ -1,7 +1,11 @@
 // @ts-check
-// The section "Will it fit?". Its target, container and margin are read by
-// the module as quorvel-cli reads --target, --container and --margin, and
-// its block is what quorvel-cli's fit block says for the same figures.
+// The fit, in two parts of the page: the maker (the video, the target, its
+// margin and height, "Made here as", Make it fit and what it made) first,
+// and "Commands for ffmpeg" (the container, the names, the plan and its two
+// passes) after the calculator; one set of inputs for both. Its target,
+// container and margin are read by the module as quorvel-cli reads
+// --target, --container and --margin, and its block is what quorvel-cli's
+// fit block says for the same figures.
 import { afterChange } from './changes.js';
 import { kMaxTextLength, resultField } from './dialog.js';
 import { create, show, showList } from './dom.js';
@@ -9,6 +13,7 @@ import { cancelEncode, makeItFit } from './encode.js';
 import { updateMadePlan } from './made-here.js';
 import { fitSectionBlock } from './module.js';
 import { data } from './page-data.js';
+import { buildPreview } from './preview.js';
 import { readVideo, sourceNamed } from './video-source.js';
 
 const kSpeechDelay = 1000; // ms without a change before the live regions speak
@@ -17,22 +22,26 @@ export const { fit } = data;
 /** The section's elements, once built. @type {Record<string, any>} */
 export const section = {};
 
-export function buildSection(main) {
-  const root = create('section', { className: 'fit', id: 'fit' });
-  root.setAttribute('aria-labelledby', 'fit-title');
-  root.append(
-    create('h2', { id: 'fit-title', textContent: 'Will it fit?' }),
+// The maker, the commands' part and the spoken texts, for the page to place.
+export function buildSection() {
+  const maker = create('section', { className: 'fit maker', id: 'fit' });
+  maker.setAttribute('aria-labelledby', 'page-title');
+  const commands = create(
+    'details',
+    { className: 'fit commands', id: 'fit-commands' },
+    create('summary', { id: 'fit-title', textContent: 'Commands for ffmpeg' }),
     create('p', {
       className: 'fit-intro',
       textContent:
         'The dialog recalculates each change from the field it changes, with the others as they stand: ' +
-        'type its size last, or set the target here, which stays.',
+        "type its size last, or set the maker's target above, which stays.",
     }),
   );
   const controls = create('div', { className: 'fit-controls' });
-  const row = (id, label, element) => {
+  const commandControls = create('div', { className: 'fit-controls' });
+  const row = (id, label, element, into = controls) => {
     element.id = id;
-    controls.append(create('label', { htmlFor: id, textContent: label }), element);
+    into.append(create('label', { htmlFor: id, textContent: label }), element);
     return element;
   };
   const textInput = (value, placeholder = '') => {
@@ -47,17 +56,55 @@ export function buildSection(main) {
     input.setAttribute('autocapitalize', 'off');
     return input;
   };
-  section.target = row('fit-target', 'Target', textInput('', "the dialog's disk space"));
-  section.medium = row(
-    'fit-medium',
-    'Targets from a list',
+  section.video = row('fit-video', 'Video', create('input', { type: 'file', accept: 'video/*' }));
+  section.videoMessage = create('p', { className: 'message', id: 'fit-video-message' });
+  section.videoMessage.setAttribute('role', 'status');
+  section.sourceTitle = create('h2', { id: 'fit-source-title', hidden: true });
+  section.source = create('ul', { id: 'fit-source', hidden: true });
+  controls.append(
+    create('div', { className: 'fit-wide' }, section.videoMessage, section.sourceTitle, section.source),
+  );
+  // The target, with the upload limits and the discs beside it; under it
+  // how its text was read, beside it its refusal.
+  section.target = textInput('', "the dialog's disk space");
+  section.target.id = 'fit-target';
+  section.medium = create(
+    'select',
+    { id: 'fit-medium' },
+    create('option', { value: '', textContent: 'Presets' }),
     create(
-      'select',
-      {},
-      create('option', { value: '', textContent: '(none)' }),
+      'optgroup',
+      { label: 'Upload limits' },
+      // Each with the limit as published, where it was read and when.
+      ...fit.uploadLimits.map((limit) =>
+        create('option', {
+          value: limit.target,
+          textContent: `${limit.label}: ${limit.limit}`,
+          title: `${limit.limit} (${limit.source}, checked ${limit.checked})`,
+        }),
+      ),
+    ),
+    create(
+      'optgroup',
+      { label: 'Discs' },
       ...fit.media.map((medium) => create('option', { value: medium.target, textContent: medium.label })),
     ),
   );
+  section.medium.setAttribute('aria-label', 'Target from the presets');
+  section.targetError = create('p', { className: 'message', id: 'fit-target-error' });
+  section.targetNote = create('p', { className: 'fit-note', id: 'fit-target-note' });
+  section.target.setAttribute('aria-describedby', 'fit-target-error fit-target-note');
+  controls.append(
+    create('label', { htmlFor: 'fit-target', textContent: 'Target' }),
+    create(
+      'div',
+      { className: 'fit-target' },
+      create('div', { className: 'fit-target-row' }, section.target, section.medium),
+      section.targetError,
+      section.targetNote,
+    ),
+  );
+  section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
   section.container = row(
     'fit-container',
     'Container',
@@ -68,21 +115,21 @@ export function buildSection(main) {
         create('option', { value: profile.key, textContent: `${profile.key} (${profile.label})` }),
       ),
     ),
+    commandControls,
   );
   section.container.value = fit.defaultContainer;
-  section.margin = row('fit-margin', 'Margin (%)', textInput(fit.defaultMargin));
-  section.input = row('fit-input', 'Input file', textInput('input.mkv'));
-  section.output = row('fit-output', 'Output file', textInput(`output.${fit.defaultContainer}`));
-  section.video = row('fit-video', 'Video', create('input', { type: 'file', accept: 'video/*' }));
+  section.input = row('fit-input', 'Input file', textInput('input.mkv'), commandControls);
+  section.output = row(
+    'fit-output',
+    'Output file',
+    textInput(`output.${fit.defaultContainer}`),
+    commandControls,
+  );
   // Offered once a video is read: its own height and the standard ones
   // below it, as quorvel-cli's --height takes them.
   section.height = row('fit-height', 'Height', create('select', {}, create('option', { value: '' })));
   section.heightLabel = controls.querySelector('label[for="fit-height"]');
   section.height.hidden = section.heightLabel.hidden = true;
-  section.videoMessage = create('p', { className: 'message', id: 'fit-video-message' });
-  section.videoMessage.setAttribute('role', 'status');
-  section.sourceTitle = create('h3', { id: 'fit-source-title', hidden: true });
-  section.source = create('ul', { id: 'fit-source', hidden: true });
 
   section.heading = create('p', { className: 'fit-heading' });
   section.errors = create('ul', { className: 'message fit-errors' });
@@ -171,27 +218,17 @@ export function buildSection(main) {
     { className: 'fit-make', id: 'fit-make-area' },
     create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs),
     section.madeRate,
-    create('div', { className: 'fit-make-buttons' }, section.make, section.cancel),
-    section.makeNote,
+    create('div', { className: 'fit-make-buttons' }, section.make, section.cancel, section.makeNote),
     section.progressLabel,
     section.progress,
     section.progressSpoken,
     section.makeMessage,
-    section.save,
-    section.made,
     section.attempts,
+    section.made,
+    buildPreview(section.save),
   );
-  root.append(
-    controls,
-    section.videoMessage,
-    section.sourceTitle,
-    section.source,
-    result,
-    make,
-    section.spokenBytes,
-    section.spokenRate,
-  );
-  main.append(root);
+  maker.append(controls, make);
+  commands.append(commandControls, result);
 
   section.target.addEventListener('input', () => {
     syncMedium();
@@ -209,10 +246,13 @@ export function buildSection(main) {
     element.addEventListener('input', afterChange);
   section.height.addEventListener('change', afterChange);
   section.video.addEventListener('change', readVideo);
+  // For the page to place outside the folded commands, which would silence them.
+  const spoken = [section.spokenBytes, section.spokenRate];
+  return { maker, commands, spoken };
 }
 
 export function syncMedium() {
-  const medium = fit.media.find((m) => m.target === section.target.value);
+  const medium = [...fit.uploadLimits, ...fit.media].find((m) => m.target === section.target.value);
   section.medium.value = medium ? medium.target : '';
 }
 // The output's extension follows the container where it is any profile's:
@@ -255,6 +295,11 @@ export function updateSection() {
   const errors = result.ok ? [] : result.errors;
   showList(section.errors, errors);
   section.errors.hidden = errors.length === 0;
+  // The target's own refusal, named by the field's label, beside the field.
+  const targetLabel = `${section.target.labels[0].textContent}:`;
+  show(section.targetError, errors.filter((error) => error.startsWith(targetLabel)).join(' '));
+  show(section.targetNote, result.target_note || '');
+  section.targetNote.hidden = !result.target_note;
   for (const element of [
     section.heading,
     section.budget,

@@ -22,14 +22,6 @@ export function bytesOfBase64(text) {
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
   return bytes;
 }
-// The module's hex (web/build/make-page.mjs says why), decoded the same way.
-function bytesOfHex(text) {
-  if (typeof Uint8Array.fromHex === 'function') return Uint8Array.fromHex(text.trim());
-  const digits = text.trim();
-  const bytes = new Uint8Array(digits.length >> 1);
-  for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(digits.substr(2 * i, 2), 16);
-  return bytes;
-}
 const bytesAt = (pointer, length) => new Uint8Array(exports.memory.buffer, pointer >>> 0, length >>> 0);
 
 // What a module built with its assertions imports from WASI for their
@@ -86,17 +78,32 @@ function instantiate() {
   exports._initialize();
 }
 
-// False where this browser runs no WebAssembly here.
-export function startModule(hex, operations) {
+// The module's gzipped block, undone and compiled off the first paint's
+// path: true once it runs, false where this browser runs no WebAssembly
+// here. Until then every call into it does nothing.
+let markStarted = (ran) => {};
+const started = new Promise((done) => {
+  markStarted = done;
+});
+let starting = false;
+export function startModule(block, operations) {
   fieldOperations = operations;
-  try {
-    compiled = new WebAssembly.Module(bytesOfHex(hex));
+  if (starting) return started;
+  starting = true;
+  (async () => {
+    const packed = new Blob([bytesOfBase64(block)]);
+    const unpacked = packed.stream().pipeThrough(new DecompressionStream('gzip'));
+    compiled = await WebAssembly.compile(await new Response(unpacked).arrayBuffer());
     instantiate();
-    return true;
-  } catch {
-    return false;
-  }
+  })().then(
+    () => markStarted(true),
+    () => markStarted(false),
+  );
+  return started;
 }
+// Settles once the module runs (or cannot): what needs its answers waits here.
+export const moduleStarted = () => started;
+
 // Where a failure is shown, and its text.
 export function showFailuresIn(element, text) {
   failure = { element, text };
@@ -110,6 +117,7 @@ let depth = 0;
 let caught = null;
 export const isNested = () => depth > 0;
 export function callModule(call) {
+  if (exports === null && compiled === null) return;
   depth += 1;
   try {
     call(exports);

@@ -1,9 +1,11 @@
 // @ts-check
 // Where a file made here goes: a Save link to the file held in memory, or
-// straight into a file the user chooses (the File System Access API).
+// straight into a file the user chooses (the File System Access API); the
+// preview plays it from the same object URL.
 import { section } from './fit-section.js';
+import { clearPreview, leavePreviewOut, showPreview } from './preview.js';
 
-let saved = null; // the object URL of the file offered
+let saved = null; // the object URL of the file offered or written
 
 export const canWriteFiles = () => typeof window.showSaveFilePicker === 'function';
 
@@ -14,8 +16,26 @@ export function offer(name, blob) {
   section.save.download = name;
   section.save.textContent = `Save ${name}`;
   section.save.hidden = false;
+  showPreview(saved, new File([blob], name, { type: blob.type }));
+}
+// A file written through the save picker is not held in memory: the
+// preview reads it back from the disk where the browser lets it.
+export async function offerWritten(handle) {
+  let file;
+  try {
+    file = await handle.getFile();
+  } catch (error) {
+    leavePreviewOut(
+      `No preview: this browser does not let the page read "${handle.name}" back (${error}); open it to watch it.`,
+    );
+    return;
+  }
+  if (saved) URL.revokeObjectURL(saved);
+  saved = URL.createObjectURL(file);
+  showPreview(saved, file);
 }
 export function clearOffer() {
+  clearPreview();
   if (saved) URL.revokeObjectURL(saved);
   saved = null;
   section.save.hidden = section.made.hidden = section.attempts.hidden = true;

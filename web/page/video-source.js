@@ -9,8 +9,8 @@ import { show, showList } from './dom.js';
 import { section } from './fit-section.js';
 import { askEncodable } from './made-here.js';
 import { kStopped, askWorker } from './media-worker.js';
-import { cannotReadText, sourceLines } from './messages.js';
-import { sourceRate } from './module.js';
+import { cannotReadText, sourceLines, wholeText } from './messages.js';
+import { moduleStarted, sourceRate } from './module.js';
 import { data } from './page-data.js';
 import { MessageKind } from '../shared/protocol.js';
 
@@ -30,6 +30,7 @@ export async function readVideo() {
   const read = (reading = new AbortController());
   show(section.videoMessage, `Reading "${file.name}"…`);
   const answer = await askWorker(MessageKind.READ, { file }, { signal: read.signal });
+  await moduleStarted(); // a video chosen at once waits for the module that takes its figures
   if (read.signal.aborted) return;
   reading = null;
   if (answer === kStopped) {
@@ -81,7 +82,7 @@ function useSource(file, answer) {
   writeField(idOfKey(data.probeFields.frames), rate.frames);
   section.input.value = file.name;
   showList(section.source, sourceLines(answer.source, rate));
-  section.sourceTitle.textContent = `In "${file.name}"`;
+  section.sourceTitle.textContent = `In "${file.name}", ${wholeText(file.size)} bytes`;
   section.sourceTitle.hidden = section.source.hidden = false;
   askEncodable();
   afterChange();
