@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/DecimalText.h"
+#include "core/Units.h"
 
 #include "fit/FitBlock.h"
-#include "fit/FitReport.h"
 #include "fit/HeightCandidates.h"
 #include "fit/UsualAudioRates.h"
 
@@ -88,8 +88,12 @@ std::string StarvedText(const StarvedPlan& starved, const ContainerProfile& prof
     text += ".";
     std::string way;
     if (starved.suggestedAudioBitsPerSecond > 0)
+        // The command line takes the dialog's kbit/s, of 1024 bit/s: the
+        // whole count that stays at most the rate.
         way = "the sound at " + Kbit(starved.suggestedAudioBitsPerSecond) +
-              (commandLine ? " (" + GroupedDigits(starved.suggestedAudioBitsPerSecond) + " bit/s)" : "");
+              (commandLine ? " (--audio-kbit " +
+                                 IntegerText(starved.suggestedAudioBitsPerSecond / kBitsPerKilobit) + ")"
+                           : "");
     if (starved.suggestedHeight > 0) {
         if (!way.empty()) way += " and ";
         way += commandLine ? "--height " + IntegerText(starved.suggestedHeight)

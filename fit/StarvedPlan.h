@@ -39,7 +39,7 @@ std::optional<StarvedPlan> JudgeStarved(const FitFigures& figures, const Contain
                                         const FitResult& result, const SourceFacts* source);
 
 // The finding in plain words, with the way through: for the command line
-// its option ("--height 360") and the rate in bit/s, else "360 lines".
+// in its options ("--audio-kbit 46", "--height 360"), else "360 lines".
 std::string StarvedText(const StarvedPlan& starved, const ContainerProfile& profile, bool commandLine);
 
 // The fit block's note: the finding in the command line's words, and why

@@ -121,7 +121,7 @@ TEST(JudgeStarved, SaysWhatIsShortAndTheWayThroughInPlainWords) {
     starved.suggestedHeight = 0;
     EXPECT_EQ(StarvedText(starved, webm, true),
               "The target is too small for this clip: the sound takes 58 % of it. Try the sound at 48 kbit/s "
-              "(48,000 bit/s).");
+              "(--audio-kbit 46).");
     starved = {
         .pictureStarved = true, .bitsPerPixel = 0.002, .lowestBitsPerPixel = 0.009, .noHeightFeeds = true};
     EXPECT_EQ(StarvedText(starved, webm, true),
