@@ -58,8 +58,11 @@ std::optional<StarvedPlan> JudgeStarved(const FitFigures& figures, const Contain
             eased.audioBitsPerSecond = rate;
         }
     }
-    if (PictureFed(PlanFit(figures, profile, marginPercent, eased), profile) || source == nullptr ||
-        !source->height || result.height <= 0)
+    const FitResult easedPlan = PlanFit(figures, profile, marginPercent, eased);
+    // A plan that does not fit says so itself; the warning only where less
+    // sound is the way through.
+    if (result.status != FitStatus::FITS && easedPlan.status != FitStatus::FITS) return std::nullopt;
+    if (PictureFed(easedPlan, profile) || source == nullptr || !source->height || result.height <= 0)
         return starved;
     // Then fewer lines: the largest height below the plan's that is fed.
     starved.noHeightFeeds = true;
@@ -79,7 +82,9 @@ std::optional<StarvedPlan> JudgeStarved(const FitFigures& figures, const Contain
 
 std::string StarvedText(const StarvedPlan& starved, const ContainerProfile& profile, bool commandLine) {
     std::string text = "The target is too small for this clip: ";
-    if (starved.audioTakesMost) text += "the sound takes " + Percent(starved.audioShare) + " of it";
+    if (starved.audioTakesMost)
+        text += starved.audioShare > 1.0 ? std::string("the sound alone takes more than it holds")
+                                         : "the sound takes " + Percent(starved.audioShare) + " of it";
     if (starved.audioTakesMost && starved.pictureStarved) text += ", and ";
     if (starved.pictureStarved)
         text += "the picture gets " + Percent(starved.bitsPerPixel / starved.lowestBitsPerPixel) +

@@ -32,7 +32,8 @@ struct StarvedPlan {
     bool noHeightFeeds = false;
 };
 
-// None where the plan is fed. planned: what the plan was made of; source:
+// None where the plan is fed, or where it does not fit and less sound
+// would not make it fit (its rate line says why). planned: what the plan was made of; source:
 // the video's facts, of which the candidate heights and their widths come.
 std::optional<StarvedPlan> JudgeStarved(const FitFigures& figures, const ContainerProfile& profile,
                                         double marginPercent, const FitSource& planned,

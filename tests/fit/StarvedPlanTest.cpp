@@ -68,6 +68,10 @@ TEST(JudgeStarved, FindsAStarvedPlanAndOffersTheLargestFedHeightAndALowerAudioRa
         // x264 meets its rate on 720 lines once the sound is lower.
         {"mp4 at 8 MB", "mp4", 8e6, true, true, true, true, true, false},
         {"page's WebM at 8 MB, no sound", "browser-webm", 8e6, false, true, false, true, false, true},
+        // The sound alone is more than the target holds: less of it is the way through.
+        {"mp4 at 3 MB", "mp4", 3e6, true, true, true, false, true, true},
+        // Nothing fits in it: the rate line says so, not a warning.
+        {"mp4 at 300 kB", "mp4", 3e5, true, false, false, false, false, false},
         {"page's WebM at 50 MB", "browser-webm", 50e6, true, false, false, false, false, false},
         {"mp4 at 25 MB", "mp4", 25e6, true, false, false, false, false, false},
     };
@@ -92,7 +96,10 @@ TEST(JudgeStarved, FindsAStarvedPlanAndOffersTheLargestFedHeightAndALowerAudioRa
             row.lowerAudio ? starved.suggestedAudioBitsPerSecond : block.result.audioBitsPerSecond;
         if (row.lowerAudio) {
             EXPECT_LT(audio, block.result.audioBitsPerSecond);
-            EXPECT_LT(AudioBytesAtRate(*block.profile, audio, block.result.seconds, 1), row.target / 4);
+            // Below a quarter of the target, else the lowest rate there is.
+            EXPECT_TRUE(AudioBytesAtRate(*block.profile, audio, block.result.seconds, 1) < row.target / 4 ||
+                        audio == UsualAudioRates(*block.profile, 128000).front())
+                << audio;
         }
         // The suggestion is fed, and is the largest height that is.
         const std::int64_t height = row.lowerHeight ? starved.suggestedHeight : 720;
