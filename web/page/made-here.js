@@ -1,12 +1,14 @@
 // @ts-check
 // The browser rows of the profile table this browser encodes, offered as
 // "Made here as", and the plan of the file made in the row chosen.
+import { audioChoiceText, forgetAudioChoice, showAudioChoice } from './audio-choice.js';
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
 import { encoding } from './encode.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
 import { words } from './page-data.js';
+import { showPlanWarning } from './plan-warning.js';
 import { canWriteFiles } from './save-file.js';
 import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
@@ -52,8 +54,18 @@ function offerMadeHere() {
 // row chosen, which has overheads and encoders of its own.
 export function updateMadePlan() {
   const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
-  const result = key ? sectionBlock(key, '', '') : null;
+  let result = key ? sectionBlock(key, '', '', audioChoiceText()) : null;
+  // A sound the row cannot take (a copy its container cannot hold) gives way to the module's own choice.
+  if (result && !result.ok && audioChoiceText() !== '') {
+    const ownChoice = sectionBlock(key, '', '', '');
+    if (ownChoice && ownChoice.ok) {
+      forgetAudioChoice();
+      result = ownChoice;
+    }
+  }
   made.block = result && result.ok ? result : null;
+  showAudioChoice(made.block && made.block.audio_choice);
+  showPlanWarning(made.block);
   show(section.madeRate, made.block ? `Here: ${made.block.fit.rate}` : '');
   section.madeRate.hidden = !made.block;
   updateMakeButton();
