@@ -3,9 +3,10 @@
 // profile table's browser video encoders meets the rate it is asked, in the
 // system's Chromium through the media library as the page's worker runs it:
 //
-//   node scripts/measure-browser-floors.mjs --profiles build/native/fit/container-profiles.json
+//   node scripts/measure-browser-floors.mjs --profiles build/native/fit/container-profiles.json [--check]
 //
-// prints each codec's figure, for the browser rows of fit/EncoderRates.def.
+// prints each codec's figure, for the browser rows of fit/EncoderRates.def;
+// with --check fails (exit 1) where one differs from the table's.
 // The picture and the steps are scripts/measure-encoder-rates.py's (moving
 // test pictures under light noise at a moderate size, thousandths of a bit
 // per pixel, met within 10 %, by bisection), so that both makers' floors are
@@ -27,12 +28,18 @@ const kStep = 0.001;
 const kSteps = 256;
 const kOver = 0.1;
 
-const { values: options } = parseArgs({ options: { profiles: { type: 'string' } } });
+const { values: options } = parseArgs({
+  options: { profiles: { type: 'string' }, check: { type: 'boolean', default: false } },
+});
 if (!options.profiles) {
   console.error("measure-browser-floors: --profiles is missing (the build's fit/container-profiles.json)");
   process.exit(1);
 }
-const codecs = [...new Set(browserProfiles(options.profiles).map((profile) => profile.videoEncoder))];
+const rows = browserProfiles(options.profiles);
+const codecs = [...new Set(rows.map((profile) => profile.videoEncoder))];
+const tableFigure = (codec) =>
+  rows.find((profile) => profile.videoEncoder === codec).videoRates.lowestBitsPerPixel;
+let differing = 0;
 const folder = mkdtempSync(join(tmpdir(), 'quorvel-browser-floors-'));
 let muxing;
 try {
@@ -72,9 +79,18 @@ try {
       else low = middle;
     }
     const found = high === kSteps && !(await meets(high)) ? 'not met' : (high * kStep).toFixed(3);
-    console.log(`${codec}: ${found} bits per pixel (Chromium ${muxing.chromiumVersion})`);
+    const table = tableFigure(codec).toFixed(3);
+    if (found !== table) ++differing;
+    console.log(
+      `${codec}: ${found} bits per pixel (Chromium ${muxing.chromiumVersion}); table ${table}` +
+        (found !== table ? '  DIFFERS' : ''),
+    );
   }
   if (muxing.problems.length) throw new Error(`the page failed: ${muxing.problems.join('; ')}`);
+  if (options.check && differing > 0) {
+    console.error(`${differing} of the browser's floors differ from fit/EncoderRates.def`);
+    process.exitCode = 1;
+  }
 } finally {
   if (muxing) await muxing.close();
   rmSync(folder, { recursive: true, force: true });
