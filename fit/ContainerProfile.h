@@ -41,10 +41,14 @@ enum class AudioRateRule {
 // The rates an encoder takes and can meet, in bit/s. A frame costs some
 // bits however simple it is, so a video's lowest rate also grows with the
 // frame rate: the larger of lowestBitsPerSecond and lowestBitsPerFrame * fps.
+// On a moving picture a video encoder also needs some bits for each pixel
+// of each frame: below lowestBitsPerPixel it writes more than it is asked,
+// so a plan there is starved (0 for an audio encoder).
 struct RateRange {
     std::int64_t lowestBitsPerSecond;
     double lowestBitsPerFrame;
     std::int64_t highestBitsPerSecond;
+    double lowestBitsPerPixel = 0.0;
 };
 
 // Stands for the shell word of the pass log's name in a row's pass options.
@@ -121,9 +125,9 @@ constexpr int MeasuredRowCount() {
 }
 
 constexpr std::optional<RateRange> MeasuredRates(ProfileMaker maker, std::string_view encoder) {
-#define ENCODER_RATES(rowMaker, rowEncoder, lowest, lowestPerFrame, highest) \
-    if (maker == ProfileMaker::rowMaker && encoder == rowEncoder)            \
-        return RateRange{lowest, lowestPerFrame, highest};
+#define ENCODER_RATES(rowMaker, rowEncoder, lowest, lowestPerFrame, highest, lowestPerPixel) \
+    if (maker == ProfileMaker::rowMaker && encoder == rowEncoder)                            \
+        return RateRange{lowest, lowestPerFrame, highest, lowestPerPixel};
 #include "fit/EncoderRates.def"
 #undef ENCODER_RATES
     return std::nullopt;

@@ -48,6 +48,7 @@ void AppendRatesMember(std::string& out, std::string_view name, const RateRange&
     out += "{\"lowestBitsPerSecond\":";
     out += IntegerText(rates.lowestBitsPerSecond);
     AppendNumberMember(out, "lowestBitsPerFrame", rates.lowestBitsPerFrame);
+    AppendNumberMember(out, "lowestBitsPerPixel", rates.lowestBitsPerPixel);
     AppendIntegerMember(out, "highestBitsPerSecond", rates.highestBitsPerSecond);
     out += '}';
 }

@@ -109,6 +109,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
 
     FitSource fitSource;
     fitSource.audio = request.audio;
+    fitSource.audioBitsPerSecond = request.audioBitsPerSecond;
     if (request.audioStreams == AudioStreamChoice::ALL && source != nullptr)
         fitSource.encodedAudioStreams = static_cast<std::int64_t>(source->audio.size());
     const std::optional<std::string> copyRefusal = AudioCopyRefusal(request);
@@ -156,6 +157,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
     for (std::string& note : SourceNotes(block.result, passes, source))
         block.notes.push_back(std::move(note));
+    block.starved = JudgeStarved(figures, profile, request.marginPercent, fitSource, block.result, source);
+    if (block.starved) block.notes.push_back(StarvedNote(*block.starved, profile));
     if (request.measuredHeights != nullptr) {
         block.measuredHeights = *request.measuredHeights;
         block.notes.push_back(MeasuredHeightsNote(*request.measuredHeights));

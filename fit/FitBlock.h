@@ -17,6 +17,7 @@
 #include "fit/FitPlan.h"
 #include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
+#include "fit/StarvedPlan.h"
 
 namespace quorvel::fit {
 
@@ -33,6 +34,7 @@ struct FitRequest {
     std::int64_t height = 0;  // the lines to scale the picture to; 0: as it is
     // Where height was measured best (--height auto): the scores, for the report.
     const MeasuredHeights* measuredHeights = nullptr;
+    std::optional<std::int64_t> audioBitsPerSecond = {};  // ENCODE: instead of the dialog's rate
 };
 
 struct FitBlock {
@@ -53,6 +55,7 @@ struct FitBlock {
         commands;                       // none where not asked for or where the plan does not fit
     std::optional<SourceFacts> source;  // the request's
     std::optional<MeasuredHeights> measuredHeights;  // the request's
+    std::optional<StarvedPlan> starved;              // where the plan's picture or sound leaves too little
     // What FfmpegPasses takes beside the plan: a host that runs the passes
     // makes them of block.result and these, as the printed ones are.
     PassSettings passSettings;

@@ -128,6 +128,8 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
     // take one, so a rate of 0 or below means no sound at all.
     result.plannedAudioBitsPerSecond =
         figures.audioKbit > 0 ? std::int64_t{figures.audioKbit} * kBitsPerKilobit : 0;
+    if (source.audioBitsPerSecond)
+        result.plannedAudioBitsPerSecond = *source.audioBitsPerSecond > 0 ? *source.audioBitsPerSecond : 0;
     result.audioBitsPerSecond = EncoderAudioRate(profile, result.plannedAudioBitsPerSecond);
     result.audioMode = source.audio;
     if (result.audioMode == AudioMode::ENCODE &&

@@ -48,7 +48,10 @@ inline constexpr double kCopiedPacketsPerSecondUnknown = 100.0;
 // beside the dialog's figures; the default is the plan of the figures alone.
 struct FitSource {
     AudioMode audio = AudioMode::ENCODE;
-    std::int64_t encodedAudioStreams = 1;                // ENCODE: each at the dialog's rate
+    std::int64_t encodedAudioStreams = 1;  // ENCODE: each at the dialog's rate
+    // ENCODE: the rate in bit/s asked instead of the dialog's (the page's
+    // maker has an audio choice of its own); 0 or below: no sound.
+    std::optional<std::int64_t> audioBitsPerSecond = {};
     std::span<const AudioStreamFacts> copiedAudio = {};  // COPY: the streams copied
     // The source's own video rate: the plan never asks for more, as more
     // would only inflate the file.
@@ -86,7 +89,7 @@ struct FitResult {
     double seconds;           // frames / frames per second, not cut
     double marginPercent;
     std::int64_t targetBytes;
-    std::int64_t plannedAudioBitsPerSecond;  // the dialog's audio kbit/s * 1024; 0 when none
+    std::int64_t plannedAudioBitsPerSecond;  // the dialog's audio kbit/s * 1024 (or the rate asked); 0: none
     std::int64_t audioBitsPerSecond;         // what the commands pass and the encoder writes; 0: no sound
     std::int64_t audioPackets;
     std::int64_t audioBytes;     // nominal plus the encoder's excess

@@ -35,6 +35,12 @@ video encoder, each pass's options.
                      takes (it may write less, which is under the budget).
                      An encoder whose rule picks standard rates takes its
                      lowest and highest from them (the table's standardKbit).
+  lowest bits/pixel  a video encoder's: the fewest bits per pixel of a frame
+                     (on steps of PIXEL_STEP) at which both passes meet the
+                     rate within VIDEO_OVER on a moving picture under light
+                     noise (FLOOR_NOISE at FLOOR_SIZE), as a phone's clip is, by
+                     bisection: below it the encoder writes more than it is
+                     asked, so a plan there is starved (an audio encoder: 0).
 
 The figures are exact, so that --check finds any that the installed ffmpeg
 moves.
@@ -69,6 +75,13 @@ HONOURED_REFERENCE = 100000000
 HIGHEST_SIZE = "64x36"
 HIGHEST_SECONDS = 1
 BISECTION_LIMIT = 1000000
+# Ordinary picture content at a moderate size, where a frame's cost in bits
+# per pixel is what a phone's clip costs.
+FLOOR_SIZE = "640x360"
+FLOOR_RATE = 25
+FLOOR_NOISE = 10
+PIXEL_STEP = 0.001
+PIXEL_STEPS_LIMIT = 256
 
 
 class Encoder:
@@ -155,13 +168,23 @@ def measure_video(encoder):
             highest = candidate
             break
         highest = candidate
-    return lowest, per_frame, highest
+    floor_picture = generated_sources.moving_picture(FLOOR_SIZE, FLOOR_RATE, noise=FLOOR_NOISE)
+    width, height = (int(side) for side in FLOOR_SIZE.split("x"))
+
+    def fed(steps):
+        bits = round(steps * PIXEL_STEP * width * height * FLOOR_RATE)
+        return meets(*encoder.passes(floor_picture, "floor", bits), bits, VIDEO_OVER)
+
+    floor_steps = lowest_taken(fed, 0, PIXEL_STEPS_LIMIT)
+    if floor_steps == PIXEL_STEPS_LIMIT and not fed(floor_steps):
+        return lowest, per_frame, highest, None
+    return lowest, per_frame, highest, round(floor_steps * PIXEL_STEP, 3)
 
 
 def measure_audio(encoder):
     standard = encoder.profile["audioRateRule"].get("standardKbit")
     if standard:
-        return standard[0] * 1000, 0, standard[-1] * 1000
+        return standard[0] * 1000, 0, standard[-1] * 1000, 0
     lowest = lowest_taken(lambda bits: encoder.audio(bits)[0])
     bits = lowest
     while not meets(*encoder.audio(bits), bits, AUDIO_OVER):
@@ -176,10 +199,10 @@ def measure_audio(encoder):
     elif highest is None:
         # Refused up there: the highest it takes, by bisection from below.
         highest = lowest_taken(lambda rate: not encoder.audio(rate)[0], lowest) - 1
-    return bits, 0, highest
+    return bits, 0, highest, 0
 
 
-ROW_PATTERN = re.compile(r'^ENCODER_RATES\((\w+), "([^"]+)", (\d+), (\d+), (\d+)\)')
+ROW_PATTERN = re.compile(r'^ENCODER_RATES\((\w+), "([^"]+)", (\d+), (\d+), (\d+), ([\d.]+)\)')
 
 
 def read_def(path):
@@ -190,14 +213,15 @@ def read_def(path):
             line = line.rstrip("\n")
             match = ROW_PATTERN.match(line)
             if match:
-                rows[(match.group(1), match.group(2))] = (line, tuple(int(x) for x in match.groups()[2:]))
+                figures = tuple(int(x) for x in match.groups()[2:5]) + (float(match.group(6)),)
+                rows[(match.group(1), match.group(2))] = (line, figures)
             else:
                 others.append(line)
     return rows, others
 
 
 def row_line(name, figures):
-    return 'ENCODER_RATES(FFMPEG, "%s", %d, %d, %d)' % (name, *figures)
+    return 'ENCODER_RATES(FFMPEG, "%s", %d, %d, %d, %s)' % (name, *figures[:3], repr(float(figures[3])))
 
 
 def write_def(path, measured, rows, how):
@@ -216,7 +240,7 @@ def write_def(path, measured, rows, how):
     out = ["// The rates each encoder of the profile table (fit/ContainerProfiles.def) takes and meets, in bit/s.",
            "// Do not edit ffmpeg's rows by hand: run scripts/measure-encoder-rates.py again (--check measures",
            "// them again against this file).", "//", *how, "//",
-           "// ENCODER_RATES(maker, encoder, lowest bit/s, lowest bits per frame, highest bit/s)",
+           "// ENCODER_RATES(maker, encoder, lowest bit/s, lowest bits per frame, highest bit/s, lowest bits per pixel)",
            *(row_line(name, figures) for name, figures in measured.items()), *browser_comment, *browser]
     with open(path, "w") as text:
         text.write("\n".join(out) + "\n")
@@ -230,9 +254,12 @@ def how_text():
             " lowest met within %d %%, over the frame rate, the largest. Highest: of %s bit/s, the largest met (at"
             " least half of what %d bit/s writes on moving noise, %d s at %s) with the next above refused or not"
             " met, else where between two of them that ends, by bisection; an audio encoder's the highest taken."
+            " Per pixel: on moving test pictures under noise of strength %d at %s and %d fps, in steps of %s bits"
+            " per pixel of a frame, the lowest both passes meet within %d %%, by bisection."
             % (ffmpeg_version(), datetime.date.today().isoformat(), SECONDS, SIZE, AUDIO_STEP, AUDIO_OVER * 100,
                " and ".join(str(r) for r in FRAME_RATES), VIDEO_STEP, VIDEO_OVER * 100,
-               ", ".join(str(c) for c in HIGHEST_CANDIDATES), HONOURED_REFERENCE, HIGHEST_SECONDS, HIGHEST_SIZE))
+               ", ".join(str(c) for c in HIGHEST_CANDIDATES), HONOURED_REFERENCE, HIGHEST_SECONDS, HIGHEST_SIZE,
+               FLOOR_NOISE, FLOOR_SIZE, FLOOR_RATE, PIXEL_STEP, VIDEO_OVER * 100))
     return ["// " + line for line in textwrap.wrap(text, 114, break_on_hyphens=False)]
 
 
@@ -266,7 +293,7 @@ def main():
         table_figures = rows.get(("FFMPEG", name), (None, None))[1]
         bad = None in figures or (options.check and figures != table_figures)
         failures += bad
-        print("%-12s lowest %s bit/s, %s bits a frame, highest %s bit/s; table %s%s"
+        print("%-12s lowest %s bit/s, %s bits a frame, highest %s bit/s, %s bits a pixel; table %s%s"
               % (name, *figures, table_figures, "  DIFFERS" if bad else ""))
     if options.check or failures:
         print("%d encoders' rates differ from %s or were not found" % (failures, options.table))

@@ -7,6 +7,7 @@ import {
   AudioSampleSource,
   BufferSource,
   BufferTarget,
+  Conversion,
   EncodedAudioPacketSource,
   EncodedPacketSink,
   EncodedVideoPacketSource,
@@ -131,4 +132,40 @@ async function encodeAudio({ codec, pcmUrl, bitsPerSecond, sampleRate }) {
   }
 }
 
-window.quorvelMuxing = { mux, encodeAudio };
+// Encodes the file's picture as the worker does (the codec at a constant
+// rate, every frame transcoded, no sound) and sums the video's packets.
+async function encodeVideo({ url, codec, bitsPerSecond }) {
+  const input = inputOf(await fetched(url));
+  // H.264 goes into MP4, as the page's rows put it; the others into WebM.
+  const format = codec === 'avc' ? new Mp4OutputFormat() : new WebMOutputFormat();
+  const output = new Output({ format, target: new BufferTarget() });
+  try {
+    const conversion = await Conversion.init({
+      input,
+      output,
+      tracks: 'primary',
+      video: {
+        codec,
+        quality: new Quality({ bitrate: bitsPerSecond, bitrateMode: 'constant' }),
+        forceTranscode: true,
+      },
+      audio: { discard: true },
+      showWarnings: false,
+    });
+    if (!conversion.isValid) throw new Error(`${codec}: the conversion is not valid`);
+    await conversion.execute();
+  } finally {
+    input.dispose();
+  }
+  const made = inputOf(new Uint8Array(output.target.buffer));
+  try {
+    let bytes = 0;
+    for await (const packet of new EncodedPacketSink(await made.getPrimaryVideoTrack()).packets())
+      bytes += packet.data.byteLength;
+    return { bytes };
+  } finally {
+    made.dispose();
+  }
+}
+
+window.quorvelMuxing = { mux, encodeAudio, encodeVideo };

@@ -190,6 +190,13 @@ export async function openMuxing(folder) {
         bitsPerSecond,
         sampleRate: 48000,
       }),
+    // {bytes} of the picture the browser's encoder wrote at a constant rate.
+    encodeVideo: ({ codec, video, bitsPerSecond }) =>
+      page.evaluate((job) => window.quorvelMuxing.encodeVideo(job), {
+        codec,
+        url: `${origin}/${video}`,
+        bitsPerSecond,
+      }),
     close: () => browser.close(),
   };
 }

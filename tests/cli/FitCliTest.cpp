@@ -316,6 +316,38 @@ TEST(QuorvelCliFit, WithFfmpegAPlanThatDoesNotFitExits3) {
     }
 }
 
+// A target the clip's sound takes most of is said before anything runs,
+// with the options that leave the picture its share; the passes still print.
+TEST(QuorvelCliFit, AStarvedPlanIsANoteWithTheWayThrough) {
+    const std::vector<std::string> clip = {"--fps", "30", "--frames", "9000", "--audio-kbit", "120"};
+    const std::string note =
+        "The target is too small for this clip: the sound takes 58 % of it. Try the sound at 48 kbit/s "
+        "(--audio-kbit 46). An encode still runs: a plainer picture may keep to the rate, and a file over "
+        "the "
+        "target is never kept.";
+    const struct {
+        std::vector<std::string> more;
+        bool starved;
+    } rows[] = {
+        {{"--target", "8 MB", "--ffmpeg", "in.mkv", "out.mp4"}, true},
+        {{"--target", "8 MB", "--audio-kbit", "46"}, false},
+        {{"--target", "25 MB"}, false},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = clip;
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        for (const bool json : {false, true}) {
+            if (json) args.push_back("--json");
+            SCOPED_TRACE(args.back() + (json ? " in JSON" : ""));
+            const ChildResult result = RunChild(kCli, args);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const std::string expected = json ? "\"" + note + "\"" : "\n  " + note + "\n";
+            EXPECT_EQ(result.out.find(expected) != std::string::npos, row.starved) << result.out;
+            EXPECT_EQ(result.out.find("too small") != std::string::npos, row.starved) << result.out;
+        }
+    }
+}
+
 ChildResult Shell(const std::string& folder, const std::string& command) {
     return RunChild("/bin/sh", {"-c", "cd " + ShellQuote(folder) + " && " + command});
 }

@@ -4,6 +4,7 @@
 // holds it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,90 @@ TEST(FitSectionJson, EndsWithHowTheTargetWasRead) {
     // The comma's refusal stays with the others.
     EXPECT_TRUE(Has(FitSectionJson(dialog, {"1,500 MB", "mp4", "1", "in.mkv", "out.mp4"}),
                     R"(Target: \"1,500 MB\" has a comma that may be a decimal mark)"));
+}
+
+// Five minutes of a phone's 720p clip at 30 fps, 120 kbit/s in the dialog.
+class PhoneClipDialog : public quorvel::CMemoryFieldSet {
+public:
+    PhoneClipDialog() {
+        const quorvel::FieldTexts texts = {"9000", "30",  "1", "0",    "16",
+                                           "120",  "910", "0", "7.60", "0 Bytes"};
+        for (std::size_t i = 0; i < texts.size(); ++i) WriteFieldText(quorvel::kFields[i].id, texts[i]);
+    }
+};
+
+quorvel::fit::SourceFacts PhoneClip() {
+    quorvel::fit::SourceFacts source;
+    source.width = 1280;
+    source.height = 720;
+    source.displayAspect = 16.0 / 9.0;
+    source.audio.push_back({.index = 1,
+                            .codec = "aac",
+                            .sampleRate = 48000,
+                            .channels = 2,
+                            .bitRate = 128000,
+                            .packetBytes = 4800000,
+                            .packets = 14063,
+                            .seconds = 300.0});
+    return source;
+}
+
+// The maker's sound: left to itself the copy, unless it takes most of the
+// target or cannot be made, else a rate that leaves the picture its share;
+// or as chosen. A plan still
+// starved says so, with the height and the rate that feed it.
+TEST(FitSectionJson, TheMakersSoundIsItsOwnChoiceAndAStarvedPlanSaysSo) {
+    PhoneClipDialog dialog;
+    const quorvel::fit::SourceFacts source = PhoneClip();
+    const struct {
+        const char* name;
+        const char* container;
+        const char* target;
+        const char* audio;
+        std::vector<std::string> parts;
+    } rows[] = {
+        {"AAC cannot go into WebM: 48 kbit/s leaves the picture its quarter",
+         "browser-webm",
+         "8 MB",
+         "",
+         {R"("audio_bps":48000,)",
+          R"("audio_choice":{"copy":false,"rates":[24000,32000,48000,64000,96000,128000],)"
+          R"("chosen":"48000"})",
+          R"("starved":{"why":"The target is too small for this clip: the picture gets )",
+          R"(Try 240 lines.")", R"("suggested_height":240,"suggested_audio_bps":null})"}},
+        {"the dialog's 120 kbit/s, asked: most of the target",
+         "browser-webm",
+         "8 MB",
+         "122880",
+         {R"("audio_bps":122880,)", R"("chosen":"122880"})", R"(the sound takes 58 % of it)",
+          R"("suggested_height":240,"suggested_audio_bps":48000})"}},
+        {"no sound", "browser-webm", "8 MB", "none", {R"("audio_mode":"none")", R"("chosen":"none"})"}},
+        {"MP4 holds AAC: the copy is a sixteenth of 80 MB",
+         "browser-mp4",
+         "80 MB",
+         "",
+         {R"("audio_mode":"copy")", R"("audio_choice":{"copy":true,)", R"("chosen":"copy"})",
+          R"("starved":"")"}},
+        {"a copy of most of 8 MB gives way to a rate",
+         "browser-mp4",
+         "8 MB",
+         "",
+         {R"("audio_mode":"encode")", R"("audio_bps":48000,)"}},
+        {"ffmpeg's rows keep the dialog's rate and have no choice",
+         "webm",
+         "8 MB",
+         "none",
+         {R"("audio_bps":122880,)", R"("audio_choice":null)", R"(the sound takes 58 % of it)"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string json =
+            FitSectionJson(dialog, {row.target, row.container, "1", "", "", &source, "", row.audio});
+        for (const std::string& part : row.parts) EXPECT_TRUE(Has(json, part)) << part << "\n" << json;
+    }
+    EXPECT_EQ(FitSectionJson(dialog, {"8 MB", "browser-webm", "1", "", "", &source, "", "copy"}),
+              R"({"ok":false,"errors":["Sound: \"copy\" is none of copy (where the container holds the )"
+              R"(source's sound), none or a rate in bit/s"],"target_note":""})");
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ test('the one file holds its style, script, data, module and media worker and na
     'output',
     'audio_codecs',
     'height',
+    'audio',
   ]);
   // The media worker's script, which the page starts only once a video is
   // chosen, from its text, and which says whose code it holds, of the

@@ -97,7 +97,7 @@ test("in one column the fields' text is at least 16 px, and each note flows as o
     const sizes = await page.$$eval('#dialog input, .fit :is(input[type=text], select)', (inputs) =>
       inputs.map((input) => [input.id, parseFloat(getComputedStyle(input).fontSize)]),
     );
-    assert.equal(sizes.length, 9 + 8); // the section's Height and "Made here as" among them, hidden until a video is read
+    assert.equal(sizes.length, 9 + 9); // the section's Height, "Made here as" and "Sound" among them, hidden until a video is read
     for (const [id, size] of sizes)
       assert.ok(size >= 16, `${id}: a text of ${size} px with the browser at ${browserFont} px`);
     // innerText shows the lines as laid out: a hard break that still breaks

@@ -1,9 +1,11 @@
 #include "web/module/FitSection.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "core/Conversions.h"
+#include "core/DecimalText.h"
 #include "core/Fields.h"
 #include "core/JsonText.h"
 
@@ -16,7 +18,9 @@
 #include "fit/NextAttempt.h"
 #include "fit/SourceFacts.h"
 #include "fit/SourceSettings.h"
+#include "fit/StarvedPlan.h"
 #include "fit/TargetSize.h"
+#include "fit/UsualAudioRates.h"
 
 #include "web/module/MadeFile.h"
 #include "web/module/NextAttemptJson.h"
@@ -47,6 +51,80 @@ std::string_view LabelOf(fit::FitSettingReason reason) {
     return {};
 }
 
+// A browser row's sound as the maker chose it, and what it may choose.
+struct MadeAudio {
+    fit::AudioMode mode = fit::AudioMode::ENCODE;
+    std::optional<std::int64_t> bitsPerSecond;  // ENCODE: the rate chosen; none: the dialog's
+    bool chooseForShare = false;                // blank: the rate that leaves the picture its share
+    bool copyOffered = false;
+    std::vector<std::int64_t> rates;
+};
+
+// Far above any sound's rate, and far from overflow.
+constexpr std::int64_t kHighestAudioText = 1'000'000'000;
+
+// None where the text is no choice the maker offers.
+std::optional<MadeAudio> ReadMadeAudio(std::string_view text, const fit::ContainerProfile& profile,
+                                       const fit::SourceFacts* source) {
+    MadeAudio audio;
+    audio.copyOffered = fit::AudioModeWhereHeld(profile, source) == fit::AudioMode::COPY;
+    audio.rates = fit::UsualAudioRates(profile, fit::SourceAudioBitsPerSecond(source));
+    const bool silent = source != nullptr && source->audio.empty();
+    if (IsBlank(text)) {
+        audio.mode = silent ? fit::AudioMode::NONE : fit::AudioModeWhereHeld(profile, source);
+        audio.chooseForShare = source != nullptr && !silent;
+        return audio;
+    }
+    if (text == "none" || (silent && text != "copy")) {
+        audio.mode = fit::AudioMode::NONE;
+        return audio;
+    }
+    if (text == "copy") {
+        if (!audio.copyOffered) return std::nullopt;
+        audio.mode = fit::AudioMode::COPY;
+        return audio;
+    }
+    std::int64_t rate = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || rate > kHighestAudioText) return std::nullopt;
+        rate = rate * 10 + (c - '0');
+    }
+    if (rate <= 0 || rate > kHighestAudioText) return std::nullopt;
+    audio.bitsPerSecond = rate;
+    return audio;
+}
+
+std::string NumberOrNull(std::int64_t value) {
+    return value > 0 ? std::to_string(value) : std::string("null");
+}
+
+std::string StarvedJson(const fit::FitBlock& block) {
+    if (!block.starved) return "\"\"";
+    const fit::StarvedPlan& starved = *block.starved;
+    std::string out = "{\"why\":";
+    AppendJsonString(out, fit::StarvedText(starved, *block.profile, false), kEscaping);
+    AppendJsonValueMember(out, "audio_share", ShortestDecimalText(starved.audioShare));
+    AppendJsonValueMember(out, "bits_per_pixel",
+                          std::isfinite(starved.bitsPerPixel) ? ShortestDecimalText(starved.bitsPerPixel)
+                                                              : std::string("null"));
+    AppendJsonValueMember(out, "lowest_bits_per_pixel", ShortestDecimalText(starved.lowestBitsPerPixel));
+    AppendJsonValueMember(out, "suggested_height", NumberOrNull(starved.suggestedHeight));
+    AppendJsonValueMember(out, "suggested_audio_bps", NumberOrNull(starved.suggestedAudioBitsPerSecond));
+    return out + "}";
+}
+
+std::string AudioChoiceJson(const MadeAudio& audio, const fit::FitResult& result) {
+    std::string out = "{\"copy\":";
+    out += audio.copyOffered ? "true" : "false";
+    std::string rates = "[";
+    for (const std::int64_t rate : audio.rates) rates += (rates.size() > 1 ? "," : "") + std::to_string(rate);
+    AppendJsonValueMember(out, "rates", rates + "]");
+    std::string chosen = std::to_string(result.audioBitsPerSecond);
+    if (result.audioMode != fit::AudioMode::ENCODE) chosen = fit::AudioModeKey(result.audioMode);
+    AppendJsonMember(out, "chosen", chosen, kEscaping);
+    return out + "}";
+}
+
 }  // namespace
 
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
@@ -62,13 +140,21 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     const std::optional<fit::HeightRequest> height =
         IsBlank(section.height) ? std::optional(fit::HeightRequest{}) : fit::ParseHeight(section.height);
     const bool heightTaken = height && !height->automatic;
+    // A browser's row is the page's own encode, with the maker's own sound.
+    const bool madeHere = reading.settings && reading.settings->profile->maker == fit::ProfileMaker::BROWSER;
+    const std::optional<MadeAudio> madeAudio =
+        madeHere ? ReadMadeAudio(section.audio, *reading.settings->profile, section.source) : MadeAudio{};
     std::string out = "{\"ok\":";
-    if (!reading.settings || !heightTaken) {
+    if (!reading.settings || !heightTaken || !madeAudio) {
         std::vector<std::string> errors;
         for (const fit::FitSettingRefusal& refusal : reading.refusals)
             errors.push_back(fit::RefusalMessage(refusal, LabelOf(refusal.reason), "\""));
         // The page measures no height, so "auto" is refused as any other word.
         if (!heightTaken) errors.push_back(fit::HeightRefusal("Height", section.height, "\"", false));
+        if (!madeAudio)
+            errors.push_back("Sound: \"" + std::string(section.audio) +
+                             "\" is none of copy (where the container holds the source's sound), none or a "
+                             "rate in bit/s");
         out += "false";
         AppendJsonListMember(out, "errors", errors, kEscaping);
         AppendJsonMember(out, "target_note", fit::TargetReadingNote(section.target), kEscaping);
@@ -78,22 +164,34 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
     out += "true";
 
     const fit::FitSettings& settings = *reading.settings;
-    // A browser's row is the page's own encode: no commands, and the sound
-    // copied where its container holds it, as the page will write it.
-    const bool madeHere = settings.profile->maker == fit::ProfileMaker::BROWSER;
+    // A browser's row has no commands.
     const bool commands = !madeHere && !section.input.empty() && !section.output.empty();
     const FieldTexts texts = ReadFieldTexts(window);
-    const fit::FitBlock block = fit::MakeFitBlock(
-        texts, {.targetBytes = settings.targetBytes,
-                .profile = settings.profile,
-                .marginPercent = settings.marginPercent,
-                .commands = commands,
-                .input = commands ? section.input : std::string_view(),
-                .output = commands ? section.output : std::string_view(),
-                .source = section.source,
-                .audio = madeHere ? fit::AudioModeWhereHeld(*settings.profile, section.source)
-                                  : fit::AudioMode::ENCODE,
-                .height = height->lines});
+    fit::FitRequest request{.targetBytes = settings.targetBytes,
+                            .profile = settings.profile,
+                            .marginPercent = settings.marginPercent,
+                            .commands = commands,
+                            .input = commands ? section.input : std::string_view(),
+                            .output = commands ? section.output : std::string_view(),
+                            .source = section.source,
+                            .audio = madeAudio->mode,
+                            .height = height->lines,
+                            .audioBitsPerSecond = madeAudio->bitsPerSecond};
+    fit::FitBlock block = fit::MakeFitBlock(texts, request);
+    // Left to itself, the maker copies the sound, which keeps it as it is,
+    // unless it would take most of the target, and else encodes it at a rate
+    // that leaves the picture its share.
+    const fit::FitResult& first = block.result;
+    if (madeAudio->chooseForShare && first.hasLength && first.hasTarget &&
+        (first.audioMode != fit::AudioMode::COPY ||
+         static_cast<double>(first.audioBytes) >
+             static_cast<double>(first.targetBytes) * fit::kMostOfTarget)) {
+        request.audio = fit::AudioMode::ENCODE;
+        request.audioBitsPerSecond =
+            fit::ShareLeavingAudioRate(*settings.profile, first.seconds, first.targetBytes, 1,
+                                       fit::SourceAudioBitsPerSecond(section.source));
+        block = fit::MakeFitBlock(texts, request);
+    }
     AppendJsonValueMember(out, "fit", fit::FitBlockJson(block, kEscaping));
     AppendJsonMember(out, "heading", block.heading, kEscaping);
     AppendJsonMember(out, "picture", block.picture, kEscaping);
@@ -115,6 +213,9 @@ std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section) {
                                        ? *section.source->averageFramesPerSecond
                                        : 0.0;
     AppendJsonValueMember(out, "goal", GoalJson(fit::AttemptGoalOfPlan(block.result, framesPerSecond)));
+    AppendJsonValueMember(out, "starved", StarvedJson(block));
+    AppendJsonValueMember(out, "audio_choice",
+                          madeHere ? AudioChoiceJson(*madeAudio, block.result) : std::string("null"));
     if (!block.commands) {
         std::string note = "The commands need an input and an output name.";
         if (madeHere)

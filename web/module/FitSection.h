@@ -27,10 +27,11 @@ enum SectionText : std::size_t {
     AUDIO_CODECS_TEXT,  // the audio streams' codec names of the video the input names
                         // (web::ReadSourceFigures)
     HEIGHT_TEXT,
+    AUDIO_TEXT,
     SECTION_TEXTS
 };
 inline constexpr std::string_view kSectionTextNames[SECTION_TEXTS] = {
-    "target", "container", "margin", "input", "output", "audio_codecs", "height"};
+    "target", "container", "margin", "input", "output", "audio_codecs", "height", "audio"};
 
 // The section's texts, as the page hands them to the module with the call.
 struct SectionTexts {
@@ -45,6 +46,11 @@ struct SectionTexts {
     // The lines to scale the picture to, as quorvel-cli's --height takes
     // them; blank: the source's own.
     std::string_view height = {};
+    // A browser row's sound, the maker's own choice: "copy", "none", a rate
+    // in bit/s; blank: the copy where the container holds it and it takes
+    // at most half the target, else the rate that leaves the picture its
+    // share (fit::ShareLeavingAudioRate). ffmpeg's rows take the dialog's rate.
+    std::string_view audio = {};
 };
 
 // {"ok":false,"errors":[...]} where the target, container, margin or height
@@ -53,8 +59,14 @@ struct SectionTexts {
 // source's height and the standard ones below it, fit::CandidateHeights;
 // none without a source's height), "scale" ({"width","height"} the passes
 // scale to, or null: as it is), "goal" (what an encode of the plan aims at,
-// fit::AttemptGoalOfPlan, as web::GoalJson writes it)} and, where there are
-// no commands, "commands_note" saying why. Both end with "target_note": how
+// fit::AttemptGoalOfPlan, as web::GoalJson writes it), "starved" (where the
+// plan's picture or sound leaves too little, fit::JudgeStarved: {"why" in
+// plain words, "audio_share", "bits_per_pixel", "lowest_bits_per_pixel",
+// "suggested_height", "suggested_audio_bps", each null where none}; else ""),
+// "audio_choice" (a browser row's: {"copy": whether the source's sound can
+// be copied, "rates": the rates offered in bit/s, "chosen": "copy", "none"
+// or the rate planned}; null for ffmpeg's rows)} and, where there are no
+// commands, "commands_note" saying why. Both end with "target_note": how
 // the target's text was read where that is not obvious (fit::TargetReadingNote),
 // "" otherwise.
 std::string FitSectionJson(CFieldWindow& window, const SectionTexts& section);

@@ -102,7 +102,8 @@ QUORVEL_EXPORT("quorvel_fit_section") const char* QuorvelFitSection(std::size_t 
                                        .input = texts[INPUT_TEXT],
                                        .output = texts[OUTPUT_TEXT],
                                        .source = source ? &*source : nullptr,
-                                       .height = texts[HEIGHT_TEXT]});
+                                       .height = texts[HEIGHT_TEXT],
+                                       .audio = texts[AUDIO_TEXT]});
     return g_json.c_str();
 }
 

@@ -6,6 +6,7 @@
 // container and margin are read by the module as quorvel-cli reads
 // --target, --container and --margin, and its block is what quorvel-cli's
 // fit block says for the same figures.
+import { audioChoiceArea } from './audio-choice.js';
 import { afterChange } from './changes.js';
 import { kMaxTextLength, resultField } from './dialog.js';
 import { create, show, showList } from './dom.js';
@@ -14,6 +15,7 @@ import { updateMadePlan } from './made-here.js';
 import { fitSectionBlock } from './module.js';
 import { data } from './page-data.js';
 import { buildPreview } from './preview.js';
+import { planWarningArea } from './plan-warning.js';
 import { readVideo, sourceNamed } from './video-source.js';
 
 const kSpeechDelay = 1000; // ms without a change before the live regions speak
@@ -217,7 +219,9 @@ export function buildSection() {
     'div',
     { className: 'fit-make', id: 'fit-make-area' },
     create('div', { className: 'fit-make-as' }, section.madeAsLabel, section.madeAs),
+    audioChoiceArea(),
     section.madeRate,
+    planWarningArea(),
     create('div', { className: 'fit-make-buttons' }, section.make, section.cancel, section.makeNote),
     section.progressLabel,
     section.progress,
@@ -269,8 +273,9 @@ export function followContainer() {
 }
 
 // The section's block in a profile of the table, with what the video the
-// input names holds; null where the module failed.
-export function sectionBlock(container, input, output) {
+// input names holds and, for a browser row, the maker's sound ('': the
+// module's own choice); null where the module failed.
+export function sectionBlock(container, input, output, audio = '') {
   const known = sourceNamed();
   return fitSectionBlock(
     {
@@ -281,6 +286,7 @@ export function sectionBlock(container, input, output) {
       output,
       audio_codecs: known ? known.audio.map((track) => track.ffmpegCodec).join(' ') : '',
       height: known ? section.height.value : '',
+      audio,
     },
     known,
   );

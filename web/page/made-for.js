@@ -8,6 +8,7 @@ export const kMadeForParts = Object.freeze([
   { key: 'video', words: 'the video' },
   { key: 'profile', words: 'the profile' },
   { key: 'height', words: 'the height' },
+  { key: 'sound', words: 'the sound' },
   { key: 'margin', words: 'the margin' },
   { key: 'target', words: 'the target' },
 ]);

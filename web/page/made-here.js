@@ -1,6 +1,7 @@
 // @ts-check
 // The browser rows of the profile table this browser encodes, offered as
 // "Made here as", and the plan of the file made in the row chosen.
+import { audioChoiceText, forgetAudioChoice, showAudioChoice } from './audio-choice.js';
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
 import { encoding, followMadeFor } from './encode.js';
@@ -8,6 +9,7 @@ import { encodesVideo, faultsHereText } from './engine-faults.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
 import { words } from './page-data.js';
+import { showPlanWarning } from './plan-warning.js';
 import { canWriteFiles } from './save-file.js';
 import { sourceNamed } from './video-source.js';
 import { MessageKind } from '../shared/protocol.js';
@@ -53,8 +55,18 @@ function offerMadeHere() {
 // row chosen, which has overheads and encoders of its own.
 export function updateMadePlan() {
   const key = sourceNamed() && encodable !== null ? section.madeAs.value : '';
-  const result = key ? sectionBlock(key, '', '') : null;
+  let result = key ? sectionBlock(key, '', '', audioChoiceText()) : null;
+  // A sound the row cannot take (a copy its container cannot hold) gives way to the module's own choice.
+  if (result && !result.ok && audioChoiceText() !== '') {
+    const ownChoice = sectionBlock(key, '', '', '');
+    if (ownChoice && ownChoice.ok) {
+      forgetAudioChoice();
+      result = ownChoice;
+    }
+  }
   made.block = result && result.ok ? result : null;
+  showAudioChoice(made.block && made.block.audio_choice);
+  showPlanWarning(made.block);
   // The file in plain words; the figures behind it are the commands' part's.
   const line = made.block ? made.block.made.line : '';
   show(section.madeRate, line);
@@ -69,6 +81,7 @@ export function madeFor() {
     video: sourceNamed(),
     profile: section.madeAs.value,
     height: section.height.value,
+    sound: audioChoiceText(),
     margin: section.margin.value,
     // A blank target is the dialog's disk space, which its fields change.
     target: `${section.target.value}\n${made.block ? made.block.fit.target_bytes : ''}`,
