@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import { changedPart, kMadeForParts } from '../../../web/page/made-for.js';
 
 const video = { name: 'clip.mp4' };
-const before = { video, profile: 'browser-mp4', height: '', margin: '1', target: '8 MB\n8000000' };
+const before = { video, profile: 'browser-mp4', height: '', sound: '', margin: '1', target: '8 MB\n8000000' };
 
 test('each part of what a file is made for, changed alone, is named; an equal copy is no change', () => {
   assert.equal(changedPart(before, { ...before }), null);
@@ -14,6 +14,7 @@ test('each part of what a file is made for, changed alone, is named; an equal co
     video: { ...video },
     profile: 'browser-webm',
     height: '720',
+    sound: 'none',
     margin: '2',
     target: '8 MiB\n8388608',
   };
