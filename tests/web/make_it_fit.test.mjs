@@ -312,7 +312,7 @@ test('the button is offered only for a profile this browser encodes, once a vide
       await page.selectOption('#fit-made-as', key);
       assert.equal(await page.isDisabled('#fit-make'), false, key);
       const sound =
-        key === 'browser-webm' || key === 'browser-av1' ? 'sound at 123 kbit/s' : 'the sound copied as it is';
+        key === 'browser-webm' || key === 'browser-av1' ? 'sound at 96 kbit/s' : 'the sound copied as it is';
       assert.equal(
         await page.textContent('#fit-made-rate'),
         `About 198 kB: 160x90 at 25 fps, ${sound}, 4 s`,
