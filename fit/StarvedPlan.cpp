@@ -86,10 +86,16 @@ std::string StarvedText(const StarvedPlan& starved, const ContainerProfile& prof
         text += starved.audioShare > 1.0 ? std::string("the sound alone takes more than it holds")
                                          : "the sound takes " + Percent(starved.audioShare) + " of it";
     if (starved.audioTakesMost && starved.pictureStarved) text += ", and ";
+    // The command line's users read encoders' figures; the page's say what it means for the picture.
     if (starved.pictureStarved)
-        text += "the picture gets " + Percent(starved.bitsPerPixel / starved.lowestBitsPerPixel) +
-                " of the bits per pixel that " + std::string(profile.video.encoder) +
-                " needs to keep to its rate";
+        text += commandLine
+                    ? "the picture gets " + Percent(starved.bitsPerPixel / starved.lowestBitsPerPixel) +
+                          " of the bits per pixel that " + std::string(profile.video.encoder) +
+                          " needs to keep to its rate"
+                    : "at this size the picture gets " +
+                          Percent(starved.bitsPerPixel / starved.lowestBitsPerPixel) +
+                          " of the least its encoder keeps to, so the file may come out blurred or "
+                          "over the target";
     text += ".";
     std::string way;
     if (starved.suggestedAudioBitsPerSecond > 0)

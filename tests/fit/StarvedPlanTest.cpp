@@ -120,10 +120,12 @@ TEST(JudgeStarved, SaysWhatIsShortAndTheWayThroughInPlainWords) {
                         .suggestedAudioBitsPerSecond = 48000,
                         .suggestedHeight = 480};
     const ContainerProfile& webm = *FindContainerProfile("browser-webm", ProfileMaker::BROWSER);
-    EXPECT_EQ(
-        StarvedText(starved, webm, false),
-        "The target is too small for this clip: the sound takes 58 % of it, and the picture gets 35 % of "
-        "the bits per pixel that vp9 needs to keep to its rate. Try the sound at 48 kbit/s and 480 lines.");
+    EXPECT_EQ(StarvedText(starved, webm, false),
+              "The target is too small for this clip: the sound takes 58 % of it, and at this size the "
+              "picture gets "
+              "35 % of the least its encoder keeps to, so the file may come out blurred or over the target. "
+              "Try the "
+              "sound at 48 kbit/s and 480 lines.");
     starved.pictureStarved = false;
     starved.suggestedHeight = 0;
     EXPECT_EQ(StarvedText(starved, webm, true),

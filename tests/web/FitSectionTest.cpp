@@ -173,7 +173,7 @@ TEST(FitSectionJson, TheMakersSoundIsItsOwnChoiceAndAStarvedPlanSaysSo) {
          {R"("audio_bps":48000,)",
           R"("audio_choice":{"copy":false,"rates":[24000,32000,48000,64000,96000,128000],)"
           R"("chosen":"48000"})",
-          R"("starved":{"why":"The target is too small for this clip: the picture gets )",
+          R"("starved":{"why":"The target is too small for this clip: at this size the picture gets )",
           R"(Try 240 lines.")", R"("suggested_height":240,"suggested_audio_bps":null})"}},
         {"the dialog's 120 kbit/s, asked: most of the target",
          "browser-webm",

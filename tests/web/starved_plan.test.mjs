@@ -114,7 +114,7 @@ test('a starved plan is said before Make it fit, and its buttons take the way th
     assert.ok(shown.shown);
     assert.match(
       shown.why,
-      /^The target is too small for this clip: the picture gets \d+ % of the bits per pixel that vp9 needs/,
+      /^The target is too small for this clip: at this size the picture gets \d+ % of the least its encoder keeps to/,
     );
     assert.equal(shown.audio, null, 'the sound is already below a quarter');
     assert.match(shown.height, /^\d+ lines$/);
