@@ -22,6 +22,7 @@ import {
   sectionShown,
   withPage,
 } from './fixture.mjs';
+import { readableFps } from '../../web/page/messages.js';
 
 const picture = (rate) => ['-f', 'lavfi', '-i', `testsrc2=size=96x54:rate=${rate}`];
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
@@ -254,7 +255,7 @@ function expectedFigures(name, printed, variable) {
     .filter((stream) => stream.codec_type === 'audio');
   const lines = [
     `Picture: ${video.width} × ${video.height}, ${kCodecNames[video.codec_name]}`,
-    `Frames: ${printed.frames} at ${printed.fps} fps, ${variable ? 'a variable' : 'a constant'} rate`,
+    `Frames: ${printed.frames} at ${readableFps(printed.fps)} fps, ${variable ? 'a variable' : 'a constant'} rate`,
   ];
   const soundLines = sounds.map((sound, i) => {
     const { packets } = ffprobe(name, [

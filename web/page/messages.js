@@ -41,11 +41,20 @@ export function cannotReadText(name, { what, name: codec, reads, detail, error }
   }
 }
 
+// A frame rate as a reader takes it in: "23.976", not the exact
+// 23.976023976023978 that the calculator's field gets.
+export function readableFps(fps) {
+  const value = Number(fps);
+  return Number.isFinite(value)
+    ? value.toLocaleString('en-US', { maximumFractionDigits: 3, useGrouping: false })
+    : String(fps);
+}
+
 // The list of what a video holds, under its name.
 export function sourceLines({ video, audio }, rate) {
   return [
     `Picture: ${video.width} × ${video.height}, ${video.codec}${video.rotation ? `, shown turned ${video.rotation}°` : ''}`,
-    `Frames: ${rate.frames} at ${rate.fps} fps, ${rate.variable ? 'a variable' : 'a constant'} rate`,
+    `Frames: ${rate.frames} at ${readableFps(rate.fps)} fps, ${rate.variable ? 'a variable' : 'a constant'} rate`,
     `Length: ${video.seconds.toFixed(3)} s`,
     ...(audio.length === 0
       ? ['Sound: none']

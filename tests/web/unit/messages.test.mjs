@@ -13,6 +13,7 @@ import {
   madeText,
   noneFitsText,
   progressText,
+  readableFps,
   shareText,
   sourceLines,
 } from '../../../web/page/messages.js';
@@ -52,6 +53,19 @@ test('each reason a video cannot be read has its message, naming the file and wh
     ],
   ];
   for (const [cannot, text] of rows) assert.equal(cannotReadText('a.avi', cannot), text, cannot.what);
+});
+
+test('a frame rate is shown to a thousandth, whole rates without a point', () => {
+  for (const [fps, shown] of [
+    ['23.976023976023978', '23.976'],
+    ['29.97002997002997', '29.97'],
+    ['25', '25'],
+    ['59.94005994005994', '59.94'],
+    ['1000000', '1000000'],
+    ['', '0'],
+    ['not a rate', 'not a rate'],
+  ])
+    assert.equal(readableFps(fps), shown, fps);
 });
 
 test("a video's list says its picture, frames, length and each sound, or none", () => {
