@@ -258,6 +258,8 @@ async function makeItFit(name, target) {
   const offered = await page.evaluate(() => ({
     keys: [...document.getElementById('fit-made-as').options].map((option) => option.value),
     note: document.getElementById('fit-make-note').textContent,
+    sounds: [...document.getElementById('fit-audio').options].map((option) => option.value),
+    plain: document.getElementById('fit-made-rate').textContent,
   }));
   await page.click('#fit-make');
   const made = await waitFor(
@@ -293,7 +295,13 @@ test(`${engine}: Make it fit offers what the engine does right and makes a file 
 // A sound no container made here holds as it is: encoded, or where the
 // engine is known to crash on that, left out.
 test(`${engine}: a video whose sound must be encoded is made`, async () => {
-  const { line } = await makeItFit('pcm sound.mov', 200000);
+  const { offered, line } = await makeItFit('pcm sound.mov', 200000);
   assert.match(line, kKnownFaults.codecs, line);
+  // Where the engine cannot encode sound, no rate is offered or planned.
+  const rates = offered.sounds.filter((value) => /^\d+$/.test(value));
+  if (kKnownFaults.note) {
+    assert.deepEqual(rates, [], offered.sounds.join());
+    assert.match(offered.plain, /no sound/, offered.plain);
+  } else assert.ok(rates.length > 0, offered.sounds.join());
   await assertNoProblems();
 });

@@ -39,13 +39,14 @@ export function chooseAudio(value) {
 const rateLabel = (bitsPerSecond) => `${bitsPerSecond / 1000} kbit/s`;
 
 // The choices of the made plan's block ({copy, rates, chosen}), the planned
-// one selected; hidden without a plan.
-export function showAudioChoice(choice) {
+// one selected, the rates only where the engine encodes sound; hidden
+// without a plan.
+export function showAudioChoice(choice, encodesSound = true) {
   area.hidden = !choice;
   if (!choice) return;
   const choices = [
     ...(choice.copy ? [['copy', "The source's, copied as it is"]] : []),
-    ...[...choice.rates].reverse().map((rate) => [String(rate), rateLabel(rate)]),
+    ...(encodesSound ? [...choice.rates].reverse() : []).map((rate) => [String(rate), rateLabel(rate)]),
     ['none', 'None'],
   ];
   if (!choices.some(([value]) => value === choice.chosen))

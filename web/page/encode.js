@@ -8,7 +8,6 @@
 // profile, a height, a margin or a target other than those shown: a change
 // of any cancels the encode, or clears the file it made.
 import { show, showList } from './dom.js';
-import { encodesSound } from './engine-faults.js';
 import { fit, section } from './fit-section.js';
 import { changedPart } from './made-for.js';
 import { kLargestMadeBytes, made, madeFor, updateMakeButton, whyNotMake } from './made-here.js';
@@ -101,8 +100,7 @@ async function encodeOnce(file, plan, videoBitRate, attempt, writable, firstAtte
     file,
     profile: plan.row,
     videoBitRate,
-    // Where the engine cannot encode sound, none (the maker's audio choice "none").
-    audioBitRate: encodesSound() ? plan.block.fit.audio_bps : 0,
+    audioBitRate: plan.block.fit.audio_bps,
     copyAudio: plan.block.fit.audio_mode === words.audioMode.COPY,
     scale: plan.block.scale,
     stream: writable !== null,

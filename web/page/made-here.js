@@ -5,7 +5,7 @@ import { audioChoiceText, forgetAudioChoice, showAudioChoice } from './audio-cho
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
 import { encoding, followMadeFor } from './encode.js';
-import { encodesVideo, faultsHereText } from './engine-faults.js';
+import { encodesSound, encodesVideo, faultsHereText } from './engine-faults.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
 import { words } from './page-data.js';
@@ -64,8 +64,14 @@ export function updateMadePlan() {
       result = ownChoice;
     }
   }
+  // An engine that cannot encode sound plans the copy, or none, in place of a rate.
+  const choice = result && result.ok ? result.audio_choice : null;
+  if (!encodesSound() && choice && choice.chosen !== 'copy' && choice.chosen !== 'none') {
+    const withoutRate = sectionBlock(key, '', '', choice.copy ? 'copy' : 'none');
+    if (withoutRate) result = withoutRate;
+  }
   made.block = result && result.ok ? result : null;
-  showAudioChoice(made.block && made.block.audio_choice);
+  showAudioChoice(made.block && made.block.audio_choice, encodesSound());
   showPlanWarning(made.block);
   // The file in plain words; the figures behind it are the commands' part's.
   const line = made.block ? made.block.made.line : '';
