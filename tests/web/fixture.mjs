@@ -171,3 +171,29 @@ export function sectionShown(page) {
     };
   });
 }
+
+// Presses "Make it fit" and waits for the Save link or the message.
+export async function makeItFit(page) {
+  await page.click('#fit-make');
+  await page.waitForFunction(
+    () =>
+      !document.getElementById('fit-save').hidden ||
+      document.getElementById('fit-make-message').textContent !== '',
+    undefined,
+    { timeout: 120000 },
+  );
+}
+
+// The sizes of a file's first audio stream's packets.
+export function audioPacketSizes(file) {
+  const run = spawnSync(
+    'ffprobe',
+    ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file],
+    { encoding: 'utf8', maxBuffer: 1 << 26 },
+  );
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => Number(line.replace(/,$/, '')));
+}

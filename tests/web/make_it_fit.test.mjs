@@ -14,7 +14,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from '../../scripts/browser.mjs';
-import { fieldTexts, makeSources, openPage, assertNoProblems, typeInto, withPage } from './fixture.mjs';
+import {
+  audioPacketSizes,
+  fieldTexts,
+  makeItFit,
+  makeSources,
+  openPage,
+  assertNoProblems,
+  typeInto,
+  withPage,
+} from './fixture.mjs';
 
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
 // Noise in every frame, which an encoder can spend any rate on; kept nearly
@@ -244,18 +253,6 @@ async function ready(page, { name, container, madeAs = 'browser-webm', target, m
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
 }
 
-// Presses "Make it fit" and waits for the link or the message.
-async function makeItFit(page) {
-  await page.click('#fit-make');
-  await page.waitForFunction(
-    () =>
-      !document.getElementById('fit-save').hidden ||
-      document.getElementById('fit-make-message').textContent !== '',
-    undefined,
-    { timeout: 120000 },
-  );
-}
-
 // The profiles the page should offer, asked of this browser's encoders
 // directly: MP4 with AAC or else with Opus first (what phones open), WebM
 // with VP9, WebM with AV1.
@@ -405,20 +402,6 @@ const kCases = [
   { name: 'noisy.mp4', madeAs: 'browser-av1', target: '300000', spends: true, streams: ['av1', 'opus'] },
 ];
 const kCodecNames = { vp9: 'VP9', h264: 'H.264', av1: 'AV1', opus: 'Opus', aac: 'AAC' };
-
-// The sizes of a file's first audio stream's packets.
-function audioPacketSizes(file) {
-  const run = spawnSync(
-    'ffprobe',
-    ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file],
-    { encoding: 'utf8', maxBuffer: 1 << 26 },
-  );
-  assert.equal(run.status, 0, run.stderr);
-  return run.stdout
-    .split('\n')
-    .filter((line) => line !== '')
-    .map((line) => Number(line.replace(/,$/, '')));
-}
 
 const results = [];
 for (const kase of kCases) {

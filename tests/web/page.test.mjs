@@ -17,6 +17,7 @@ import {
   fieldTexts,
   kEditKeys,
   loadEditSequences,
+  makeItFit,
   makeSources,
   openPage,
   typeInto,
@@ -674,14 +675,7 @@ async function makeTheClip(page) {
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled, undefined, {
     timeout: 60000,
   });
-  await page.click('#fit-make');
-  await page.waitForFunction(
-    () =>
-      !document.getElementById('fit-save').hidden ||
-      document.getElementById('fit-make-message').textContent !== '',
-    undefined,
-    { timeout: 120000 },
-  );
+  await makeItFit(page);
   assert.equal(await page.textContent('#fit-make-message'), '');
 }
 

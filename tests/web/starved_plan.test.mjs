@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from '../../scripts/browser.mjs';
-import { makeSources, withPage } from './fixture.mjs';
+import { audioPacketSizes, makeSources, withPage } from './fixture.mjs';
 
 const sine = ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'];
 const kSources = [
@@ -136,20 +136,6 @@ test('a starved plan is said before Make it fit, and its buttons take the way th
     assert.equal((await warning(page)).shown, false);
   });
 });
-
-// The sizes of a file's first audio stream's packets.
-function audioPacketSizes(file) {
-  const run = spawnSync(
-    'ffprobe',
-    ['-v', 'error', '-select_streams', 'a:0', '-show_entries', 'packet=size', '-of', 'csv=p=0', file],
-    { encoding: 'utf8', maxBuffer: 1 << 26 },
-  );
-  assert.equal(run.status, 0, run.stderr);
-  return run.stdout
-    .split('\n')
-    .filter((line) => line !== '')
-    .map((line) => Number(line.replace(/,$/, '')));
-}
 
 // Copied packet for packet, encoded at the rate chosen, or left out; each
 // file at most the target.

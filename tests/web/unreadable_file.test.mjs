@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from '../../scripts/browser.mjs';
-import { fieldTexts, makeSources, openPage, assertNoProblems } from './fixture.mjs';
+import { fieldTexts, makeItFit, makeSources, openPage, assertNoProblems } from './fixture.mjs';
 
 const kSources = [
   {
@@ -108,14 +108,7 @@ test('a file the worker may not read is read through the page, as the worker rea
 
   await page.fill('#fit-target', '200000 B');
   await page.waitForFunction(() => !document.getElementById('fit-make').disabled);
-  await page.click('#fit-make');
-  await page.waitForFunction(
-    () =>
-      !document.getElementById('fit-save').hidden ||
-      document.getElementById('fit-make-message').textContent !== '',
-    undefined,
-    { timeout: 120000 },
-  );
+  await makeItFit(page);
   assert.equal(await page.textContent('#fit-make-message'), '');
   assert.match(await page.textContent('#fit-made'), /^Made \S+ in /);
   await assertNoProblems(opened);
