@@ -174,7 +174,9 @@ function freePort() {
 
 const kElementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
-async function openWebkit() {
+// One WebKitGTK browser under its WebDriver, on an X server of its own:
+// { call(method, path, body), at (the session's path), version, stop }.
+async function startWebkitSession() {
   const xvfb = await startXvfb();
   const port = await freePort();
   const runtime = join(xvfb.folder, 'runtime');
@@ -191,14 +193,17 @@ async function openWebkit() {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const { value } = await response.json();
-    if (!response.ok) throw new Error(`webkit: ${method} ${path}: ${value.error}: ${value.message}`);
+    if (!response.ok) {
+      const error = new Error(`webkit: ${method} ${path}: ${value.error}: ${value.message}`);
+      error.webdriverError = value.error;
+      throw error;
+    }
     return value;
   };
   const stop = () => {
     driver.kill();
     xvfb.stop();
   };
-  let session;
   try {
     for (let i = 0; ; ++i) {
       try {
@@ -209,21 +214,34 @@ async function openWebkit() {
         await sleep(50);
       }
     }
-    session = await call('POST', '/session', {
+    const session = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
           'webkitgtk:browserOptions': { binary: miniBrowserPath, args: ['--automation'] },
         },
       },
     });
+    const at = `/session/${session.sessionId}`;
+    await call('POST', `${at}/timeouts`, { script: 600000, pageLoad: kWebkitPageLoad });
+    const version = `${session.capabilities.browserName} ${session.capabilities.browserVersion}`;
+    return { call, at, version, stop };
   } catch (error) {
     stop();
     throw error;
   }
-  const at = `/session/${session.sessionId}`;
-  await call('POST', `${at}/timeouts`, { script: 600000, pageLoad: 60000 });
+}
+
+// Under load, WebKitGTK's driver at times never ends the navigation away
+// from a page that has just made a file (seen in one run of three; the
+// other engines never): a load that takes this long is given up, and the
+// page opened in a fresh browser instead, said on the test's output.
+const kWebkitPageLoad = 20000;
+
+async function openWebkit() {
+  let browser = await startWebkitSession();
+  const call = (method, path, body) => browser.call(method, path.replace('{at}', browser.at), body);
   const element = async (selector) =>
-    (await call('POST', `${at}/element`, { using: 'css selector', value: selector }))[kElementKey];
+    (await call('POST', '{at}/element', { using: 'css selector', value: selector }))[kElementKey];
   // The function's value, or its failure, through the driver's asynchronous script.
   const evaluate = async (fn, arg) => {
     const script =
@@ -231,27 +249,36 @@ async function openWebkit() {
       `Promise.resolve().then(() => (${fn})(arguments[0]))` +
       '.then((value) => done({ value: value === undefined ? null : value }),' +
       ' (error) => done({ error: String(error && error.stack ? error.stack : error) }));';
-    const result = await call('POST', `${at}/execute/async`, { script, args: [arg ?? null] });
+    const result = await call('POST', '{at}/execute/async', { script, args: [arg ?? null] });
     if (result.error) throw new Error(`webkit: ${result.error}`);
     return result.value;
   };
+  const closeBrowser = async () => {
+    const closing = browser.call('DELETE', browser.at).catch(() => {});
+    await Promise.race([closing, sleep(5000)]);
+    browser.stop();
+  };
   return {
     engine: 'webkit',
-    version: `${session.capabilities.browserName} ${session.capabilities.browserVersion}`,
+    version: browser.version,
     open: async (url) => {
-      await call('POST', `${at}/url`, { url });
+      try {
+        await call('POST', '{at}/url', { url });
+      } catch (error) {
+        if (error.webdriverError !== 'timeout') throw error;
+        console.log(`webkit: the page did not load in ${kWebkitPageLoad} ms; opened in a fresh browser`);
+        await closeBrowser();
+        browser = await startWebkitSession();
+        await call('POST', '{at}/url', { url });
+      }
       await evaluate(watchConsole);
     },
     evaluate,
     setFile: async (selector, path) =>
-      void (await call('POST', `${at}/element/${await element(selector)}/value`, { text: path })),
-    click: async (selector) =>
-      void (await call('POST', `${at}/element/${await element(selector)}/click`, {})),
+      void (await call('POST', `{at}/element/${await element(selector)}/value`, { text: path })),
+    click: async (selector) => void (await call('POST', `{at}/element/${await element(selector)}/click`, {})),
     problems: () => evaluate(() => [...(window.quorvelEngineProblems || [])]),
-    close: async () => {
-      await call('DELETE', at).catch(() => {});
-      stop();
-    },
+    close: closeBrowser,
   };
 }
 
