@@ -150,7 +150,7 @@ test('a page opened with a written fragment shows the same ten texts, without re
 });
 
 // A fragment of some of the keys gives what quorvel-cli gives for the same
-// options: its README's examples, and the rows of the shared table.
+// options: the examples of docs/calculator.md, and the rows of the shared table.
 test('a partial fragment is applied as edits from the opening state', async () => {
   const opened = await openPage(browser.context);
   const cases = [
@@ -258,7 +258,7 @@ test('a fragment of 100,000 pairs applies its first 64, on load and on a hashcha
   // The opening fill writes the frame rate once, then the 64 pairs.
   assert.equal(await page.evaluate(() => window.changes), 1 + 64);
   assert.equal(await page.inputValue('#fps'), '64');
-  // It answers: back to 25 frames a second, the README's first example.
+  // It answers: back to 25 frames a second, the first example of docs/calculator.md.
   await typeInto(page, 'fps', '25');
   await typeInto(page, 'disk', '650');
   assert.deepEqual(await fieldTexts(page), {

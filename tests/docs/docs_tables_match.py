@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
-"""The README's three tables of the fit against their sources:
+"""The three tables of docs/fit.md against their sources:
 
 - "The profiles and their overheads" has exactly one row per ffmpeg profile
   of the build's table, in its order, with its encoders and its overhead
-  terms as the table has them (rounded as the README shows them), and "The
+  terms as the table has them (rounded as the page shows them), and "The
   browser's profiles" one per browser row alike;
 - "End to end" lists exactly the cases of tests/ffmpeg/fit_end_to_end.py, in
   its order, with their targets. The bytes written are a run's results,
   which vary from run to run: they stay a copy and are not compared.
 
-  readme_tables_match.py --profiles build/native/fit/container-profiles.json --readme README.md
+  docs_tables_match.py --profiles build/native/fit/container-profiles.json --page docs/fit.md
 
-On a mismatch it prints the rows that the README should hold.
+On a mismatch it prints the rows that the page should hold.
 """
 
 import argparse
@@ -31,11 +31,11 @@ def end_to_end_script():
     return module
 
 
-def table_rows(readme, heading):
+def table_rows(page, heading):
     """The body rows of the first table under heading, each a list of its cells."""
-    lines = readme.splitlines()
+    lines = page.splitlines()
     if heading not in lines:
-        sys.exit("README.md has no heading %r" % heading)
+        sys.exit("the page has no heading %r" % heading)
     rows = []
     for line in lines[lines.index(heading) + 1:]:
         if line.startswith("#"):
@@ -58,7 +58,7 @@ def compare(what, expected, found):
     if expected == found:
         print("%s: %d rows match" % (what, len(found)))
         return True
-    print("%s: the README's rows differ from their source; it should hold:" % what)
+    print("%s: the page's rows differ from their source; it should hold:" % what)
     for row in expected:
         print("| " + " | ".join(row) + " |")
     print("it holds:")
@@ -70,21 +70,21 @@ def compare(what, expected, found):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--profiles", required=True)
-    parser.add_argument("--readme", required=True)
+    parser.add_argument("--page", required=True)
     options = parser.parse_args()
     with open(options.profiles) as text:
         profiles = json.load(text)["profiles"]
-    with open(options.readme) as text:
-        readme = text.read()
+    with open(options.page) as text:
+        page = text.read()
 
     held = compare("profiles", [profile_row(profile) for profile in profiles if profile["maker"] == "ffmpeg"],
-                   table_rows(readme, "### The profiles and their overheads"))
+                   table_rows(page, "## The profiles and their overheads"))
     held = compare("browser's profiles",
                    [profile_row(profile) for profile in profiles if profile["maker"] == "browser"],
-                   table_rows(readme, "### The browser's profiles")) and held
+                   table_rows(page, "## The browser's profiles")) and held
     script = end_to_end_script()
     expected = [[script.label(case), "%s B" % format(case[4] * script.MIB, ",")] for case in script.CASES]
-    found = [row[:2] for row in table_rows(readme, "### End to end")]
+    found = [row[:2] for row in table_rows(page, "## End to end")]
     held = compare("end-to-end cases", expected, found) and held
     return 0 if held else 1
 
