@@ -21,6 +21,7 @@
 #include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
 #include "fit/NextAttempt.h"
+#include "fit/SourceKeeping.h"
 
 #include "encode/OutputPlace.h"
 #include "encode/StaleFiles.h"
@@ -41,6 +42,8 @@ struct FitEncodeRequest {
     std::string input;
     std::string output;
     bool overwrite = false;
+    // Encode even a source that already fits (encode/KeptSource.h), for a smaller file still.
+    bool reencode = false;
 };
 
 struct EncodeProgress {
@@ -90,6 +93,11 @@ struct FitEncodeOutcome {
     std::vector<std::string> ffmpegMessages;
     bool ffmpegErrors = false;
     int interruptedBy = 0;  // INTERRUPTED: the signal
+    // WRITTEN: COPY or REMUX where OUTPUT is the source's streams unchanged
+    // and no encoder ran (attempts then empty); else ENCODE.
+    fit::SourceKeeping kept = fit::SourceKeeping::ENCODE;
+    // Why a source that fits was encoded after all; empty where it was not one.
+    std::string keepingNote;
 };
 
 // The two passes' arguments, without the program's name, as RunFitEncode

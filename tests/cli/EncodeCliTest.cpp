@@ -152,10 +152,32 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
     outcome.seconds = 12.3456;
     EXPECT_EQ(quorvel::cli::SummaryText("a\x1b.mp4", outcome),
               "a\\x1b.mp4: 990000 bytes, 99.00 % of the target, 2 attempts, 12.3 s");
+    EXPECT_EQ(quorvel::cli::FormatEncodeJsonMember("a\"b.mp4", outcome),
+              "\"encode\":{\"output\":\"a\\\"b.mp4\",\"bytes\":990000,\"share\":99,\"kept_source\":false,"
+              "\"kept_as\":null,"
+              "\"attempts\":[{\"video_bps\":"
+              "250000,\"bytes\":1020000},{\"video_bps\":238596,\"bytes\":990000}],\"seconds\":12.346}");
+
+    // A source that already fits, written unchanged: no attempts, and said so.
+    quorvel::encode::FitEncodeOutcome kept;
+    kept.status = quorvel::encode::EncodeStatus::WRITTEN;
+    kept.bytes = 1777610;
+    kept.sharePercent = 22.220125;
+    kept.seconds = 0.04;
+    kept.kept = quorvel::fit::SourceKeeping::COPY;
     EXPECT_EQ(
-        quorvel::cli::FormatEncodeJsonMember("a\"b.mp4", outcome),
-        "\"encode\":{\"output\":\"a\\\"b.mp4\",\"bytes\":990000,\"share\":99,\"attempts\":[{\"video_bps\":"
-        "250000,\"bytes\":1020000},{\"video_bps\":238596,\"bytes\":990000}],\"seconds\":12.346}");
+        quorvel::cli::SummaryText("kept.mp4", kept),
+        "kept.mp4: 1777610 bytes, 22.22 % of the target, the source already fits: copied as it is, nothing "
+        "encoded, 0.0 s");
+    EXPECT_EQ(quorvel::cli::FormatEncodeJsonMember("kept.mp4", kept),
+              "\"encode\":{\"output\":\"kept.mp4\",\"bytes\":1777610,\"share\":22.2201,\"kept_source\":true,"
+              "\"kept_as\":\"copy\",\"attempts\":[],\"seconds\":0.040}");
+    kept.kept = quorvel::fit::SourceKeeping::REMUX;
+    EXPECT_EQ(quorvel::cli::SummaryText("kept.mkv", kept),
+              "kept.mkv: 1777610 bytes, 22.22 % of the target, the source already fits: its streams copied "
+              "unchanged into this container, nothing encoded, 0.0 s");
+    EXPECT_NE(quorvel::cli::FormatEncodeJsonMember("kept.mkv", kept).find(",\"kept_as\":\"remux\","),
+              std::string::npos);
 }
 
 const std::string& kFfprobe = quorvel::test_support::kFfprobeOfAShortClip;
