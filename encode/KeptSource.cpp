@@ -81,7 +81,8 @@ std::string Remux(const FitEncodeRequest& request, const AttemptFile& file, cons
 
 }  // namespace
 
-fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request) {
+fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
+                                               const TerminationSignals& termination) {
     fit::SourceKeepingFacts facts;
     facts.targetBytes = request.plan.targetBytes;
     facts.fileName = request.input;
@@ -101,6 +102,7 @@ fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request) 
     ChildOptions options;
     options.timeLimit = kProbeTimeLimit;
     options.outputLimit = kKeepingAnswerLimit;
+    options.termination = &termination;
     const ChildResult child = RunChild("ffprobe", arguments, options);
     // Codecs left unknown make the rule encode, as without this path.
     if (!child.exited || child.exitCode != 0 || child.stoppedFor != ChildStop::NONE) return facts;
@@ -123,7 +125,11 @@ fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request) 
 KeptSourceRun KeepSource(const FitEncodeRequest& request, AttemptFiles& files, AttemptFile& file,
                          const std::string& logPath, const TerminationSignals& termination) {
     KeptSourceRun run;
-    run.decision = fit::DecideSourceKeeping(ReadSourceKeepingFacts(request), *request.profile);
+    run.decision = fit::DecideSourceKeeping(ReadSourceKeepingFacts(request, termination), *request.profile);
+    if (const int signal = termination.Caught(); signal != 0) {
+        run.interruptedBy = signal;
+        return run;
+    }
     if (run.decision.keeping == fit::SourceKeeping::ENCODE) {
         run.note = fit::EncodeReasonText(run.decision, *request.profile);
         return run;

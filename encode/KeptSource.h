@@ -29,7 +29,8 @@ struct KeptSourceRun {
 
 // What fit/SourceKeeping is given of the request's source: its size, and
 // (only where it fits, for ffprobe runs then) its container and codecs.
-fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request);
+fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
+                                               const TerminationSignals& termination);
 
 // Makes file from the source where the decision keeps it; logPath takes
 // ffmpeg's messages of a remux. Where not made, file is removed.

@@ -41,10 +41,11 @@ quorvel::cli::CommandLine Parse(const std::vector<std::string>& args) {
 }
 
 TEST(QuorvelCliEncode, ReadsItsOptionsAndRefusesTheirMistakes) {
-    const quorvel::cli::CommandLine line =
-        Parse({"--fps", "50", "--encode", "in.mkv", "out.webm", "--frames", "10", "--overwrite", "--quiet"});
+    const quorvel::cli::CommandLine line = Parse({"--fps", "50", "--encode", "in.mkv", "out.webm", "--frames",
+                                                  "10", "--overwrite", "--quiet", "--reencode"});
     ASSERT_EQ(line.action, quorvel::cli::Action::RUN) << line.error;
-    EXPECT_TRUE(line.fit.encode && line.fit.commands && line.fit.overwrite && line.fit.quiet);
+    EXPECT_TRUE(line.fit.encode && line.fit.commands && line.fit.overwrite && line.fit.quiet &&
+                line.fit.reencode);
     EXPECT_EQ(line.fit.profile->key, "webm");
     // The probe at --encode's place among the edits.
     ASSERT_EQ(line.edits.size(), 3u);
@@ -69,6 +70,7 @@ TEST(QuorvelCliEncode, ReadsItsOptionsAndRefusesTheirMistakes) {
          "--encode prints the passes it runs: give it without --ffmpeg"},
         {{"--ffmpeg", "in.mkv", "out.mp4", "--overwrite"}, "option '--overwrite' goes with --encode"},
         {{"--quiet"}, "option '--quiet' goes with --encode"},
+        {{"--ffmpeg", "in.mkv", "out.mp4", "--reencode"}, "option '--reencode' goes with --encode"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
