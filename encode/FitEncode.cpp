@@ -238,7 +238,7 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
         outcome.keepingNote = kept.note;
         if (kept.made) {
             if (moveIntoPlace(keptFile)) return outcome;
-            outcome.kept = kept.decision.keeping;
+            outcome.sourceKeeping = kept.decision.keeping;
             outcome.bytes = kept.bytes;
             outcome.sharePercent =
                 100.0 * static_cast<double>(outcome.bytes) / static_cast<double>(plan.targetBytes);

@@ -166,7 +166,7 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
     kept.bytes = 1777610;
     kept.sharePercent = 22.220125;
     kept.seconds = 0.04;
-    kept.kept = quorvel::fit::SourceKeeping::COPY;
+    kept.sourceKeeping = quorvel::fit::SourceKeeping::COPY;
     EXPECT_EQ(
         quorvel::cli::SummaryText("kept.mp4", kept),
         "kept.mp4: 1777610 bytes, 22.22 % of the target, the source already fits: copied as it is, nothing "
@@ -174,7 +174,7 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
     EXPECT_EQ(quorvel::cli::FormatEncodeJsonMember("kept.mp4", kept),
               "\"encode\":{\"output\":\"kept.mp4\",\"bytes\":1777610,\"share\":22.2201,\"kept_source\":true,"
               "\"kept_as\":\"copy\",\"attempts\":[],\"seconds\":0.040}");
-    kept.kept = quorvel::fit::SourceKeeping::REMUX;
+    kept.sourceKeeping = quorvel::fit::SourceKeeping::REMUX;
     EXPECT_EQ(quorvel::cli::SummaryText("kept.mkv", kept),
               "kept.mkv: 1777610 bytes, 22.22 % of the target, the source already fits: its streams copied "
               "unchanged into this container, nothing encoded, 0.0 s");

@@ -634,7 +634,7 @@ TEST_F(FitEncodeTest, ASourceThatFitsIsRemuxedOrEncodedAndSaysWhy) {
         m_request.reencode = row.reencode;
         const FitEncodeOutcome outcome = Run(fake);
         ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
-        EXPECT_EQ(outcome.kept, row.kept);
+        EXPECT_EQ(outcome.sourceKeeping, row.kept);
         EXPECT_EQ(outcome.attempts.size(), row.attempts);
         EXPECT_EQ(outcome.bytes, row.bytes);
         EXPECT_EQ(outcome.keepingNote, row.note);
