@@ -3,6 +3,7 @@
 // other; where the row's container does not hold its codec it says so and
 // encodes; a video over the target is planned as before.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -23,6 +24,10 @@ const picture = [
 const kSources = [
   {
     name: 'clip.webm',
+    make: [...picture, '-t', '2', '-c:v', 'libvpx-vp9', '-b:v', '200k', '-c:a', 'libopus', '-shortest'],
+  },
+  {
+    name: 'clip.mkv',
     make: [...picture, '-t', '2', '-c:v', 'libvpx-vp9', '-b:v', '200k', '-c:a', 'libopus', '-shortest'],
   },
   {
@@ -88,6 +93,53 @@ test('a WebM that fits is offered as it is, and "Make it fit anyway" encodes it'
     assert.equal(await page.textContent('#fit-save'), 'Save clip-fit.webm');
     assert.equal((await page.locator('#fit-attempts li').count()) > 0, true);
     assert.deepEqual(await shown(page), { fits: null, save: null, make: 'Make it fit' });
+  });
+});
+
+// Each stream's codec and its packets' sizes, as ffprobe reads the file; and its container.
+function streamsOf(file) {
+  const run = spawnSync(
+    'ffprobe',
+    [
+      '-v',
+      'error',
+      '-show_entries',
+      'stream=codec_name:packet=stream_index,size:format=format_name',
+      '-of',
+      'json',
+      file,
+    ],
+    { encoding: 'utf8', maxBuffer: 1 << 26 },
+  );
+  assert.equal(run.status, 0, run.stderr);
+  const answer = JSON.parse(run.stdout);
+  return {
+    codecs: answer.streams.map((stream) => stream.codec_name),
+    packets: answer.streams.map((_, index) =>
+      answer.packets.filter((packet) => packet.stream_index === index).map((packet) => packet.size),
+    ),
+  };
+}
+
+test('a Matroska VP9 and Opus video that fits is offered copied into WebM, its packets unchanged', async () => {
+  await withPage(context, async (page) => {
+    const target = statSync(path('clip.mkv')).size * 4;
+    await ready(page, 'clip.mkv', target);
+    await page.waitForFunction(() => !document.getElementById('fit-kept-save').hidden);
+    const { fits, save, make } = await shown(page);
+    assert.match(
+      fits,
+      /^Already fits: clip\.mkv, .* % of the target\. "Make it fit anyway" encodes it again, smaller\.$/,
+    );
+    assert.equal(save, 'Save clip.webm');
+    assert.equal(make, 'Make it fit anyway');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#fit-kept-save')]);
+    const saved = path('copied.webm');
+    await download.saveAs(saved);
+    assert.ok(statSync(saved).size <= target);
+    assert.deepEqual(streamsOf(saved), streamsOf(path('clip.mkv')));
+    // WebM's DocType in the EBML header, where the source's says Matroska.
+    assert.ok(readFileSync(saved).subarray(0, 64).includes('webm'), 'not a WebM file');
   });
 });
 

@@ -135,7 +135,7 @@ export async function makeItFit() {
   show(section.makeMessage, '');
   resultFor = madeFor();
   encoding.running = true;
-  showAlreadyFits(null, null, { muxer: '', targetBytes: 0 }, true);
+  showAlreadyFits(null, null, { muxer: '', extension: '', targetBytes: 0 }, true);
   encoding.canceledBy = null;
   encoding.controller = new AbortController();
   updateMakeButton();

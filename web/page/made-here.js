@@ -86,7 +86,11 @@ export function updateMadePlan() {
   showAlreadyFits(
     sourceNamed(),
     keepingOf(sourceNamed(), made.block, audioChoiceText()),
-    { muxer: row ? row.muxer : '', targetBytes: made.block ? made.block.fit.target_bytes : 0 },
+    {
+      muxer: row ? row.muxer : '',
+      extension: row ? row.extensions[0] : '',
+      targetBytes: made.block ? made.block.fit.target_bytes : 0,
+    },
     encoding.running || resultShown(),
   );
 }
