@@ -177,6 +177,9 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
             case OptionAction::OVERWRITE:
                 fit.overwrite = true;
                 break;
+            case OptionAction::REENCODE:
+                fit.reencode = true;
+                break;
             case OptionAction::QUIET:
                 fit.quiet = true;
                 break;
@@ -204,8 +207,11 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     const std::string_view namesOption = fit.encode ? "--encode" : "--ffmpeg";
     if (fit.encode && fit.commandsPrinted)
         return UsageError("--encode prints the passes it runs: give it without --ffmpeg");
-    if (!fit.encode && (fit.overwrite || fit.quiet))
-        return UsageError(std::string("option '") + (fit.overwrite ? "--overwrite" : "--quiet") +
+    if (!fit.encode && (fit.overwrite || fit.reencode || fit.quiet))
+        return UsageError(std::string("option '") +
+                          (fit.overwrite  ? "--overwrite"
+                           : fit.reencode ? "--reencode"
+                                          : "--quiet") +
                           "' goes with --encode");
     if (fit.commands && result.json) {
         if (auto refusal = JsonRefusal(namesOption, "input", fit.input))

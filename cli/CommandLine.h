@@ -40,6 +40,7 @@ struct FitOptions {
     bool commandsPrinted = false;  // --ffmpeg itself
     bool encode = false;           // --encode: and run the passes
     bool overwrite = false;        // --overwrite
+    bool reencode = false;         // --reencode
     bool quiet = false;            // --quiet
 };
 

@@ -148,6 +148,11 @@ std::vector<CommandLineOption> MakeOptions() {
          .group = OptionGroup::FIT,
          .name = "--overwrite",
          .help = "let --encode replace an existing OUTPUT"},
+        {.action = OptionAction::REENCODE,
+         .group = OptionGroup::FIT,
+         .name = "--reencode",
+         .help = "let --encode encode a source that is already at most the target, for a smaller file still, "
+                 "rather than write its streams unchanged"},
         {.action = OptionAction::QUIET,
          .group = OptionGroup::FIT,
          .name = "--quiet",

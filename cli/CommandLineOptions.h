@@ -25,6 +25,7 @@ enum class OptionAction {
     HEIGHT,
     ENCODE,
     OVERWRITE,
+    REENCODE,
     QUIET,
     LIST_TARGETS,
 };

@@ -102,9 +102,15 @@ std::string AttemptText(int attempt, const encode::EncodeAttempt& figures,
 
 std::string SummaryText(std::string_view output, const encode::FitEncodeOutcome& outcome) {
     const std::size_t attempts = outcome.attempts.size();
+    const std::string how =
+        outcome.sourceKeeping == fit::SourceKeeping::COPY
+            ? "the source already fits: copied as it is, nothing encoded, "
+        : outcome.sourceKeeping == fit::SourceKeeping::REMUX
+            ? "the source already fits: its streams copied unchanged into this container, nothing encoded, "
+            : IntegerText(static_cast<std::int64_t>(attempts)) +
+                  (attempts == 1 ? " attempt, " : " attempts, ");
     return encode::PrintableText(output) + ": " + IntegerText(outcome.bytes) + " bytes, " +
-           PercentText(outcome.sharePercent) + " of the target, " +
-           IntegerText(static_cast<std::int64_t>(attempts)) + (attempts == 1 ? " attempt, " : " attempts, ") +
+           PercentText(outcome.sharePercent) + " of the target, " + how +
            FixedDecimalText(outcome.seconds, 1) + " s";
 }
 
@@ -113,6 +119,13 @@ std::string FormatEncodeJsonMember(std::string_view output, const encode::FitEnc
     AppendJsonString(out, output, JsonEscaping::UTF8_CHECKED);
     AppendJsonValueMember(out, "bytes", IntegerText(outcome.bytes));
     AppendJsonValueMember(out, "share", ShortestDecimalText(std::round(outcome.sharePercent * 1e4) / 1e4));
+    // How a source that already fits was written: "copy" or "remux"; null where it was encoded.
+    const bool kept = outcome.sourceKeeping != fit::SourceKeeping::ENCODE;
+    AppendJsonValueMember(out, "kept_source", kept ? "true" : "false");
+    AppendJsonValueMember(out, "kept_as",
+                          !kept                                               ? "null"
+                          : outcome.sourceKeeping == fit::SourceKeeping::COPY ? "\"copy\""
+                                                                              : "\"remux\"");
     AppendJsonMemberName(out, "attempts");
     out += '[';
     for (std::size_t i = 0; i < outcome.attempts.size(); ++i) {

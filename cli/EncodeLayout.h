@@ -41,10 +41,12 @@ private:
 std::string AttemptText(int attempt, const encode::EncodeAttempt& figures,
                         const fit::AttemptDecision& decision, std::int64_t targetBytes);
 
-// "out.mp4: 10412345 bytes, 99.30 % of the target, 1 attempt, 41.2 s"
+// "out.mp4: 10412345 bytes, 99.30 % of the target, 1 attempt, 41.2 s"; a
+// source kept says so in place of the attempts.
 std::string SummaryText(std::string_view output, const encode::FitEncodeOutcome& outcome);
 
-// "encode":{"output":...,"bytes":N,"share":99.3,"attempts":[{"video_bps":N,"bytes":N}],"seconds":41.2}
+// "encode":{"output":...,"bytes":N,"share":99.3,"kept_source":false,"kept_as":null,
+//           "attempts":[{"video_bps":N,"bytes":N}],"seconds":41.2}
 std::string FormatEncodeJsonMember(std::string_view output, const encode::FitEncodeOutcome& outcome);
 
 }  // namespace quorvel::cli

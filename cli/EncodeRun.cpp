@@ -41,6 +41,7 @@ encode::FitEncodeOutcome RunEncode(const FitOptions& options, const fit::FitBloc
     request.input = options.input;
     request.output = options.output;
     request.overwrite = options.overwrite;
+    request.reencode = options.reencode;
 
     ProgressDisplay display(isatty(STDERR_FILENO) == 1);
     encode::FitEncodeObserver observer;
@@ -62,6 +63,7 @@ encode::FitEncodeOutcome RunEncode(const FitOptions& options, const fit::FitBloc
     }
     const encode::FitEncodeOutcome outcome = encode::RunFitEncode(request, observer, termination);
     (void)WriteAll(STDERR_FILENO, display.Clear());
+    if (!outcome.keepingNote.empty()) Complain(outcome.keepingNote);
     switch (outcome.status) {
         case EncodeStatus::WRITTEN:
             // A later attempt that failed leaves the file that fits; its cause is still worth a line.

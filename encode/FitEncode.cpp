@@ -16,6 +16,7 @@
 #include "encode/EncodePass.h"
 #include "encode/EncodeRoom.h"
 #include "encode/FfmpegLog.h"
+#include "encode/KeptSource.h"
 #include "encode/PrintableText.h"
 #include "encode/PrivateFolder.h"
 #include "encode/TerminationSignals.h"
@@ -216,6 +217,34 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
     const EncodePlaces places{request, folder.Path() + "/pass", folder.Path() + "/ffmpeg.log", temporaryBase};
     AttemptFiles files(request.output);
     const fit::AttemptGoal goal = fit::AttemptGoalOfPlan(plan, request.framesPerSecond);
+    const auto moveIntoPlace = [&](const AttemptFile& made) {
+        const int error = files.MoveIntoPlace(made, request.overwrite);
+        if (error == 0) return false;
+        outcome.ffmpegMessages.clear();
+        outcome.ffmpegErrors = false;
+        if (error == EEXIST)
+            fail(Named(request.output) + " appeared while encoding; it is left as it is");
+        else if (error == ESTALE)
+            fail(Named(made.path) + " was replaced while encoding; " + Named(request.output) +
+                 " is left as it is");
+        else
+            fail("cannot rename the encoded file to " + Named(request.output) + ": " + std::strerror(error));
+        return true;
+    };
+    if (!request.reencode) {
+        AttemptFile keptFile;
+        const KeptSourceRun kept = KeepSource(request, files, keptFile, places.log, termination);
+        if (kept.interruptedBy != 0) return interrupted(kept.interruptedBy);
+        outcome.keepingNote = kept.note;
+        if (kept.made) {
+            if (moveIntoPlace(keptFile)) return outcome;
+            outcome.sourceKeeping = kept.decision.keeping;
+            outcome.bytes = kept.bytes;
+            outcome.sharePercent =
+                100.0 * static_cast<double>(outcome.bytes) / static_cast<double>(plan.targetBytes);
+            return finish(EncodeStatus::WRITTEN);
+        }
+    }
     std::vector<fit::AttemptFigures> history;
     std::int64_t rate = plan.videoBitsPerSecond;
     AttemptFile bestFile;
@@ -256,17 +285,7 @@ FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeOb
         if (decision.step == fit::AttemptStep::NONE_FITS || best < 0) return finish(EncodeStatus::NONE_FITS);
         break;
     }
-    if (const int error = files.MoveIntoPlace(bestFile, request.overwrite); error != 0) {
-        outcome.ffmpegMessages.clear();
-        outcome.ffmpegErrors = false;
-        if (error == EEXIST)
-            return fail(Named(request.output) + " appeared while encoding; it is left as it is");
-        if (error == ESTALE)
-            return fail(Named(bestFile.path) + " was replaced while encoding; " + Named(request.output) +
-                        " is left as it is");
-        return fail("cannot rename the encoded file to " + Named(request.output) + ": " +
-                    std::strerror(error));
-    }
+    if (moveIntoPlace(bestFile)) return outcome;
     outcome.keptAttempt = best;
     outcome.bytes = outcome.attempts[static_cast<std::size_t>(best)].fileBytes;
     outcome.sharePercent = 100.0 * static_cast<double>(outcome.bytes) / static_cast<double>(plan.targetBytes);

@@ -5,8 +5,10 @@
 // does. Nothing is left behind but that file: the pass logs and ffmpeg's
 // messages live in a private temporary folder, and each attempt's file is a
 // temporary one of our own in the output's folder (encode/AttemptFiles.h),
-// all removed whatever happens; what a killed run left is swept first. Any
-// Linux host may run it; it prints nothing.
+// all removed whatever happens; what a killed run left is swept first. A
+// source already at most the target is written unchanged instead, where
+// fit/SourceKeeping allows (encode/KeptSource.h), unless reencode asks
+// otherwise. Any Linux host may run it; it prints nothing.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
 #include "fit/NextAttempt.h"
+#include "fit/SourceKeeping.h"
 
 #include "encode/OutputPlace.h"
 #include "encode/StaleFiles.h"
@@ -41,6 +44,8 @@ struct FitEncodeRequest {
     std::string input;
     std::string output;
     bool overwrite = false;
+    // Encode even a source that already fits (encode/KeptSource.h), for a smaller file still.
+    bool reencode = false;
 };
 
 struct EncodeProgress {
@@ -90,6 +95,11 @@ struct FitEncodeOutcome {
     std::vector<std::string> ffmpegMessages;
     bool ffmpegErrors = false;
     int interruptedBy = 0;  // INTERRUPTED: the signal
+    // WRITTEN: COPY or REMUX where OUTPUT is the source's streams unchanged
+    // and no encoder ran (attempts then empty); else ENCODE.
+    fit::SourceKeeping sourceKeeping = fit::SourceKeeping::ENCODE;
+    // Why a source that fits was encoded after all; empty where it was not one.
+    std::string keepingNote;
 };
 
 // The two passes' arguments, without the program's name, as RunFitEncode

@@ -41,10 +41,11 @@ quorvel::cli::CommandLine Parse(const std::vector<std::string>& args) {
 }
 
 TEST(QuorvelCliEncode, ReadsItsOptionsAndRefusesTheirMistakes) {
-    const quorvel::cli::CommandLine line =
-        Parse({"--fps", "50", "--encode", "in.mkv", "out.webm", "--frames", "10", "--overwrite", "--quiet"});
+    const quorvel::cli::CommandLine line = Parse({"--fps", "50", "--encode", "in.mkv", "out.webm", "--frames",
+                                                  "10", "--overwrite", "--quiet", "--reencode"});
     ASSERT_EQ(line.action, quorvel::cli::Action::RUN) << line.error;
-    EXPECT_TRUE(line.fit.encode && line.fit.commands && line.fit.overwrite && line.fit.quiet);
+    EXPECT_TRUE(line.fit.encode && line.fit.commands && line.fit.overwrite && line.fit.quiet &&
+                line.fit.reencode);
     EXPECT_EQ(line.fit.profile->key, "webm");
     // The probe at --encode's place among the edits.
     ASSERT_EQ(line.edits.size(), 3u);
@@ -69,6 +70,7 @@ TEST(QuorvelCliEncode, ReadsItsOptionsAndRefusesTheirMistakes) {
          "--encode prints the passes it runs: give it without --ffmpeg"},
         {{"--ffmpeg", "in.mkv", "out.mp4", "--overwrite"}, "option '--overwrite' goes with --encode"},
         {{"--quiet"}, "option '--quiet' goes with --encode"},
+        {{"--ffmpeg", "in.mkv", "out.mp4", "--reencode"}, "option '--reencode' goes with --encode"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
@@ -152,10 +154,32 @@ TEST(QuorvelCliEncode, LaysOutEachAttemptTheSummaryAndTheJsonMember) {
     outcome.seconds = 12.3456;
     EXPECT_EQ(quorvel::cli::SummaryText("a\x1b.mp4", outcome),
               "a\\x1b.mp4: 990000 bytes, 99.00 % of the target, 2 attempts, 12.3 s");
+    EXPECT_EQ(quorvel::cli::FormatEncodeJsonMember("a\"b.mp4", outcome),
+              "\"encode\":{\"output\":\"a\\\"b.mp4\",\"bytes\":990000,\"share\":99,\"kept_source\":false,"
+              "\"kept_as\":null,"
+              "\"attempts\":[{\"video_bps\":"
+              "250000,\"bytes\":1020000},{\"video_bps\":238596,\"bytes\":990000}],\"seconds\":12.346}");
+
+    // A source that already fits, written unchanged: no attempts, and said so.
+    quorvel::encode::FitEncodeOutcome kept;
+    kept.status = quorvel::encode::EncodeStatus::WRITTEN;
+    kept.bytes = 1777610;
+    kept.sharePercent = 22.220125;
+    kept.seconds = 0.04;
+    kept.sourceKeeping = quorvel::fit::SourceKeeping::COPY;
     EXPECT_EQ(
-        quorvel::cli::FormatEncodeJsonMember("a\"b.mp4", outcome),
-        "\"encode\":{\"output\":\"a\\\"b.mp4\",\"bytes\":990000,\"share\":99,\"attempts\":[{\"video_bps\":"
-        "250000,\"bytes\":1020000},{\"video_bps\":238596,\"bytes\":990000}],\"seconds\":12.346}");
+        quorvel::cli::SummaryText("kept.mp4", kept),
+        "kept.mp4: 1777610 bytes, 22.22 % of the target, the source already fits: copied as it is, nothing "
+        "encoded, 0.0 s");
+    EXPECT_EQ(quorvel::cli::FormatEncodeJsonMember("kept.mp4", kept),
+              "\"encode\":{\"output\":\"kept.mp4\",\"bytes\":1777610,\"share\":22.2201,\"kept_source\":true,"
+              "\"kept_as\":\"copy\",\"attempts\":[],\"seconds\":0.040}");
+    kept.sourceKeeping = quorvel::fit::SourceKeeping::REMUX;
+    EXPECT_EQ(quorvel::cli::SummaryText("kept.mkv", kept),
+              "kept.mkv: 1777610 bytes, 22.22 % of the target, the source already fits: its streams copied "
+              "unchanged into this container, nothing encoded, 0.0 s");
+    EXPECT_NE(quorvel::cli::FormatEncodeJsonMember("kept.mkv", kept).find(",\"kept_as\":\"remux\","),
+              std::string::npos);
 }
 
 const std::string& kFfprobe = quorvel::test_support::kFfprobeOfAShortClip;

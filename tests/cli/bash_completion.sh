@@ -51,6 +51,7 @@ expect "--audio --audio-kbit --audio-kbyte --audio-streams" quorvel-cli --json -
 expect "--ffmpeg --fps --frames" quorvel-cli --f
 expect "--encode" quorvel-cli --en
 expect "--overwrite" quorvel-cli --ov
+expect "--reencode" quorvel-cli --encode in.mkv out.mp4 --ree
 expect "--version --video" quorvel-cli --gain 30 --v
 # A field option's text is left to the user, even one that looks like an option.
 expect "" quorvel-cli --disk --
@@ -93,7 +94,7 @@ expect "$completion" quorvel-cli --encode "$completion"
 expect "$completion" quorvel-cli --encode in.mkv "$completion"
 expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 25 ]] || { echo "completing an empty word offered $all options, not 25"; failures=$((failures + 1)); }
+[[ $all -eq 26 ]] || { echo "completing an empty word offered $all options, not 26"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

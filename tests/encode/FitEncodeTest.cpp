@@ -588,4 +588,78 @@ TEST_F(FitEncodeTest, AnOutputNearPathMaxIsWritten) {
     EXPECT_EQ(status.st_size, 97000);
 }
 
+// A source that fits, as the fake ffprobe tells it: H.264 and AAC in
+// Matroska (named .mkv), which MP4 holds, so it is remuxed, not encoded.
+std::string FittingSourceFfprobe(const std::string& overhead, const std::string& videoCodec = "h264") {
+    return "case \"$*\" in *codec_type:packet=*) " + MeasuringFfprobe(overhead) +
+           ";;\n*) printf 'streams.stream.0.index=0\\nstreams.stream.0.codec_type=\"video\"\\n"
+           "streams.stream.0.codec_name=\"" +
+           videoCodec +
+           "\"\\nstreams.stream.1.index=1\\nstreams.stream.1.codec_type=\"audio\"\\n"
+           "streams.stream.1.codec_name=\"aac\"\\nformat.format_name=\"matroska,webm\"\\n';;\nesac";
+}
+
+TEST_F(FitEncodeTest, ASourceThatFitsIsRemuxedOrEncodedAndSaysWhy) {
+    struct Row {
+        const char* name;
+        const char* remux;  // the fake's script for a run without a pass
+        const char* videoCodec;
+        bool reencode;
+        quorvel::fit::SourceKeeping kept;
+        std::size_t attempts;
+        std::int64_t bytes;
+        std::string note;
+    };
+    const Row rows[] = {
+        {"remuxed", "head -c 60000 /dev/zero >\"$out\"", "h264", false, quorvel::fit::SourceKeeping::REMUX, 0,
+         60000, ""},
+        {"remux over the target", "head -c 100001 /dev/zero >\"$out\"", "h264", false,
+         quorvel::fit::SourceKeeping::ENCODE, 1, 97000,
+         "the source fits, but its remux came out at 100001 bytes, over the target: it is encoded"},
+        {"remux failing", "echo '[error] Could not write header' >&2; exit 1", "h264", false,
+         quorvel::fit::SourceKeeping::ENCODE, 1, 97000,
+         "the source fits, but its remux failed (ffmpeg could not copy its streams: Could not write header): "
+         "it "
+         "is encoded"},
+        {"codec not held", "exit 3", "vp8", false, quorvel::fit::SourceKeeping::ENCODE, 1, 97000,
+         "the source fits, but mp4 does not hold its vp8 as it is: it is encoded"},
+        {"reencode asked", "exit 3", "h264", true, quorvel::fit::SourceKeeping::ENCODE, 1, 97000, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FakeFfmpeg fake(std::string("if [ -z \"$pass\" ]; then ") + row.remux +
+                                  "; exit; fi\n[ \"$pass\" = 2 ] && head -c 97000 /dev/zero >\"$out\"\n" +
+                                  ProgressAnswer(kClipSeconds),
+                              FittingSourceFfprobe(Overhead(), row.videoCodec));
+        m_request.reencode = row.reencode;
+        const FitEncodeOutcome outcome = Run(fake);
+        ASSERT_EQ(outcome.status, EncodeStatus::WRITTEN) << outcome.error;
+        EXPECT_EQ(outcome.sourceKeeping, row.kept);
+        EXPECT_EQ(outcome.attempts.size(), row.attempts);
+        EXPECT_EQ(outcome.bytes, row.bytes);
+        EXPECT_EQ(outcome.keepingNote, row.note);
+        EXPECT_EQ(ReadAll(Output()).size(), static_cast<std::size_t>(row.bytes));
+        ExpectLeft({"small clip.mp4"});
+        // The remux copies every stream and the metadata into MP4; no pass runs beside it.
+        const std::vector<std::string> runs = fake.Runs();
+        const bool remuxRan =
+            !runs.empty() && runs[0].find("|-map|0|-c|copy|-map_metadata|0|-f|mp4|") != std::string::npos;
+        EXPECT_EQ(remuxRan, row.videoCodec == std::string("h264") && !row.reencode)
+            << ::testing::PrintToString(runs);
+        EXPECT_EQ(runs.size(), (remuxRan ? 1u : 0u) + 2 * row.attempts);
+        std::filesystem::remove(Output());
+    }
+}
+
+TEST_F(FitEncodeTest, InterruptedInTheRemuxItLeavesNothing) {
+    // Only the remux is interrupted: a pass would fail the encode instead.
+    const FakeFfmpeg fake(
+        "[ -z \"$pass\" ] || exit 1\nhead -c 1000 /dev/zero >\"$out\"; kill -INT $PPID; sleep 1",
+        FittingSourceFfprobe(Overhead()));
+    const FitEncodeOutcome outcome = Run(fake);
+    EXPECT_EQ(outcome.status, EncodeStatus::INTERRUPTED);
+    EXPECT_EQ(outcome.interruptedBy, SIGINT);
+    ExpectLeft({});
+}
+
 }  // namespace

@@ -97,6 +97,7 @@ test('the one file holds its style, script, data, module and media worker and na
       'quorvel_fit_section',
       'quorvel_source_rate',
       'quorvel_next_attempt',
+      'quorvel_source_keeping',
     ],
   );
   // The fit section's texts come with its call, staged one after the other

@@ -23,6 +23,7 @@
 #include "web/module/NextAttemptJson.h"
 #include "web/module/PageFieldWindow.h"
 #include "web/module/SourceFigures.h"
+#include "web/module/SourceKeepingJson.h"
 #include "web/module/SourceRate.h"
 
 #define QUORVEL_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -125,5 +126,14 @@ QUORVEL_EXPORT("quorvel_next_attempt") const char* QuorvelNextAttempt(std::size_
     const std::span<const double> list = Listed(g_attemptFigures, figures);
     g_json = NextAttemptJson(key.empty() ? std::string() : key[0], ReadGoalFigures(list),
                              list.subspan(std::min<std::size_t>(GOAL_FIGURES, list.size())));
+    return g_json.c_str();
+}
+
+// Whether a video that already fits is kept rather than encoded
+// (web::SourceKeepingJson), from the texts staged in web::kKeepingTextNames'
+// order and the first figures of quorvel_attempt_figures' list in
+// web::kKeepingFigureNames'. Ends at a NUL.
+QUORVEL_EXPORT("quorvel_source_keeping") const char* QuorvelSourceKeeping(std::size_t figures) {
+    g_json = quorvel::web::SourceKeepingJson(StagedTexts(), Listed(g_attemptFigures, figures));
     return g_json.c_str();
 }

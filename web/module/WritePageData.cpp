@@ -33,6 +33,7 @@
 #include "web/module/FitSection.h"
 #include "web/module/NextAttemptJson.h"
 #include "web/module/SourceFigures.h"
+#include "web/module/SourceKeepingJson.h"
 #include "web/module/SourceRate.h"
 
 namespace {
@@ -192,6 +193,10 @@ void AppendOrders(std::string& out) {
     AppendNames(out, "goal", web::kGoalFigureNames);
     out += ',';
     AppendNames(out, "attempt", web::kAttemptFigureNames);
+    out += ',';
+    AppendNames(out, "keepingFigures", web::kKeepingFigureNames);
+    out += ',';
+    AppendNames(out, "keepingTexts", web::kKeepingTextNames);
     out += '}';
 }
 

@@ -7,6 +7,7 @@
 // nor written into a file the user chose; nor one made for a video, a
 // profile, a height, a margin or a target other than those shown: a change
 // of any cancels the encode, or clears the file it made.
+import { showAlreadyFits } from './already-fits.js';
 import { show, showList } from './dom.js';
 import { fit, section } from './fit-section.js';
 import { changedPart } from './made-for.js';
@@ -38,6 +39,7 @@ export const encoding = {
 };
 // What the encode running, or the result shown, was made for (madeFor()); null: nothing to follow.
 let resultFor = null;
+export const resultShown = () => resultFor !== null;
 
 // A change of what the file is made for cancels its encode, or clears what it made.
 export function followMadeFor() {
@@ -133,6 +135,7 @@ export async function makeItFit() {
   show(section.makeMessage, '');
   resultFor = madeFor();
   encoding.running = true;
+  showAlreadyFits(null, null, { muxer: '', extension: '', targetBytes: 0 }, true);
   encoding.canceledBy = null;
   encoding.controller = new AbortController();
   updateMakeButton();

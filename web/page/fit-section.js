@@ -213,6 +213,10 @@ export function buildSection() {
   section.makeMessage = create('p', { id: 'fit-make-message' });
   section.makeMessage.setAttribute('role', 'status');
   section.save = create('a', { id: 'fit-save', hidden: true });
+  // A video that already fits: said, and its own bytes offered.
+  section.alreadyFits = create('p', { id: 'fit-already-fits', hidden: true });
+  section.alreadyFits.setAttribute('role', 'status');
+  section.keptSave = create('a', { id: 'fit-kept-save', hidden: true });
   section.made = create('p', { id: 'fit-made', hidden: true });
   section.attempts = create('ul', { id: 'fit-attempts', hidden: true });
   const make = create(
@@ -222,6 +226,8 @@ export function buildSection() {
     audioChoiceArea(),
     section.madeRate,
     planWarningArea(),
+    section.alreadyFits,
+    section.keptSave,
     create('div', { className: 'fit-make-buttons' }, section.make, section.cancel, section.makeNote),
     section.progressLabel,
     section.progress,

@@ -1,10 +1,11 @@
 // @ts-check
 // The browser rows of the profile table this browser encodes, offered as
 // "Made here as", and the plan of the file made in the row chosen.
+import { keepingOf, showAlreadyFits } from './already-fits.js';
 import { audioChoiceText, forgetAudioChoice, showAudioChoice } from './audio-choice.js';
 import { afterChange } from './changes.js';
 import { create, show } from './dom.js';
-import { encoding, followMadeFor } from './encode.js';
+import { encoding, followMadeFor, resultShown } from './encode.js';
 import { encodesSound, encodesVideo, faultsHereText } from './engine-faults.js';
 import { fit, section, sectionBlock } from './fit-section.js';
 import { askWorker } from './media-worker.js';
@@ -79,6 +80,19 @@ export function updateMadePlan() {
   section.madeRate.hidden = line === '';
   updateMakeButton();
   followMadeFor();
+  const row = made.block
+    ? fit.madeHere.find((candidate) => candidate.key === made.block.fit.container)
+    : null;
+  showAlreadyFits(
+    sourceNamed(),
+    keepingOf(sourceNamed(), made.block, audioChoiceText()),
+    {
+      muxer: row ? row.muxer : '',
+      extension: row ? row.extensions[0] : '',
+      targetBytes: made.block ? made.block.fit.target_bytes : 0,
+    },
+    encoding.running || resultShown(),
+  );
 }
 
 // What a file made now would be made for (made-for.js's parts).

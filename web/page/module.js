@@ -223,3 +223,16 @@ export const nextAttempt = (profileKey, goal, attempts) =>
     stageTexts(module, [profileKey]);
     return module.quorvel_next_attempt(count);
   });
+
+// Whether a video that already fits is kept rather than encoded
+// (fit/SourceKeeping.h), from records keyed as orders.keepingTexts and
+// orders.keepingFigures.
+export const sourceKeeping = (texts, figures) =>
+  callJson((module) => {
+    const count = writeFigures(module, 'quorvel_attempt_figures', figuresOf(figures, orders.keepingFigures));
+    stageTexts(
+      module,
+      orders.keepingTexts.map((name) => texts[name]),
+    );
+    return module.quorvel_source_keeping(count);
+  });

@@ -14,8 +14,9 @@ import { moduleStarted, sourceRate } from './module.js';
 import { data } from './page-data.js';
 import { MessageKind } from '../shared/protocol.js';
 
-// The video read last, as the fit takes it: { name, file, video, audio },
-// keyed as the page data's orders of the source's figures.
+// The video read last, as the fit takes it: { name, file, video, audio,
+// keeping }, keyed as the page data's orders of the source's figures
+// (keeping: its container and codecs in ffprobe's words).
 let source = null;
 // What a video's read may be stopped by: a later one drops its answer.
 let reading = null;
@@ -48,7 +49,7 @@ function useSource(file, answer) {
     show(section.videoMessage, cannotReadText(file.name, answer.cannot));
     return;
   }
-  const { video, audio } = answer.source;
+  const { video, audio, keeping } = answer.source;
   const rate = sourceRate(video.timing);
   if (rate === null) {
     show(section.videoMessage, '');
@@ -76,6 +77,7 @@ function useSource(file, answer) {
       frames: Number(rate.frames),
     },
     audio,
+    keeping,
   };
   section.height.value = '';
   writeField(idOfKey(data.probeFields.fps), rate.fps);

@@ -17,6 +17,8 @@ export const MessageKind = Object.freeze({
   ENCODE: 'encode',
   /** { blob: Blob } → { videoBytes: number } (the video stream's bytes in that file) | { failed: string } */
   MEASURE: 'measure',
+  /** { file: File, muxer: string } → { remuxed: Blob } (its tracks copied as they are) | { failed: string } */
+  REMUX: 'remux',
   /** Stops the request of that id. */
   CANCEL: 'cancel',
   /** The last message of a request. */

@@ -8,6 +8,7 @@ import { MessageKind } from '../shared/protocol.js';
 import { serve } from '../shared/requests.js';
 import { encodableProfiles, encodeAttempt, measureVideoBytes } from './encode-attempt.js';
 import { readSource } from './read-source.js';
+import { remuxSource } from './remux-source.js';
 
 // WebKitGTK 2.50 crashes where VideoEncoder.isConfigSupported is the first
 // media call of its process (web/page/engine-faults.js); a decoder's check
@@ -24,4 +25,5 @@ serve({
   [MessageKind.ENCODERS]: encoders,
   [MessageKind.ENCODE]: encodeAttempt,
   [MessageKind.MEASURE]: measureVideoBytes,
+  [MessageKind.REMUX]: remuxSource,
 });

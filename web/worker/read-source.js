@@ -13,7 +13,7 @@ import { EncodedPacketSink, Input, MatroskaInputFormat } from 'mediabunny';
 import { CannotReason } from '../shared/protocol.js';
 import { codecName } from './codec-names.js';
 import { fileSource } from './file-source.js';
-import { kReadFormatNames, kReadFormats } from './formats.js';
+import { kReadFormatDemuxers, kReadFormatNames, kReadFormats } from './formats.js';
 
 // Containers the page does not read, by the bytes they start with, so that
 // the message can name them.
@@ -69,6 +69,9 @@ const kFfmpegAudioCodecs = {
   'pcm-s24': 'pcm_s24le',
   'pcm-f32': 'pcm_f32le',
 };
+
+// mediabunny's name of a video codec as ffprobe gives it; '' where unknown.
+const ffmpegVideoCodec = (codec) => (codec === 'avc' ? 'h264' : codec || '');
 
 // An audio track's bytes, packets and span, from its packets.
 async function audioFacts(track, index) {
@@ -136,7 +139,8 @@ export async function readSource({ file }, serving) {
     if (audioTracks.length > 0 && !(await audioTracks[0].canDecode())) {
       return { cannot: { what: CannotReason.SOUND, name: await codecName(audioTracks[0]) } };
     }
-    const matroska = (await input.getFormat()) instanceof MatroskaInputFormat;
+    const format = await input.getFormat();
+    const matroska = format instanceof MatroskaInputFormat;
     const { timing, start, bytes } = await videoTiming(video, matroska);
     const tracks = await input.getTracks();
     const audio = [];
@@ -158,6 +162,18 @@ export async function readSource({ file }, serving) {
           timing,
         },
         audio,
+        // The container and codecs in ffprobe's words, for the fit's rule of a
+        // video that already fits; other tracks than the video and the sound
+        // are what a copy into another container would have to carry.
+        keeping: {
+          formats: kReadFormatDemuxers[kReadFormats.indexOf(format)] || '',
+          video_codec: ffmpegVideoCodec(await video.getCodec()),
+          other_codecs: await Promise.all(
+            tracks
+              .filter((track) => track !== video && !audioTracks.includes(track))
+              .map(async (track) => (await track.getCodec()) || ''),
+          ),
+        },
       },
     };
   } catch (error) {
