@@ -281,9 +281,15 @@ void CMakerPanel::SaveAs() {
     m_outputChosen = true;
 }
 
+// The button pressed hands the keyboard focus to the other one, so that a
+// disabled button does not send it back to the calculator's first field.
 void CMakerPanel::SetEncoding(bool encoding) {
-    m_makeItFit->setEnabled(!encoding && m_programsFound && m_source.has_value());
+    QPushButton* pressed = encoding ? m_makeItFit : m_cancel;
+    QPushButton* other = encoding ? m_cancel : m_makeItFit;
+    const bool focused = pressed->hasFocus();
     m_cancel->setEnabled(encoding);
+    m_makeItFit->setEnabled(!encoding && m_programsFound && m_source.has_value());
+    if (focused && other->isEnabled()) other->setFocus(Qt::OtherFocusReason);
     for (QWidget* control : {static_cast<QWidget*>(m_chooseVideo), static_cast<QWidget*>(m_target),
                              static_cast<QWidget*>(m_presets), static_cast<QWidget*>(m_profile),
                              static_cast<QWidget*>(m_output), static_cast<QWidget*>(m_saveAs)})
