@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -31,6 +32,7 @@
 
 #include "encode/BlockEncode.h"
 #include "encode/StopSwitch.h"
+#include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
 #include "qt/MakerTexts.h"
@@ -43,6 +45,9 @@ namespace {
 // Numbers past this are not tried: a folder with that many made files of
 // one video gets the last, refused as existing when Make it fit is pressed.
 constexpr int kLargestNameNumber = 999;
+
+// As a shell reports a death by a signal.
+constexpr int kExitSignalBase = 128;
 
 QString FromStd(const std::string& text) {
     return ToQString(text);
@@ -193,6 +198,28 @@ void CMakerPanel::StopEncode() {
     if (!m_worker.joinable()) return;
     m_stop->Raise();
     m_worker.join();
+    ReleaseSignals();
+}
+
+void CMakerPanel::CatchSignals() {
+    m_signals = std::make_unique<encode::TerminationSignals>();
+    if (m_signals->WakeDescriptor() < 0) return;
+    m_signalNotifier = new QSocketNotifier(m_signals->WakeDescriptor(), QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &CMakerPanel::OnSignal);
+}
+
+void CMakerPanel::ReleaseSignals() {
+    delete m_signalNotifier;
+    m_signalNotifier = nullptr;
+    m_signals.reset();
+}
+
+void CMakerPanel::OnSignal() {
+    const int signal = m_signals ? m_signals->Caught() : 0;
+    if (signal == 0) return;
+    StopEncode();
+    (void)encode::TerminationSignals::EndRun(kExitSignalBase + signal,
+                                             "quorvel: interrupted; no file written\n");
 }
 
 // A drop of one local file anywhere on the window chooses it.
@@ -337,6 +364,7 @@ void CMakerPanel::MakeItFit() {
     m_progress->setValue(0);
     m_timeLeft->clear();
     m_stop = std::make_unique<encode::StopSwitch>();
+    CatchSignals();
     SetEncoding(true);
 
     encode::FitEncodeObserver observer;
@@ -371,6 +399,7 @@ void CMakerPanel::OnAttempt(int attempt, const encode::EncodeAttempt& figures) {
 
 void CMakerPanel::OnEnded(const encode::FitEncodeOutcome& outcome) {
     if (m_worker.joinable()) m_worker.join();
+    ReleaseSignals();
     m_stop.reset();
     const bool written = outcome.status == encode::EncodeStatus::WRITTEN;
     m_made = written ? m_output->text() : QString();

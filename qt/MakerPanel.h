@@ -27,10 +27,12 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSocketNotifier;
 
 namespace quorvel::encode {
 class StopSwitch;
-}
+class TerminationSignals;
+}  // namespace quorvel::encode
 
 namespace quorvel::qt {
 
@@ -75,6 +77,9 @@ private:
     void SetEncoding(bool encoding);
     void ProposeOutput();
     void ShowInFolder();
+    void CatchSignals();
+    void ReleaseSignals();
+    void OnSignal();
 
     Calculator m_calculator;
     QLabel* m_message = nullptr;
@@ -100,6 +105,10 @@ private:
     std::int64_t m_targetBytes = 0;            // of the encode running or last run
     QString m_made;                            // the file last made
     std::unique_ptr<encode::StopSwitch> m_stop;
+    // While an encode runs, a signal to the program stops it as Cancel does
+    // and then ends the program by that signal, its files cleaned up.
+    std::unique_ptr<encode::TerminationSignals> m_signals;
+    QSocketNotifier* m_signalNotifier = nullptr;
     std::thread m_worker;
 };
 
