@@ -31,6 +31,7 @@
 #include "fit/UploadLimits.h"
 
 #include "encode/BlockEncode.h"
+#include "encode/OutputPlace.h"
 #include "encode/StopSwitch.h"
 #include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
@@ -340,6 +341,12 @@ void CMakerPanel::MakeItFit() {
     }
     const std::string input = ToStd(m_video->text());
     const std::string output = ToStd(m_output->text());
+    // Before the plan, so that a refusal is said at once, as quorvel-cli says it.
+    if (const encode::OutputRefusal refusal = encode::RefuseOutput(input, output, false);
+        !output.empty() && refusal != encode::OutputRefusal::NONE) {
+        m_result->setText(FromStd(OutputRefusalText(refusal, output)));
+        return;
+    }
     const fit::FitRequest request{.targetBytes = reading.settings->targetBytes,
                                   .profile = &profile,
                                   .marginPercent = reading.settings->marginPercent,
@@ -403,8 +410,7 @@ void CMakerPanel::OnEnded(const encode::FitEncodeOutcome& outcome) {
     m_stop.reset();
     const bool written = outcome.status == encode::EncodeStatus::WRITTEN;
     m_made = written ? m_output->text() : QString();
-    m_result->setText(
-        FromStd(OutcomeText(outcome, ToStd(QFileInfo(m_output->text()).fileName()), m_targetBytes)));
+    m_result->setText(FromStd(OutcomeText(outcome, ToStd(m_output->text()), m_targetBytes)));
     m_showInFolder->setEnabled(written);
     m_progress->setValue(written ? m_progress->maximum() : 0);
     m_timeLeft->clear();

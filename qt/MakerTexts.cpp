@@ -6,6 +6,7 @@
 
 #include "fit/FitReport.h"
 
+#include "encode/OutputPlace.h"
 #include "encode/PrintableText.h"
 
 namespace quorvel::qt {
@@ -32,18 +33,42 @@ std::string AttemptLine(int attempt, const encode::EncodeAttempt& figures, std::
            (figures.fileBytes > targetBytes ? "over" : "at most") + " the target";
 }
 
+std::string OutputRefusalText(encode::OutputRefusal refusal, const std::string& output) {
+    using encode::OutputRefusal;
+    const std::string name = encode::PrintableText(output);
+    const std::string folder = encode::PrintableText(encode::OutputFolder(output));
+    switch (refusal) {
+        case OutputRefusal::NONE:
+            return "";
+        case OutputRefusal::EXISTS:
+            return "Nothing written: " + name + " exists; choose another Output.";
+        case OutputRefusal::SAME_FILE:
+            return "Nothing written: " + name + " is the video itself; choose another Output.";
+        case OutputRefusal::FOLDER:
+            return "Nothing written: " + name + " is a folder; give a file name as the Output.";
+        case OutputRefusal::NOT_A_FILE:
+            return "Nothing written: " + name +
+                   " is not a regular file and is never replaced; choose another Output.";
+        case OutputRefusal::NO_FOLDER:
+            return "Nothing written: no such folder " + folder + "; choose another Output.";
+        case OutputRefusal::FOLDER_LOCKED:
+            return "Nothing written: cannot write in " + folder + "; choose another Output.";
+    }
+    return "";
+}
+
 std::string OutcomeText(const encode::FitEncodeOutcome& outcome, const std::string& output,
                         std::int64_t targetBytes) {
     using encode::EncodeStatus;
-    const std::string name = encode::PrintableText(output);
     switch (outcome.status) {
         case EncodeStatus::WRITTEN: {
             char share[32];
             std::snprintf(share, sizeof share, "%.2f", outcome.sharePercent);
             const std::size_t attempts = outcome.attempts.size();
-            return "Made " + name + ": " + fit::GroupedDigits(outcome.bytes) + " bytes, " + share +
-                   " % of the target, " + std::to_string(attempts) +
-                   (attempts == 1 ? " attempt, " : " attempts, ") + DurationText(outcome.seconds) + ".";
+            return "Made " + encode::PrintableText(encode::OutputBaseName(output)) + ": " +
+                   fit::GroupedDigits(outcome.bytes) + " bytes, " + share + " % of the target, " +
+                   std::to_string(attempts) + (attempts == 1 ? " attempt, " : " attempts, ") +
+                   DurationText(outcome.seconds) + ".";
         }
         case EncodeStatus::NONE_FITS:
             return "Nothing written: no attempt came out at most the target, " +
@@ -51,7 +76,7 @@ std::string OutcomeText(const encode::FitEncodeOutcome& outcome, const std::stri
         case EncodeStatus::INTERRUPTED:
             return "Canceled: nothing written.";
         case EncodeStatus::REFUSED:
-            return "Nothing written: " + name + " cannot be written; choose another Output.";
+            return OutputRefusalText(outcome.refusal, output);
         case EncodeStatus::FAILED:
             break;
     }

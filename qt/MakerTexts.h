@@ -18,8 +18,12 @@ std::string ProgressText(const encode::EncodeProgress& progress);
 // "Attempt 1: video at 250,000 bit/s, 97,000 bytes, at most the target".
 std::string AttemptLine(int attempt, const encode::EncodeAttempt& figures, std::int64_t targetBytes);
 
-// How the encode ended, one line: what was made and its share of the target,
-// or why nothing was.
+// Why the output cannot be written, one line naming it, for the maker's
+// Output field; "" for NONE.
+std::string OutputRefusalText(encode::OutputRefusal refusal, const std::string& output);
+
+// How the encode ended, one line: what was made (named without its folder)
+// and its share of the target, or why nothing was.
 std::string OutcomeText(const encode::FitEncodeOutcome& outcome, const std::string& output,
                         std::int64_t targetBytes);
 

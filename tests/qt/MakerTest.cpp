@@ -26,13 +26,16 @@
 
 #include "qt/CalculatorDialog.h"
 #include "qt/MakerPanel.h"
+#include "qt/MakerTexts.h"
 #include "qt/MakerWindow.h"
+#include "qt/QtText.h"
 
 #include "tests/common/TabOrder.h"
 
 using quorvel::qt::AddMaker;
 using quorvel::qt::CCalculatorDialog;
 using quorvel::qt::CMakerPanel;
+using quorvel::qt::ToQString;
 
 namespace {
 
@@ -129,6 +132,9 @@ private slots:
     void cancelInTheMiddleLeavesNothingAndTheWindowUsable();
     void closingTheWindowDuringAnEncodeStopsFfmpegAndLeavesNothing();
     void withoutFfmpegTheMakerSaysSoAndTheCalculatorWorks();
+    void anOutputThatExistsIsRefusedAndLeftAsItIs();
+    void outcomeTexts_data();
+    void outcomeTexts();
 
 private:
     QString Clip() const { return m_sources.filePath(QStringLiteral("holiday.mp4")); }
@@ -304,6 +310,72 @@ void MakerTest::withoutFfmpegTheMakerSaysSoAndTheCalculatorWorks() {
     SetFieldValue(dialog, QStringLiteral("Frames / sec:"), QStringLiteral("25"));
     SetFieldValue(dialog, QStringLiteral("Number of frames:"), QStringLiteral("250"));
     QCOMPARE(FieldValue(dialog, QStringLiteral("and (sec):")), QStringLiteral("10"));
+}
+
+// Typed over the proposed name: refused before anything runs.
+void MakerTest::anOutputThatExistsIsRefusedAndLeftAsItIs() {
+    const QString taken = m_sources.filePath(QStringLiteral("mine.mp4"));
+    QFile file(taken);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    file.close();
+    CCalculatorDialog dialog;
+    CMakerPanel* maker = AddMaker(dialog, {Clip()});
+    dialog.show();
+    SetFieldValue(dialog, QStringLiteral("Output"), taken);
+    Press(dialog, QStringLiteral("Make it fit"));
+    QTRY_COMPARE(StatusText(dialog, QStringLiteral("Result")),
+                 QStringLiteral("Nothing written: %1 exists; choose another Output.").arg(taken));
+    QVERIFY(!maker->Encoding());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+}
+
+void MakerTest::outcomeTexts_data() {
+    using quorvel::encode::EncodeStatus;
+    using quorvel::encode::FitEncodeOutcome;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("written in one attempt")
+        << 0 << QStringLiteral("Made clip-fit.mp4: 97,000 bytes, 97.00 % of the target, 1 attempt, 4 s.");
+    QTest::newRow("written in two")
+        << 1
+        << QStringLiteral("Made clip-fit.mp4: 99,500 bytes, 99.50 % of the target, 2 attempts, 1 min 1 s.");
+    QTest::newRow("none fits")
+        << 2 << QStringLiteral("Nothing written: no attempt came out at most the target, 100,000 bytes.");
+    QTest::newRow("interrupted") << 3 << QStringLiteral("Canceled: nothing written.");
+    QTest::newRow("failed")
+        << 4
+        << QStringLiteral("Nothing written: cannot run ffmpeg: not found in PATH (Debian package ffmpeg).");
+    QTest::newRow("refused")
+        << 5
+        << QStringLiteral(
+               "Nothing written: /videos/clip-fit.mp4 is a folder; give a file name as the Output.");
+}
+
+void MakerTest::outcomeTexts() {
+    using quorvel::encode::EncodeStatus;
+    using quorvel::encode::FitEncodeOutcome;
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    const quorvel::encode::EncodeAttempt attempt{250000, 97000, std::nullopt};
+    FitEncodeOutcome outcomes[6];
+    outcomes[0].status = outcomes[1].status = EncodeStatus::WRITTEN;
+    outcomes[0].attempts = {attempt};
+    outcomes[0].bytes = 97000;
+    outcomes[0].sharePercent = 97;
+    outcomes[0].seconds = 3.2;
+    outcomes[1].attempts = {attempt, attempt};
+    outcomes[1].bytes = 99500;
+    outcomes[1].sharePercent = 99.5;
+    outcomes[1].seconds = 60.01;
+    outcomes[2].status = EncodeStatus::NONE_FITS;
+    outcomes[3].status = EncodeStatus::INTERRUPTED;
+    outcomes[3].interruptedBy = SIGINT;
+    outcomes[4].status = EncodeStatus::FAILED;
+    outcomes[4].error = "cannot run ffmpeg: not found in PATH (Debian package ffmpeg)";
+    outcomes[5].status = EncodeStatus::REFUSED;
+    outcomes[5].refusal = quorvel::encode::OutputRefusal::FOLDER;
+    QCOMPARE(ToQString(quorvel::qt::OutcomeText(outcomes[row], "/videos/clip-fit.mp4", 100000)), expected);
 }
 
 QTEST_MAIN(MakerTest)
