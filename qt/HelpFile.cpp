@@ -20,8 +20,7 @@ QString HelpFilePath(const QString& executablePath) {
 }
 
 QString HelpPagePath(const QString& executableFolder) {
-    return QDir::cleanPath(executableFolder + QLatin1Char('/') +
-                           QStringLiteral(QUORVEL_HELP_PAGE_FROM_BINDIR));
+    return QDir::cleanPath(executableFolder + QLatin1Char('/') + QStringLiteral(QUORVEL_HELP_PAGE_FROM_BINDIR));
 }
 
 QString HelpToOpen(const QString& helpFilePath, const QString& helpPagePath) {
