@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,7 +153,13 @@ CMakerPanel::CMakerPanel(Calculator calculator, QWidget* parent)
     grid->addWidget(m_progress, row++, 0, 1, 3);
     m_timeLeft = StatusLabel(QStringLiteral("Time left"), this);
     grid->addWidget(m_timeLeft, row++, 0, 1, 3);
-    m_attempts = StatusLabel(QStringLiteral("Attempts"), this);
+    // Three lines in view, as most encodes take one to three attempts; more scroll.
+    m_attempts = new QListWidget(this);
+    m_attempts->setAccessibleName(QStringLiteral("Attempts"));
+    m_attempts->setFocusPolicy(Qt::NoFocus);
+    m_attempts->setSelectionMode(QAbstractItemView::NoSelection);
+    m_attempts->setFixedHeight(3 * m_attempts->fontMetrics().lineSpacing() + 2 * m_attempts->frameWidth() +
+                               6);
     grid->addWidget(m_attempts, row++, 0, 1, 3);
     m_result = StatusLabel(QStringLiteral("Result"), this);
     m_showInFolder = Button(QStringLiteral("Show in folder"), this);
@@ -401,7 +408,8 @@ void CMakerPanel::OnProgress(const encode::EncodeProgress& progress) {
 
 void CMakerPanel::OnAttempt(int attempt, const encode::EncodeAttempt& figures) {
     const QString line = FromStd(AttemptLine(attempt, figures, m_targetBytes));
-    m_attempts->setText(m_attempts->text().isEmpty() ? line : m_attempts->text() + QLatin1Char('\n') + line);
+    m_attempts->addItem(line);
+    m_attempts->scrollToBottom();
 }
 
 void CMakerPanel::OnEnded(const encode::FitEncodeOutcome& outcome) {

@@ -25,6 +25,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
@@ -95,7 +96,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_timeLeft = nullptr;
-    QLabel* m_attempts = nullptr;
+    QListWidget* m_attempts = nullptr;
     QLabel* m_result = nullptr;
     QPushButton* m_showInFolder = nullptr;
 

@@ -222,8 +222,10 @@ void MakerTest::makesOneFileBesideTheSourceThatFitsAndDecodes() {
     QVERIFY2(
         StatusText(dialog, QStringLiteral("Result")).startsWith(QStringLiteral("Made holiday-fit.mp4: ")),
         qPrintable(StatusText(dialog, QStringLiteral("Result"))));
-    QVERIFY(
-        StatusText(dialog, QStringLiteral("Attempts")).startsWith(QStringLiteral("Attempt 1: video at ")));
+    QAccessibleInterface* attempts = Find(dialog, QStringLiteral("Attempts"), QAccessible::List);
+    QVERIFY(attempts != nullptr && attempts->childCount() >= 1);
+    QVERIFY2(attempts->child(0)->text(QAccessible::Name).startsWith(QStringLiteral("Attempt 1: video at ")),
+             qPrintable(attempts->child(0)->text(QAccessible::Name)));
     QVERIFY(Enabled(dialog, QStringLiteral("Show in folder")));
     QCOMPARE(Names(m_sources.path()),
              (QStringList{QStringLiteral("holiday-fit.mp4"), QStringLiteral("holiday.mp4")}));
