@@ -48,8 +48,9 @@ namespace {
 // one video gets the last, refused as existing when Make it fit is pressed.
 constexpr int kLargestNameNumber = 999;
 
-// As a shell reports a death by a signal.
+// As a shell reports a death by a signal, with quorvel-cli's last words.
 constexpr int kExitSignalBase = 128;
+constexpr const char* kInterruptedLine = "quorvel: interrupted; no file written\n";
 
 QString FromStd(const std::string& text) {
     return ToQString(text);
@@ -226,8 +227,7 @@ void CMakerPanel::OnSignal() {
     const int signal = m_signals ? m_signals->Caught() : 0;
     if (signal == 0) return;
     StopEncode();
-    (void)encode::TerminationSignals::EndRun(kExitSignalBase + signal,
-                                             "quorvel: interrupted; no file written\n");
+    (void)encode::TerminationSignals::EndRun(kExitSignalBase + signal, kInterruptedLine);
 }
 
 // A drop of one local file anywhere on the window chooses it.
@@ -262,6 +262,9 @@ void CMakerPanel::ChooseVideo(const QString& path) {
     m_showInFolder->setEnabled(false);
     if (!m_programsFound) return;
     const encode::ProbeOutcome probe = encode::ProbeVideo(ToStd(path));
+    // The probe caught a signal meant to end the program: it ends by it now.
+    if (probe.interruptedBy != 0)
+        (void)encode::TerminationSignals::EndRun(kExitSignalBase + probe.interruptedBy, kInterruptedLine);
     if (!probe.ok) {
         m_message->setText(QFileInfo(path).fileName() + QStringLiteral(": ") + FromStd(probe.error));
         SetEncoding(false);
