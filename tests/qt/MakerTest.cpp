@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <unistd.h>
 
@@ -133,6 +135,7 @@ private slots:
     void closingTheWindowDuringAnEncodeStopsFfmpegAndLeavesNothing();
     void withoutFfmpegTheMakerSaysSoAndTheCalculatorWorks();
     void anOutputThatExistsIsRefusedAndLeftAsItIs();
+    void aFileDroppedOnTheWindowIsChosen();
     void outcomeTexts_data();
     void outcomeTexts();
 
@@ -330,6 +333,24 @@ void MakerTest::anOutputThatExistsIsRefusedAndLeftAsItIs() {
     QVERIFY(!maker->Encoding());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("mine"));
+}
+
+// Anywhere on the window, as from a file manager: one local file.
+void MakerTest::aFileDroppedOnTheWindowIsChosen() {
+    CCalculatorDialog dialog;
+    AddMaker(dialog, {});
+    dialog.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Clip())});
+    const QPoint where(dialog.width() / 2, 5);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    QCOMPARE(FieldValue(dialog, QStringLiteral("Video")), Clip());
+    QCOMPARE(FieldValue(dialog, QStringLiteral("Number of frames:")), QStringLiteral("200"));
+    QVERIFY(Enabled(dialog, QStringLiteral("Make it fit")));
 }
 
 void MakerTest::outcomeTexts_data() {
