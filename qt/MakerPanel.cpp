@@ -203,9 +203,10 @@ void CMakerPanel::ShowProgramsMissing() {
                        "files; the calculator works without them."));
 }
 
+// A probe running is waited for: it ends within its time limit.
 void CMakerPanel::StopEncode() {
     if (!m_worker.joinable()) return;
-    m_stop->Raise();
+    if (m_stop) m_stop->Raise();
     m_worker.join();
     ReleaseSignals();
 }
@@ -251,8 +252,8 @@ void CMakerPanel::ChooseVideoInDialog() {
     if (!path.isEmpty()) ChooseVideo(path);
 }
 
-// The probe fills the calculator as quorvel-cli --probe does: the rate
-// first, so that the frames then set the clip's length at that rate.
+// The probe runs on the worker thread, as a long file takes ffprobe a while
+// to read whole; what it found comes back to OnProbed.
 void CMakerPanel::ChooseVideo(const QString& path) {
     if (Encoding()) return;
     m_video->setText(path);
@@ -260,23 +261,38 @@ void CMakerPanel::ChooseVideo(const QString& path) {
     m_result->clear();
     m_attempts->clear();
     m_showInFolder->setEnabled(false);
+    SetEncoding(false);
     if (!m_programsFound) return;
-    const encode::ProbeOutcome probe = encode::ProbeVideo(ToStd(path));
+    m_message->setText(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…"));
+    m_chooseVideo->setEnabled(false);
+    setAcceptDrops(false);
+    m_worker = std::thread([this, file = ToStd(path)] {
+        const encode::ProbeOutcome probe = encode::ProbeVideo(file);
+        QMetaObject::invokeMethod(
+            this, [this, probe] { OnProbed(probe); }, Qt::QueuedConnection);
+    });
+}
+
+// What the probe found fills the calculator as quorvel-cli --probe does: the
+// rate first, so that the frames then set the clip's length at that rate.
+void CMakerPanel::OnProbed(const encode::ProbeOutcome& probe) {
+    if (m_worker.joinable()) m_worker.join();
     // The probe caught a signal meant to end the program: it ends by it now.
     if (probe.interruptedBy != 0)
         (void)encode::TerminationSignals::EndRun(kExitSignalBase + probe.interruptedBy, kInterruptedLine);
     if (!probe.ok) {
-        m_message->setText(QFileInfo(path).fileName() + QStringLiteral(": ") + FromStd(probe.error));
-        SetEncoding(false);
-        return;
+        m_message->setText(QFileInfo(m_video->text()).fileName() + QStringLiteral(": ") +
+                           FromStd(probe.error));
+    } else {
+        m_message->clear();
+        m_calculator.edit(IDC_FPS, probe.framesPerSecond);
+        m_calculator.edit(IDC_FRAMES, probe.frames);
+        m_source = probe.source;
+        m_outputChosen = false;
+        ProposeOutput();
     }
-    m_message->clear();
-    m_calculator.edit(IDC_FPS, probe.framesPerSecond);
-    m_calculator.edit(IDC_FRAMES, probe.frames);
-    m_source = probe.source;
-    m_outputChosen = false;
-    ProposeOutput();
     SetEncoding(false);
+    emit VideoRead();
 }
 
 // Beside the source, named after it in the profile's extension, in the

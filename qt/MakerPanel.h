@@ -21,6 +21,7 @@
 #include "fit/SourceFacts.h"
 
 #include "encode/FitEncode.h"
+#include "encode/VideoProbe.h"
 
 class QComboBox;
 class QLabel;
@@ -52,13 +53,16 @@ public:
     // Stops a running encode and waits for it: nothing is left behind.
     ~CMakerPanel() override;
 
-    // The video to make a file of, probed at once.
+    // The video to make a file of, probed on the worker thread.
     void ChooseVideo(const QString& path);
     // Stops the encode, if one runs, and waits until it has cleaned up.
     void StopEncode();
+    // An encode or a probe runs on the worker thread.
     bool Encoding() const { return m_worker.joinable(); }
 
 signals:
+    // Once the video chosen has been probed, whatever the probe found.
+    void VideoRead();
     // Once an encode has ended, whatever its outcome, its result shown.
     void EncodeEnded();
 
@@ -72,6 +76,7 @@ private:
     void ChooseVideoInDialog();
     void SaveAs();
     void MakeItFit();
+    void OnProbed(const encode::ProbeOutcome& probe);
     void OnProgress(const encode::EncodeProgress& progress);
     void OnAttempt(int attempt, const encode::EncodeAttempt& figures);
     void OnEnded(const encode::FitEncodeOutcome& outcome);

@@ -24,6 +24,12 @@ pid=$!
 trap 'kill $pid 2>/dev/null; cleanup_private_xvfb' EXIT
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'Quorvel' | head -n 1)
 wait_for_focus "$window"
+# The clip is probed while the window opens, with Video... and Make it fit
+# disabled until it is read: the Tabs below count on them.
+for _ in $(seq 400); do
+    pgrep -P "$pid" -x ffprobe >/dev/null || break
+    sleep 0.025
+done
 # Tab from the first field to the maker's Target: the nine fields, Exit,
 # the video's name and Video...; from there to Make it fit: Presets,
 # Profile, Output and Save as....

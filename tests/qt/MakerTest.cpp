@@ -209,6 +209,7 @@ void MakerTest::makesOneFileBesideTheSourceThatFitsAndDecodes() {
     CCalculatorDialog dialog;
     CMakerPanel* maker = AddMaker(dialog, {Clip()});
     dialog.show();
+    QTRY_VERIFY(!maker->Encoding());  // the probe read it
     QCOMPARE(FieldValue(dialog, QStringLiteral("Video")), Clip());
     // The probe's figures in the calculator: 8 s at 25 fps.
     QCOMPARE(FieldValue(dialog, QStringLiteral("Frames / sec:")), QStringLiteral("25"));
@@ -259,6 +260,7 @@ void MakerTest::cancelInTheMiddleLeavesNothingAndTheWindowUsable() {
     CCalculatorDialog dialog;
     CMakerPanel* maker = AddMaker(dialog, {Clip()});
     dialog.show();
+    QTRY_VERIFY(!maker->Encoding());  // the probe read it
     QAccessibleInterface* profile = Labelled(dialog, QStringLiteral("Profile"));
     QVERIFY(profile != nullptr);
     qobject_cast<QComboBox*>(profile->object())->setCurrentIndex(1);  // mkv
@@ -289,6 +291,7 @@ void MakerTest::closingTheWindowDuringAnEncodeStopsFfmpegAndLeavesNothing() {
     CCalculatorDialog dialog;
     CMakerPanel* maker = AddMaker(dialog, {Clip()});
     dialog.show();
+    QTRY_VERIFY(!maker->Encoding());  // the probe read it
     SetFieldValue(dialog, QStringLiteral("Target"), QStringLiteral("150 kB"));
     Press(dialog, QStringLiteral("Make it fit"));
     WaitForProgress(dialog);
@@ -326,6 +329,7 @@ void MakerTest::anOutputThatExistsIsRefusedAndLeftAsItIs() {
     CCalculatorDialog dialog;
     CMakerPanel* maker = AddMaker(dialog, {Clip()});
     dialog.show();
+    QTRY_VERIFY(!maker->Encoding());  // the probe read it
     SetFieldValue(dialog, QStringLiteral("Output"), taken);
     Press(dialog, QStringLiteral("Make it fit"));
     QTRY_COMPARE(StatusText(dialog, QStringLiteral("Result")),
@@ -338,7 +342,7 @@ void MakerTest::anOutputThatExistsIsRefusedAndLeftAsItIs() {
 // Anywhere on the window, as from a file manager: one local file.
 void MakerTest::aFileDroppedOnTheWindowIsChosen() {
     CCalculatorDialog dialog;
-    AddMaker(dialog, {});
+    CMakerPanel* maker = AddMaker(dialog, {});
     dialog.show();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(Clip())});
@@ -348,6 +352,7 @@ void MakerTest::aFileDroppedOnTheWindowIsChosen() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &drop);
+    QTRY_VERIFY(!maker->Encoding());
     QCOMPARE(FieldValue(dialog, QStringLiteral("Video")), Clip());
     QCOMPARE(FieldValue(dialog, QStringLiteral("Number of frames:")), QStringLiteral("200"));
     QVERIFY(Enabled(dialog, QStringLiteral("Make it fit")));

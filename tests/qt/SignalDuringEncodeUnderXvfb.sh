@@ -20,6 +20,12 @@ env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" DIS
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'Quorvel' | head -n 1)
 wait_for_focus "$window"
+# The clip is probed while the window opens, with Video... and Make it fit
+# disabled until it is read: the Tabs below count on them.
+for _ in $(seq 400); do
+    pgrep -P "$pid" -x ffprobe >/dev/null || break
+    sleep 0.025
+done
 # From the first field to Target: the nine fields, Exit, the video's name
 # and Video...; from there to Make it fit: Presets, Profile, Output, Save as....
 xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
