@@ -18,8 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "encode/StopForwarding.h"
 #include "encode/EncodeStop.h"
+#include "encode/StopForwarding.h"
 
 extern char** environ;
 

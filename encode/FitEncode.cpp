@@ -15,10 +15,10 @@
 #include "encode/ChildProcess.h"
 #include "encode/EncodePass.h"
 #include "encode/EncodeRoom.h"
+#include "encode/EncodeStop.h"
 #include "encode/FfmpegLog.h"
 #include "encode/PrintableText.h"
 #include "encode/PrivateFolder.h"
-#include "encode/EncodeStop.h"
 
 namespace quorvel::encode {
 
@@ -77,8 +77,7 @@ Fault FaultOf(const FfmpegLog& log, const ChildResult& child, const EncodePlaces
 }
 
 AttemptRun RunAttempt(const EncodePlaces& places, AttemptFiles& files, int attempt, std::int64_t rate,
-                      const FitEncodeObserver& observer, const EncodeStop& termination,
-                      AttemptFile& made) {
+                      const FitEncodeObserver& observer, const EncodeStop& termination, AttemptFile& made) {
     const FitEncodeRequest& request = places.request;
     const fit::FitResult& plan = request.plan;
     AttemptRun run;
