@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "encode/BlockEncode.h"
 #include "encode/FitEncode.h"
 #include "encode/PrintableText.h"
 #include "encode/TerminationSignals.h"
@@ -33,14 +34,8 @@ void ShowFfmpegMessages(const encode::FitEncodeOutcome& outcome) {
 // summary on stderr; the outcome for --json.
 encode::FitEncodeOutcome RunEncode(const FitOptions& options, const fit::FitBlock& fit) {
     const encode::TerminationSignals termination;
-    encode::FitEncodeRequest request;
-    request.plan = fit.result;
-    request.profile = options.profile;
-    request.passSettings = fit.passSettings;
-    request.framesPerSecond = fit.figures.framesPerSecond;
-    request.input = options.input;
-    request.output = options.output;
-    request.overwrite = options.overwrite;
+    encode::FitEncodeRequest request =
+        encode::BlockEncodeRequest(fit, options.input, options.output, options.overwrite);
     request.reencode = options.reencode;
 
     ProgressDisplay display(isatty(STDERR_FILENO) == 1);

@@ -34,8 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # libqt6gui6 carries the xcb platform plugin, qt6-wayland the Wayland one.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
-# F1 hands the help page to the desktop's handler.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
+# F1 hands the help page to the desktop's handler; the maker and --encode run ffmpeg.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation, ffmpeg")
 # Without dpkg-shlibdeps CPack would build a package without dependencies
 # and call it a success; this stops it first.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/QuorvelCPackChecks.cmake)

@@ -19,7 +19,7 @@ constexpr std::size_t kMessageLimit = 65536;
 }  // namespace
 
 AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrames,
-                                const TerminationSignals& termination) {
+                                const EncodeStop& termination) {
     AttemptReadBack back;
     FlatAnswerReader reader;
     ChildOptions options;

@@ -13,7 +13,7 @@
 
 namespace quorvel::encode {
 
-class TerminationSignals;
+class EncodeStop;
 
 // Reading back reads the whole file, at disk speed, so only a silent ffprobe
 // is stopped: one that has written nothing for this long.
@@ -28,6 +28,6 @@ struct AttemptReadBack {
 // file as ffprobe is to open it; fewer video packets than leastFrames (one a
 // frame) and the file is not whole.
 AttemptReadBack ReadBackAttempt(const std::string& file, std::int64_t leastFrames,
-                                const TerminationSignals& termination);
+                                const EncodeStop& termination);
 
 }  // namespace quorvel::encode

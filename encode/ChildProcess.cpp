@@ -18,8 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "encode/EncodeStop.h"
 #include "encode/StopForwarding.h"
-#include "encode/TerminationSignals.h"
 
 extern char** environ;
 
@@ -285,7 +285,7 @@ int StartError(int failure) {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const ChildOptions& options) {
     ChildResult result;
-    const TerminationSignals* termination = options.termination;
+    const EncodeStop* termination = options.termination;
     if (termination != nullptr && termination->Caught() != 0) {
         result.stoppedFor = ChildStop::TERMINATION;
         result.interruptedBy = termination->Caught();

@@ -19,7 +19,7 @@
 
 namespace quorvel::encode {
 
-class TerminationSignals;
+class EncodeStop;
 
 inline constexpr std::chrono::milliseconds kStopGrace{1000};
 
@@ -41,8 +41,8 @@ struct ChildOptions {
     // output goes here as it is read, instead of into ChildResult::out, and
     // outside outputLimit: for a child that reports as it goes.
     std::function<void(std::string_view)> onStandardOutput;
-    // When given, a signal it catches stops the child (before it starts, too).
-    const TerminationSignals* termination = nullptr;
+    // When given, a stop it reports (a signal, a Cancel) stops the child (before it starts, too).
+    const EncodeStop* termination = nullptr;
 };
 
 enum class ChildStop {
@@ -60,7 +60,7 @@ struct ChildResult {
     int exitCode = -1;
     int signal = 0;  // the signal that ended it
     ChildStop stoppedFor = ChildStop::NONE;
-    int interruptedBy = 0;  // the signal caught by options.termination
+    int interruptedBy = 0;  // the cause reported by options.termination
 };
 
 // The program is looked up in PATH unless it holds a slash; it is the child's

@@ -31,7 +31,7 @@ std::optional<double> ReachedSeconds(const FfmpegProgressReport& report, double 
 
 PassRun RunEncodePass(const std::vector<std::string>& arguments, const std::string& logPath,
                       const PassClip& clip, const FitEncodeObserver& observer,
-                      const TerminationSignals& termination) {
+                      const EncodeStop& termination) {
     PassRun run;
     // Each pass's messages alone, so that a failure shows its own.
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -26,7 +26,6 @@ struct PassClip {
 };
 
 PassRun RunEncodePass(const std::vector<std::string>& arguments, const std::string& logPath,
-                      const PassClip& clip, const FitEncodeObserver& observer,
-                      const TerminationSignals& termination);
+                      const PassClip& clip, const FitEncodeObserver& observer, const EncodeStop& termination);
 
 }  // namespace quorvel::encode

@@ -15,11 +15,11 @@
 #include "encode/ChildProcess.h"
 #include "encode/EncodePass.h"
 #include "encode/EncodeRoom.h"
+#include "encode/EncodeStop.h"
 #include "encode/FfmpegLog.h"
 #include "encode/KeptSource.h"
 #include "encode/PrintableText.h"
 #include "encode/PrivateFolder.h"
-#include "encode/TerminationSignals.h"
 
 namespace quorvel::encode {
 
@@ -78,8 +78,7 @@ Fault FaultOf(const FfmpegLog& log, const ChildResult& child, const EncodePlaces
 }
 
 AttemptRun RunAttempt(const EncodePlaces& places, AttemptFiles& files, int attempt, std::int64_t rate,
-                      const FitEncodeObserver& observer, const TerminationSignals& termination,
-                      AttemptFile& made) {
+                      const FitEncodeObserver& observer, const EncodeStop& termination, AttemptFile& made) {
     const FitEncodeRequest& request = places.request;
     const fit::FitResult& plan = request.plan;
     AttemptRun run;
@@ -174,7 +173,7 @@ std::optional<std::array<std::vector<std::string>, 2>> EncodePassArguments(const
 }
 
 FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeObserver& observer,
-                              const TerminationSignals& termination) {
+                              const EncodeStop& termination) {
     const Clock::time_point started = Clock::now();
     FitEncodeOutcome outcome;
     const auto finish = [&](EncodeStatus status) {

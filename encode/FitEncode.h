@@ -30,7 +30,7 @@
 
 namespace quorvel::encode {
 
-class TerminationSignals;
+class EncodeStop;
 
 // A pass that ends this far short of the clip's length (and half a second)
 // read a truncated or damaged source: ffmpeg stops at the damage, exit 0.
@@ -111,7 +111,9 @@ std::optional<std::array<std::vector<std::string>, 2>> EncodePassArguments(const
                                                                            std::int64_t videoBitsPerSecond,
                                                                            const fit::PassFiles& files);
 
+// A stop that termination reports (a signal, or a Cancel from another
+// thread) ends the run INTERRUPTED, with nothing left behind.
 FitEncodeOutcome RunFitEncode(const FitEncodeRequest& request, const FitEncodeObserver& observer,
-                              const TerminationSignals& termination);
+                              const EncodeStop& termination);
 
 }  // namespace quorvel::encode

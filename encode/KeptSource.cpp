@@ -15,10 +15,10 @@
 
 #include "encode/AttemptReadBack.h"
 #include "encode/ChildProcess.h"
+#include "encode/EncodeStop.h"
 #include "encode/FfmpegLog.h"
 #include "encode/FlatAnswer.h"
 #include "encode/PrintableText.h"
-#include "encode/TerminationSignals.h"
 #include "encode/VideoProbe.h"
 
 namespace quorvel::encode {
@@ -32,7 +32,7 @@ constexpr std::size_t kKeepingAnswerLimit = 1 << 16;
 constexpr std::size_t kCopyBlockBytes = 1 << 16;
 
 // The source's bytes onto file's; returns 0 or the errno.
-int CopyBytes(const std::string& input, int descriptor, const TerminationSignals& termination) {
+int CopyBytes(const std::string& input, int descriptor, const EncodeStop& termination) {
     const int source = open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (source < 0) return errno;
     char block[kCopyBlockBytes];
@@ -55,7 +55,7 @@ int CopyBytes(const std::string& input, int descriptor, const TerminationSignals
 // The streams copied into the profile's container, with the file's metadata
 // and chapters; "" where it went well, else why not.
 std::string Remux(const FitEncodeRequest& request, const AttemptFile& file, const std::string& logPath,
-                  const TerminationSignals& termination) {
+                  const EncodeStop& termination) {
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return std::string("cannot write ffmpeg's messages: ") + std::strerror(errno);
     std::vector<std::string> arguments{"-nostats", "-loglevel", kFfmpegLogLevel, "-y"};
@@ -82,7 +82,7 @@ std::string Remux(const FitEncodeRequest& request, const AttemptFile& file, cons
 }  // namespace
 
 fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
-                                               const TerminationSignals& termination) {
+                                               const EncodeStop& termination) {
     fit::SourceKeepingFacts facts;
     facts.targetBytes = request.plan.targetBytes;
     facts.fileName = request.input;
@@ -123,7 +123,7 @@ fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
 }
 
 KeptSourceRun KeepSource(const FitEncodeRequest& request, AttemptFiles& files, AttemptFile& file,
-                         const std::string& logPath, const TerminationSignals& termination) {
+                         const std::string& logPath, const EncodeStop& termination) {
     KeptSourceRun run;
     run.decision = fit::DecideSourceKeeping(ReadSourceKeepingFacts(request, termination), *request.profile);
     if (const int signal = termination.Caught(); signal != 0) {

@@ -16,7 +16,7 @@
 
 namespace quorvel::encode {
 
-class TerminationSignals;
+class EncodeStop;
 
 struct KeptSourceRun {
     fit::KeepingDecision decision;
@@ -30,11 +30,11 @@ struct KeptSourceRun {
 // What fit/SourceKeeping is given of the request's source: its size, and
 // (only where it fits, for ffprobe runs then) its container and codecs.
 fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
-                                               const TerminationSignals& termination);
+                                               const EncodeStop& termination);
 
 // Makes file from the source where the decision keeps it; logPath takes
 // ffmpeg's messages of a remux. Where not made, file is removed.
 KeptSourceRun KeepSource(const FitEncodeRequest& request, AttemptFiles& files, AttemptFile& file,
-                         const std::string& logPath, const TerminationSignals& termination);
+                         const std::string& logPath, const EncodeStop& termination);
 
 }  // namespace quorvel::encode

@@ -7,22 +7,22 @@
 
 #include <string_view>
 
+#include "encode/EncodeStop.h"
+
 namespace quorvel::encode {
 
-class TerminationSignals {
+class TerminationSignals final : public EncodeStop {
 public:
     // Catches the signals (those the process was started with ignored stay
     // ignored); a second one alive at the same time shares the first's state,
     // and the last one gone restores the previous actions.
     TerminationSignals();
     ~TerminationSignals();
-    TerminationSignals(const TerminationSignals&) = delete;
-    TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // The first signal caught since the outermost one was made, or 0.
-    int Caught() const;
+    int Caught() const override;
     // Readable once a signal has been caught: a wait loop polls it.
-    int WakeDescriptor() const;
+    int WakeDescriptor() const override;
 
     // For the end of a program: where status is 128 + the signal caught (the
     // run stopped for it and cleaned up), writes line on stderr and dies

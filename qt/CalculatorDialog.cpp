@@ -139,6 +139,22 @@ QWidget* CCalculatorDialog::CreateControl(const dialog::ControlSpec& spec) {
     return control;
 }
 
+FieldTexts CCalculatorDialog::Texts() {
+    FieldTexts texts;
+    for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = m_fields.ReadFieldText(kFields[i].id);
+    return texts;
+}
+
+void CCalculatorDialog::AddBelow(QWidget* part) {
+    const QSize calculator = m_units.ToPixels(DIALOG_WIDTH, DIALOG_HEIGHT);
+    part->setParent(this);
+    const int height =
+        part->hasHeightForWidth() ? part->heightForWidth(calculator.width()) : part->sizeHint().height();
+    part->setGeometry(0, calculator.height(), calculator.width(), height);
+    setFixedSize(calculator.width(), calculator.height() + height);
+    part->show();
+}
+
 // The first tab stop takes the focus with its whole text selected, so that
 // typing replaces it.
 void CCalculatorDialog::FocusFirstTabStop() {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include <QDialog>
 
 #include "core/Calculator.h"
+#include "core/Fields.h"
 
 #include "dialog/DialogControls.h"
 
@@ -32,6 +34,15 @@ public:
 
     // The widget made for the template's control at this position.
     QWidget* ControlAt(std::size_t index) const { return m_controls.at(index); }
+
+    // For a part of the window beside the calculator (the maker): a field's
+    // whole text replaced as a user's edit replaces it, recalculated; and
+    // the ten texts as they stand.
+    void EditField(int id, std::string_view text) { m_fields.WriteFieldText(id, text); }
+    FieldTexts Texts();
+    // Places part under the template's controls, as wide as they are, the
+    // fixed size grown to hold it; its controls follow theirs in tab order.
+    void AddBelow(QWidget* part);
 
 protected:
     void showEvent(QShowEvent* event) override;

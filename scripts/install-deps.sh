@@ -24,6 +24,7 @@ run_packages=(
   libfast-float-dev                             # the core's reading of decimals
   qt6-wayland                                   # the dialog on a Wayland display
   groff                                         # the manual pages' HTML help page
+  ffmpeg                                        # the dialog's maker and quorvel-cli --encode
 )
 test_packages=(
   "${run_packages[@]}"
@@ -44,7 +45,6 @@ test_packages=(
   chromium                                      # the web page's browser tests
   firefox-esr webkit2gtk-driver                 # ... in Firefox and WebKitGTK too (scripts/engines.mjs)
   xorriso udftools                              # measuring the media presets, fit/MediaPresets.def
-  ffmpeg                                        # the fit's real encodes, --probe and the quoting tests
 )
 
 is_root() { [[ $(id -u) -eq 0 ]]; }

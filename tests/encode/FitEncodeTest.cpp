@@ -3,6 +3,7 @@
 // file fits, comes out over or under, ffmpeg fails, is missing or is
 // interrupted, and when OUTPUT is taken.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include "fit/FitPlan.h"
 
 #include "encode/FitEncode.h"
+#include "encode/StopSwitch.h"
 #include "encode/TerminationSignals.h"
 
 #include "tests/encode/ChildTestSupport.h"
@@ -39,6 +42,7 @@ using quorvel::encode::FitEncodeOutcome;
 using quorvel::encode::FitEncodeRequest;
 using quorvel::encode::OutputRefusal;
 using quorvel::encode::RunFitEncode;
+using quorvel::encode::StopSwitch;
 using quorvel::encode::TerminationSignals;
 using quorvel::test_support::EndsSoon;
 using quorvel::test_support::FakeFfmpeg;
@@ -419,6 +423,41 @@ TEST_F(FitEncodeTest, InterruptedItStopsFfmpegAndLeavesNothing) {
         ExpectLeft({});
         const std::string sleeper = ReadAll(fake.Folder() + "/pids");
         ASSERT_FALSE(sleeper.empty());
+        const std::string pid = sleeper.substr(0, sleeper.find('\n'));
+        const bool ended = EndsSoon(pid);
+        EXPECT_TRUE(ended) << "pid " << pid << " left running";
+        if (!ended) kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+// A window's Cancel: raised on another thread while pass 2 hangs with its
+// file made, or before the run begins.
+TEST_F(FitEncodeTest, AStopRaisedFromAnotherThreadStopsFfmpegAndLeavesNothing) {
+    for (const bool beforeTheRun : {false, true}) {
+        SCOPED_TRACE(beforeTheRun ? "raised before the run" : "raised in pass 2");
+        const FakeFfmpeg fake(
+            "echo $pass >>\"$here/passes\"\n[ \"$pass\" = 2 ] || exit 0\nhead -c 1000 /dev/zero >\"$out\"\n"
+            "sleep 60 & echo $! >\"$here/pids\"; wait",
+            MeasuringFfprobe(Overhead()));
+        setenv("PATH", fake.Path().c_str(), 1);
+        StopSwitch stop;
+        if (beforeTheRun) stop.Raise();
+        std::thread cancel([&] {
+            if (beforeTheRun) return;
+            while (ReadAll(fake.Folder() + "/pids").empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop.Raise();
+        });
+        const FitEncodeOutcome outcome = RunFitEncode(m_request, m_observer, stop);
+        cancel.join();
+        EXPECT_EQ(outcome.status, EncodeStatus::INTERRUPTED);
+        EXPECT_EQ(outcome.interruptedBy, StopSwitch::kRaisedCause);
+        ExpectLeft({});
+        if (beforeTheRun) {
+            EXPECT_EQ(ReadAll(fake.Folder() + "/passes"), "");
+            continue;
+        }
+        const std::string sleeper = ReadAll(fake.Folder() + "/pids");
         const std::string pid = sleeper.substr(0, sleeper.find('\n'));
         const bool ended = EndsSoon(pid);
         EXPECT_TRUE(ended) << "pid " << pid << " left running";

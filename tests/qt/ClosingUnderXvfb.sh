@@ -39,9 +39,11 @@ close_by() {
 
 click_exit() {
     # The Exit button's centre, (80 + 91 / 2, 220 + 14 / 2) of 251 x 241
-    # dialog units, scaled to the window's size in pixels.
+    # dialog units, scaled to the window's width in pixels: the maker under
+    # the calculator makes the window taller, not wider, and the dialog's
+    # units are square in this font (502 x 482 pixels).
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" $((WIDTH * 251 / 502)) $((HEIGHT * 454 / 482)) click 1
+    xdotool mousemove --window "$window" $((WIDTH * 251 / 502)) $((WIDTH * 454 / 502)) click 1
 }
 
 type_then_enter() {
