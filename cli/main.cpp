@@ -14,6 +14,7 @@
 #include "core/MemoryFieldSet.h"
 
 #include "fit/FitBlock.h"
+#include "fit/PictureShape.h"
 
 #include "encode/HeightMeasurement.h"
 #include "encode/PrintableText.h"
@@ -63,7 +64,8 @@ int RunEdits(const std::vector<FieldEdit>& edits, quorvel::FieldTexts& texts,
 // --height auto: the plan's rate at the source's height (plain, the block
 // made without a height), then each candidate height measured at that rate;
 // the best one becomes the request's height (0 where it is the source's
-// own). Where nothing can be measured (no plan, no picture size, ffmpeg
+// own picture as the encoder takes it, an odd line cropped: that is the
+// height the passes then write). Where nothing can be measured (no plan, no picture size, ffmpeg
 // failing), the source's height is kept, and said. Returns the exit status
 // of an interrupt, or 0.
 int MeasureHeight(const std::string& sourceFile, const quorvel::fit::FitBlock& plain,
@@ -95,8 +97,9 @@ int MeasureHeight(const std::string& sourceFile, const quorvel::fit::FitBlock& p
         return kExitSuccess;
     }
     measured = quorvel::fit::MeasuredHeights{found.candidates, found.best, found.seconds};
-    const bool own = !found.candidates.empty() && found.best.height == found.candidates.front().height;
-    request.height = own ? 0 : found.best.height;
+    const quorvel::fit::PictureSize encoded =
+        quorvel::fit::EncodedSize({*source->width, *source->height}, request.profile->video);
+    request.height = found.best.height == encoded.height ? 0 : found.best.height;
     return kExitSuccess;
 }
 

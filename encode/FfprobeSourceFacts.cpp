@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/PictureShape.h"
 #include "fit/SourceLimits.h"
 
 #include "encode/FlatAnswer.h"
@@ -40,6 +41,24 @@ std::optional<double> DisplayAspect(const FlatFields& video, std::optional<std::
         *aspect < 1.0 / fit::kMostSourceAspect)
         return std::nullopt;
     return aspect;
+}
+
+// Clockwise degrees, as ffmpeg turns the frames: the display matrix's
+// rotation, which ffprobe gives counterclockwise, else the "rotate" tag
+// older ffmpegs wrote in its place, clockwise.
+std::int64_t RotationOf(const FlatFields& video) {
+    // A stream lists a handful of side data at most.
+    constexpr int kMostSideData = 16;
+    for (int i = 0; i < kMostSideData; ++i) {
+        const std::string prefix = "side_data_list.side_data." + std::to_string(i) + ".";
+        if (FieldOf(video, prefix + "side_data_type").empty()) break;
+        if (FieldOf(video, prefix + "side_data_type") != "Display Matrix") continue;
+        if (const std::optional<double> turn = ReadTime(FieldOf(video, prefix + "rotation")))
+            return fit::QuarterTurnClockwise(-*turn);
+    }
+    if (const std::optional<double> tag = ReadTime(FieldOf(video, "tags.rotate")))
+        return fit::QuarterTurnClockwise(*tag);
+    return 0;
 }
 
 const PacketSum* PacketsOf(const FlatAnswer& answer, const FlatFields& stream) {
@@ -186,6 +205,13 @@ SourceFacts ReadFfprobeSourceFacts(const FlatAnswer& answer) {
     if (facts.width && facts.height && !IsDecodablePicture(*facts.width, *facts.height))
         facts.width = facts.height = std::nullopt;
     facts.displayAspect = DisplayAspect(*video, facts.width, facts.height);
+    facts.rotation = RotationOf(*video);
+    if (facts.width && facts.height) {
+        const fit::PictureSize shown = fit::ShownSize({*facts.width, *facts.height}, facts.rotation);
+        facts.width = shown.width;
+        facts.height = shown.height;
+    }
+    if (facts.displayAspect) facts.displayAspect = fit::ShownAspect(*facts.displayAspect, facts.rotation);
     facts.videoStreamPlace = VideoStreamPlace(answer, *video);
     const VideoSpan span = VideoSpanOf(answer, *video);
     const std::optional<double> seconds = span.seconds;

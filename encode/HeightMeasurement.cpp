@@ -14,6 +14,7 @@
 
 #include "fit/FfmpegCommands.h"
 #include "fit/HeightCandidates.h"
+#include "fit/PictureShape.h"
 
 #include "encode/ChildProcess.h"
 #include "encode/PrintableText.h"
@@ -81,7 +82,9 @@ public:
           m_deadline(Clock::now() + request.timeLimit),
           m_folder(folder),
           m_sampleFile(folder + "/sample.mkv"),
-          m_rate(ShortestFixedDecimalText(request.framesPerSecond)) {}
+          m_rate(ShortestFixedDecimalText(request.framesPerSecond)),
+          m_shown{request.width, request.height},
+          m_reference(fit::EncodedSize(m_shown, request.profile->video)) {}
 
     // Each candidate's score on the sample, in their order; none where a
     // run failed, and step says why.
@@ -113,6 +116,9 @@ private:
 
     // The source's stretch, from the key frame before it to the frame
     // exactly at its start, or the whole clip; FFV1, which every ffmpeg has.
+    // Turned upright by ffmpeg as it decodes, and cropped to even where the
+    // encoder needs it, as the passes do: the source's own candidate is then
+    // the very picture the encode writes at the source's height.
     Words CutWords(const ClipSample& sample) const {
         Words words = Quiet();
         if (!sample.wholeClip)
@@ -121,9 +127,15 @@ private:
         words.insert(words.end(), fit::kInputProtocolOptions.begin(), fit::kInputProtocolOptions.end());
         words.insert(words.end(), {"-i", fit::FfmpegFileName(m_request.source), "-map",
                                    "0:v:" + IndexText(static_cast<std::size_t>(m_request.videoStreamPlace)),
-                                   "-vf", "fps=" + m_rate, "-c:v", "ffv1", "-an", "-f", "matroska",
+                                   "-vf", CutFilter(), "-c:v", "ffv1", "-an", "-f", "matroska",
                                    fit::FfmpegFileName(m_sampleFile)});
         return words;
+    }
+
+    std::string CutFilter() const {
+        const std::string rate = "fps=" + m_rate;
+        if (!fit::CropsToEven(m_shown, m_request.profile->video)) return rate;
+        return rate + "," + std::string(fit::kCropToEvenFilter);
     }
 
     // The profile's pass for every candidate: the sample split, each copy
@@ -168,7 +180,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) graph += "[source" + IndexText(i) + "]";
         for (std::size_t i = 0; i < count; ++i) {
             const std::string n = IndexText(i);
-            graph += ";[" + n + ":v:0]scale=" + ScaleSize(m_request.width, m_request.height) +
+            graph += ";[" + n + ":v:0]scale=" + ScaleSize(m_reference.width, m_reference.height) +
                      ",format=yuv420p,setpts=PTS-STARTPTS[encoded" + n + "];[source" + n +
                      "]format=yuv420p,setpts=PTS-STARTPTS[reference" + n + "];[encoded" + n + "][reference" +
                      n + "]" + ScoreFilterName(i) + "=shortest=1[score" + n + "]";
@@ -233,6 +245,8 @@ private:
     const std::string m_folder;
     const std::string m_sampleFile;
     const std::string m_rate;
+    const fit::PictureSize m_shown;
+    const fit::PictureSize m_reference;  // the sample's size: the shown picture as encoded
 };
 
 std::string RequestRefusal(const HeightMeasurementRequest& request) {
@@ -283,8 +297,14 @@ HeightMeasurement ChooseHeight(const HeightMeasurementRequest& request) {
         return finish(std::string("cannot make a private temporary folder: ") +
                       std::strerror(folder.Error()));
     Measuring measuring(request, folder.Path());
-    for (const std::int64_t height : fit::CandidateHeights(request.height))
-        choice.candidates.push_back({height, fit::WidthForHeight(height, aspect), 0});
+    // The source's own candidate is its picture as the encoder takes it
+    // unscaled, which keeps its stored samples' shape; the rest are scaled
+    // to square samples at the display aspect.
+    const fit::PictureSize own = fit::EncodedSize({request.width, request.height}, request.profile->video);
+    choice.candidates.push_back({own.height, own.width, 0});
+    const std::vector<std::int64_t> heights = fit::CandidateHeights(own.height);
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        choice.candidates.push_back({heights[i], fit::WidthForHeight(heights[i], aspect), 0});
     for (const ClipSample& sample : choice.samples) {
         Step step;
         const std::optional<std::vector<double>> scores = measuring.Score(sample, choice.candidates, step);

@@ -28,7 +28,7 @@ inline constexpr std::chrono::milliseconds kHeightMeasurementTimeLimit{300000};
 struct HeightMeasurementRequest {
     std::string source;  // the file, as the user named it
     double durationSeconds = 0;
-    std::int64_t width = 0;  // the source's stored picture
+    std::int64_t width = 0;  // the source's picture as shown (fit::SourceFacts's)
     std::int64_t height = 0;
     double displayAspect = 0;           // its width over its height as shown
     std::int64_t videoStreamPlace = 0;  // the video among its video streams: -map 0:v:N
@@ -42,12 +42,14 @@ using fit::HeightScore;
 
 struct HeightMeasurement {
     bool ok = false;
-    std::vector<HeightScore> candidates;  // when ok: the source's height first, then smaller
-    HeightScore best;                     // the highest score; of a tie, the larger height
-    std::vector<ClipSample> samples;      // what was encoded of the source
-    double seconds = 0;                   // the time it took, failed or not
-    std::string error;                    // when not ok: the cause, without the file's name
-    int interruptedBy = 0;                // SIGHUP, SIGINT or SIGTERM stopped it: exit 128 + it
+    // When ok: the source's own picture first (cropped to even where the
+    // encoder needs it), then smaller.
+    std::vector<HeightScore> candidates;
+    HeightScore best;                 // the highest score; of a tie, the larger height
+    std::vector<ClipSample> samples;  // what was encoded of the source
+    double seconds = 0;               // the time it took, failed or not
+    std::string error;                // when not ok: the cause, without the file's name
+    int interruptedBy = 0;            // SIGHUP, SIGINT or SIGTERM stopped it: exit 128 + it
 };
 
 // Runs ffmpeg from PATH; a signal meanwhile stops it.

@@ -26,7 +26,8 @@ inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
     "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
-    ":stream_disposition=attached_pic:format=duration,start_time,bit_rate,format_name"
+    ":stream_disposition=attached_pic:stream_tags=rotate:stream_side_data=side_data_type,rotation"
+    ":format=duration,start_time,bit_rate,format_name"
     ":packet=stream_index,size,pts_time,duration_time";
 // ffprobe's format_name of the demuxers that read other files a text names
 // (a playlist's segments, a concatenation's parts, a package's tracks): such

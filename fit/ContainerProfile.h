@@ -54,6 +54,11 @@ struct RateRange {
 // Stands for the shell word of the pass log's name in a row's pass options.
 inline constexpr std::string_view kPassLogName = "{passlog}";
 
+// The picture sizes an encoder takes at the pixel format it is given: any,
+// or even ones only (4:2:0 samples its colour in two by two blocks, and
+// libx264 refuses an odd side rather than pad it).
+enum class PictureSizes { ANY, EVEN };
+
 // A video encoder as the commands run it: both passes the same but for what
 // tells it the pass and its speed.
 struct VideoEncoderSettings {
@@ -62,6 +67,7 @@ struct VideoEncoderSettings {
     std::array<std::string_view, 2> passOptions;       // how the encoder is told pass 1 and pass 2
     std::array<std::string_view, 2> passSpeedOptions;  // pass 1 only gathers statistics
     RateRange rates;
+    PictureSizes sizes = PictureSizes::ANY;
 };
 
 struct AudioEncoderSettings {
@@ -142,12 +148,13 @@ constexpr ContainerProfile Measured(ContainerProfile profile) {
 // The table's lists and encoders, each named after its row; an encoder whose
 // rates or codec the measured tables lack does not compile.
 #define PROFILE_WORDS(name, ...) inline constexpr std::string_view k##name[] = {__VA_ARGS__};
-#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
-    inline constexpr VideoEncoderSettings kVideo##name{encoder,                                  \
-                                                       options,                                  \
-                                                       {pass1, pass2},                           \
-                                                       {speed1, speed2},                         \
-                                                       MeasuredRates(ProfileMaker::maker, encoder).value()};
+#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, sizes, fast, stream)     \
+    inline constexpr VideoEncoderSettings kVideo##name{encoder,                                             \
+                                                       options,                                             \
+                                                       {pass1, pass2},                                      \
+                                                       {speed1, speed2},                                    \
+                                                       MeasuredRates(ProfileMaker::maker, encoder).value(), \
+                                                       PictureSizes::sizes};
 #define AUDIO_ENCODER(name, maker, encoder, codec, options, rateRule, sampleRate, stream)                   \
     inline constexpr AudioEncoderSettings kAudio##name{encoder,                                             \
                                                        options,                                             \

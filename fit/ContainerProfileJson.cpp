@@ -150,7 +150,7 @@ void AppendContainerProfileJson(std::string& out, const ContainerProfile& profil
 
 void AppendEncodersMember(std::string& out, JsonEscaping escaping) {
     out += ",\"encoders\":[";
-#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, fast, stream) \
+#define VIDEO_ENCODER(name, maker, encoder, options, pass1, pass2, speed1, speed2, sizes, fast, stream) \
     AppendEncoderJson(out, "video", ProfileMaker::maker, encoder, options, fast, stream, escaping);
 #define AUDIO_ENCODER(name, maker, encoder, codec, options, rateRule, sampleRate, stream) \
     AppendEncoderJson(out, "audio", ProfileMaker::maker, encoder, options, "", stream, escaping);

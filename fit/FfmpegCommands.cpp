@@ -2,6 +2,8 @@
 
 #include "core/DecimalText.h"
 
+#include "fit/PictureShape.h"
+
 namespace quorvel::fit {
 
 namespace {
@@ -99,6 +101,8 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
                       {settings.scaleWidth > 0 ? "scale=" + IntegerText(settings.scaleWidth) + ":" +
                                                      IntegerText(settings.scaleHeight) + ",setsar=1"
                                                : "scale=-2:" + IntegerText(settings.scaleHeight)}});
+    else if (settings.cropToEven)
+        video.insert(video.end(), {{"-vf"}, {std::string(kCropToEvenFilter)}});
     video.insert(video.end(), {{"-c:v"}, {std::string(profile.video.encoder)}});
     AppendOptions(video, profile.video.options);
     video.insert(video.end(), {{"-b:v"}, {IntegerText(result.videoBitsPerSecond)}});

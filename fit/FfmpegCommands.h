@@ -65,6 +65,12 @@ struct PassSettings {
     // rounded to even).
     std::int64_t scaleHeight = 0;
     std::int64_t scaleWidth = 0;
+    // Unscaled, the picture's odd last line or column dropped
+    // (kCropToEvenFilter), for an encoder that takes even sizes only. The
+    // passes leave ffmpeg's own turning on: the frames reach the filter
+    // upright, so both the crop and the scale work on the shown picture,
+    // and the output carries no rotation.
+    bool cropToEven = false;
     std::int64_t videoStreamPlace = 0;  // the video among the source's video streams: -map 0:v:N
     // Where the source's sound runs on past its video: pass 2 ends the file
     // at the video's end (-t), so that it holds the sound budgeted. Not

@@ -10,6 +10,7 @@
 #include "fit/FigureNotes.h"
 #include "fit/FitReport.h"
 #include "fit/HeightCandidates.h"
+#include "fit/PictureShape.h"
 
 namespace quorvel::fit {
 
@@ -53,6 +54,27 @@ std::string MeasuredHeightsNote(const MeasuredHeights& measured) {
         others += IntegerText(candidate.height) + " lines " + SsimText(candidate.ssim);
     }
     return note + others + "), in " + FixedDecimalText(measured.seconds, 1) + " s";
+}
+
+// What the shown picture asks of the passes: a turn ffmpeg applies, an odd
+// side the encoder cannot take.
+std::vector<std::string> PictureShapeNotes(const SourceFacts* source, const PassSettings& passes,
+                                           const ContainerProfile& profile) {
+    std::vector<std::string> notes;
+    if (source == nullptr || !source->width || !source->height) return notes;
+    const PictureSize shown{*source->width, *source->height};
+    const std::string size = IntegerText(shown.width) + "x" + IntegerText(shown.height);
+    if (source->rotation != 0)
+        notes.push_back("The source is shown turned " + IntegerText(source->rotation) +
+                        " degrees clockwise: the fit plans its picture as shown, " + size +
+                        ", and ffmpeg turns the frames upright before the passes' filters");
+    if (passes.cropToEven) {
+        const PictureSize encoded = EncodedSize(shown, profile.video);
+        notes.push_back("The source's picture is " + size + " and " + std::string(profile.video.encoder) +
+                        " takes even sizes only: the passes crop the odd line or column, to " +
+                        IntegerText(encoded.width) + "x" + IntegerText(encoded.height));
+    }
+    return notes;
 }
 
 }  // namespace
@@ -123,11 +145,15 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
             passes.constantRateFrames = figures.frames;
         }
         if (source->width && source->height) {
-            fitSource.width = *source->width;
-            fitSource.height = *source->height;
+            const PictureSize shown{*source->width, *source->height};
+            passes.cropToEven = CropsToEven(shown, profile.video);
+            const PictureSize encoded = EncodedSize(shown, profile.video);
+            fitSource.width = encoded.width;
+            fitSource.height = encoded.height;
         }
     }
     if (request.height > 0) {
+        passes.cropToEven = false;
         passes.scaleHeight = request.height;
         passes.scaleWidth = ScaledWidth(source, request.height);
         fitSource.width = passes.scaleWidth;
@@ -156,6 +182,8 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
             "The sound is left out, as asked: the fit budgets none and the passes write none");
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
     for (std::string& note : SourceNotes(block.result, passes, source))
+        block.notes.push_back(std::move(note));
+    for (std::string& note : PictureShapeNotes(source, passes, profile))
         block.notes.push_back(std::move(note));
     block.starved = JudgeStarved(figures, profile, request.marginPercent, fitSource, block.result, source);
     if (block.starved) block.notes.push_back(StarvedNote(*block.starved, profile));

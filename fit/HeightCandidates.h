@@ -11,8 +11,10 @@ namespace quorvel::fit {
 // One candidate's picture, and its score where a host measured it.
 struct HeightScore {
     std::int64_t height = 0;
-    std::int64_t width = 0;  // from the display aspect, even
-    double ssim = 0;         // the samples' mean of ffmpeg's All: score
+    // The source's own candidate: its width as the passes write it unscaled;
+    // the others: from the display aspect, even.
+    std::int64_t width = 0;
+    double ssim = 0;  // the samples' mean of ffmpeg's All: score
 };
 
 // --height auto's finding, as the fit reports it.

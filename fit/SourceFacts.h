@@ -42,11 +42,18 @@ struct AudioStreamFacts {
 inline constexpr double kAudioPastVideoSeconds = 0.5;
 
 struct SourceFacts {
+    // The picture as a player shows it (fit::ShownSize of the stored one):
+    // a clip stored 320x240 and turned a quarter is 240 wide and 320 high.
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
     // The picture's width over its height as shown: display_aspect_ratio,
-    // else width × sample aspect ÷ height (square samples where unknown).
+    // else width × sample aspect ÷ height (square samples where unknown),
+    // turned as the picture is.
     std::optional<double> displayAspect;
+    // Clockwise degrees the player turns the stored picture by (0, 90, 180
+    // or 270), from the stream's display matrix; ffmpeg turns the frames so
+    // before any filter, and the file it writes is upright.
+    std::int64_t rotation = 0;
     std::optional<std::int64_t> videoBitRate;  // bit/s
     VideoBitRateOrigin videoBitRateOrigin = VideoBitRateOrigin::UNKNOWN;
     // r_frame_rate (the rate of the stream's time stamps) against the

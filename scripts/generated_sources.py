@@ -39,6 +39,28 @@ def sine(frequency, seconds):
     return "sine=frequency=%d:sample_rate=48000:duration=%d" % (frequency, seconds)
 
 
+def marked_corner(size, rate):
+    """Dark grey with its top-left quarter white, in RGB so that an odd size stays whole (ffmpeg's generators
+    round a 4:2:0 picture's sides down to even): which way up a frame is shows after any encode."""
+    return ("color=c=0x202020:size=%s:rate=%s,format=rgb24,drawbox=x=0:y=0:w=iw/2:h=ih/2:color=white:t=fill"
+            % (size, rate))
+
+
+def marked_clip(path, size, seconds, codec):
+    """marked_corner at 25 fps in that encoder's 4:2:0, its own size kept, odd or not."""
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", marked_corner(size, 25), "-t",
+         str(seconds), "-pix_fmt", "yuv420p", "-c:v", codec, path])
+    return path
+
+
+def turned_copy(source, path, degrees):
+    """The source's streams as they are, with a display matrix that turns them (ffmpeg 5.1 writes one from the
+    stream's "rotate" tag; it has no -display_rotation)."""
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source, "-map", "0", "-c", "copy",
+         "-metadata:s:v:0", "rotate=%d" % degrees, path])
+    return path
+
+
 # A blurred fractal zooming in: nothing that fewer lines lose.
 SMOOTH_ZOOM = "mandelbrot=s=640x360:r=25,gblur=sigma=5,format=yuv420p"
 

@@ -201,6 +201,46 @@ TEST(ReadProbeOutput, TakesTheRateAndCountOfTheFirstVideoStreamAndWhatElseTheSou
     EXPECT_EQ(ReadProbeOutput(soundOnly).error, "no video stream");
 }
 
+TEST(ReadFfprobeSourceFacts, TheDisplayMatrixTurnsThePictureAsShown) {
+    const std::string picture =
+        "streams.stream.0.width=320\nstreams.stream.0.height=240\n"
+        "streams.stream.0.display_aspect_ratio=\"4:3\"\n";
+    const std::string matrix =
+        "streams.stream.0.side_data_list.side_data.0.side_data_type=\"Display Matrix\"\n";
+    const auto turned = [&](const std::string& degrees) {
+        return matrix + "streams.stream.0.side_data_list.side_data.0.rotation=" + degrees + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string fields;
+        std::int64_t rotation;
+    } rows[] = {
+        {"none", "", 0},
+        {"a phone's upright clip", turned("-90"), 90},
+        {"turned the other way", turned("90"), 270},
+        {"upside down", turned("180"), 180},
+        {"no quarter turn", turned("45"), 0},
+        {"an older file's tag", "streams.stream.0.tags.rotate=\"90\"\n", 90},
+        {"the matrix before the tag", turned("180") + "streams.stream.0.tags.rotate=\"90\"\n", 180},
+        {"the matrix among other side data",
+         "streams.stream.0.side_data_list.side_data.0.side_data_type=\"Stereo 3D\"\n"
+         "streams.stream.0.side_data_list.side_data.1.side_data_type=\"Display Matrix\"\n"
+         "streams.stream.0.side_data_list.side_data.1.rotation=-90\n",
+         90},
+        {"a rotation not a number", turned("\"N/A\""), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SourceFacts facts = ReadFfprobeSourceFacts(VideoAnswer(picture + row.fields));
+        EXPECT_EQ(facts.rotation, row.rotation);
+        const bool quarter = row.rotation % 180 != 0;
+        EXPECT_EQ(facts.width, quarter ? 240 : 320);
+        EXPECT_EQ(facts.height, quarter ? 320 : 240);
+        ASSERT_TRUE(facts.displayAspect);
+        EXPECT_DOUBLE_EQ(*facts.displayAspect, quarter ? 3.0 / 4.0 : 4.0 / 3.0);
+    }
+}
+
 TEST(ReadFfprobeSourceFacts, AFigureOutOfRangeOrMalformedIsUnknown) {
     const std::string picture = "streams.stream.0.width=160\nstreams.stream.0.height=90\n";
     const std::string rates = "streams.stream.0.r_frame_rate=\"25/1\"\n";

@@ -134,15 +134,16 @@ TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
     const std::vector<std::string> runs = fake.Runs();
     ASSERT_EQ(runs.size(), 8u);
     const std::string quiet = "-nostdin|-hide_banner|-nostats|-v|error|-y|";
-    EXPECT_EQ(WithoutFolder(runs[0]),
-              quiet +
-                  "-ss|36.75|-t|1.5|-protocol_whitelist|file|-i|./-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
-                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    EXPECT_EQ(
+        WithoutFolder(runs[0]),
+        quiet +
+            "-ss|36.75|-t|1.5|-protocol_whitelist|file|-i|./-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
+            "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
     // The second sample's runs.
-    EXPECT_EQ(WithoutFolder(runs[4]),
-              quiet +
-                  "-ss|111.75|-t|1.5|-protocol_whitelist|file|-i|./-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
-                  "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
+    EXPECT_EQ(WithoutFolder(runs[4]), quiet +
+                                          "-ss|111.75|-t|1.5|-protocol_whitelist|file|-i|./"
+                                          "-clip:1.mkv|-map|0:v:1|-vf|fps=29.97002997002997|"
+                                          "-c:v|ffv1|-an|-f|matroska|TMP/sample.mkv|");
     const std::string sizes[] = {"640:360", "512:288", "426:240", "256:144"};
     std::string split = "[0:v:0]split=4[copy0][copy1][copy2][copy3]";
     for (std::size_t i = 0; i < 4; ++i)
@@ -173,24 +174,43 @@ TEST(ChooseHeight, RunsTheProfilesPassesAtTheRateAndComparesAtTheSourcesSize) {
     EXPECT_EQ(WithoutFolder(runs[7]), compare);
 }
 
-TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddHeightALineLess) {
-    const FakeFfmpeg fake(kAnyScores);
-    HeightMeasurementRequest request = Request();
-    request.durationSeconds = 1.5;
-    request.width = 720;
-    request.height = 529;
-    request.displayAspect = 0;  // unknown: square samples
-    const HeightMeasurement choice = ChooseHeight(request);
-    ASSERT_TRUE(choice.ok) << choice.error;
-    ASSERT_EQ(choice.samples.size(), 1u);
-    EXPECT_TRUE(choice.samples[0].wholeClip);
-    ASSERT_FALSE(choice.candidates.empty());
-    EXPECT_EQ(choice.candidates[0].height, 528);
-    EXPECT_EQ(choice.candidates[0].width, 718);  // 528 x 720 / 529 = 718.6, even
-    for (const std::string& run : fake.Runs()) {
-        SCOPED_TRACE(run);
-        EXPECT_EQ(run.find("-ss|"), std::string::npos);
-        EXPECT_EQ(run.find("-t|"), std::string::npos);
+TEST(ChooseHeight, AShortClipIsEncodedWholeAndAnOddPictureAsTheEncoderTakesIt) {
+    // The source's own candidate is the picture the passes write unscaled:
+    // for libx264 the odd line cropped, the sample and its reference with it;
+    // for libvpx-vp9 the picture as it is.
+    const struct {
+        const char* profile;
+        std::int64_t height;
+        bool cropped;
+    } rows[] = {{"mp4", 528, true}, {"webm", 529, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.profile);
+        const FakeFfmpeg fake(kAnyScores);
+        HeightMeasurementRequest request = Request();
+        request.profile = quorvel::fit::FindContainerProfile(row.profile);
+        request.durationSeconds = 1.5;
+        request.width = 720;
+        request.height = 529;
+        request.displayAspect = 0;  // unknown: square samples
+        const HeightMeasurement choice = ChooseHeight(request);
+        ASSERT_TRUE(choice.ok) << choice.error;
+        ASSERT_EQ(choice.samples.size(), 1u);
+        EXPECT_TRUE(choice.samples[0].wholeClip);
+        ASSERT_EQ(choice.candidates.size(), 6u);
+        EXPECT_EQ(choice.candidates[0].height, row.height);
+        EXPECT_EQ(choice.candidates[0].width, 720);
+        EXPECT_EQ(choice.candidates[1].height, 480);
+        EXPECT_EQ(choice.candidates[1].width, 654);  // 480 x 720 / 529 = 653.3, even
+        const std::vector<std::string> runs = fake.Runs();
+        for (const std::string& run : runs) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(run.find("-ss|"), std::string::npos);
+            EXPECT_EQ(run.find("-t|"), std::string::npos);
+        }
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().find("|fps=25,crop=trunc(iw/2)*2:trunc(ih/2)*2|") != std::string::npos,
+                  row.cropped);
+        EXPECT_NE(runs.back().find("scale=720:" + std::to_string(row.height) + ","), std::string::npos);
     }
 }
 

@@ -261,6 +261,11 @@ TEST(FfmpegPasses, TheSoundAndThePictureGoIntoBothPassesAsPlanned) {
          "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:1 " + video + pass1,
          "ffmpeg -protocol_whitelist file -i 'in.mkv' -map 0:v:1 -map 0:a:0 " + video + pass2 +
              " -c:a aac -b:a 131072 -ar 48000 -t 60 -f mp4 'out.mp4'"},
+        {"cropped to even",
+         {.audio = AudioMode::NONE},
+         {.cropToEven = true},
+         head + " -vf 'crop=trunc(iw/2)*2:trunc(ih/2)*2' " + video + pass1,
+         head + " -vf 'crop=trunc(iw/2)*2:trunc(ih/2)*2' " + video + pass2 + " -an -f mp4 'out.mp4'"},
         {"scaled, the shape unknown",
          {.audio = AudioMode::NONE},
          {.scaleHeight = 144},
@@ -375,6 +380,60 @@ TEST(MakeFitBlock, WhatAProbeLearnedShapesTheBudgetTheNotesAndThePasses) {
     EXPECT_EQ(scaled.result.height, 360);
     EXPECT_EQ(scaled.picture.substr(0, 22), "Picture:    640x360 at");
     EXPECT_EQ(scaled.result.videoBitsPerSecond, block(withSound).result.videoBitsPerSecond);
+}
+
+TEST(MakeFitBlock, AnOddPictureIsCroppedToEvenWhereTheEncoderNeedsIt) {
+    const FieldTexts texts = MinuteTexts();
+    SourceFacts odd = Probed({});
+    odd.width = 720;
+    odd.height = 405;
+    const struct {
+        const char* profile;
+        std::int64_t height;
+        bool cropped;
+        std::string picture;
+    } rows[] = {
+        {"mp4", 0, true, "720x404"},  {"mkv", 0, true, "720x404"},    {"webm", 0, false, "720x405"},
+        {"avi", 0, false, "720x405"}, {"mp4", 360, false, "640x360"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.profile << " " << row.height);
+        const FitBlock block = MakeFitBlock(texts, {.targetBytes = 10485760.0,
+                                                    .profile = FindContainerProfile(row.profile),
+                                                    .marginPercent = 1.0,
+                                                    .commands = true,
+                                                    .input = "in.mpg",
+                                                    .output = "out",
+                                                    .source = &odd,
+                                                    .height = row.height});
+        EXPECT_EQ(block.passSettings.cropToEven, row.cropped);
+        EXPECT_EQ(HasNote(block,
+                          "The source's picture is 720x405 and libx264 takes even sizes only: the "
+                          "passes crop the odd line or column, to 720x404"),
+                  row.cropped);
+        EXPECT_EQ(block.picture.substr(0, 12 + row.picture.size()), "Picture:    " + row.picture);
+        ASSERT_TRUE(block.commands);
+        for (const std::string& pass : *block.commands)
+            EXPECT_EQ(pass.find("crop=trunc(iw/2)*2:trunc(ih/2)*2") != std::string::npos, row.cropped);
+    }
+
+    // A turned source is planned as shown, and said to be.
+    SourceFacts turned = Probed({});
+    turned.width = 240;
+    turned.height = 320;
+    turned.rotation = 270;
+    const FitBlock upright = MakeFitBlock(texts, {.targetBytes = 10485760.0,
+                                                  .profile = &Mp4(),
+                                                  .marginPercent = 1.0,
+                                                  .commands = true,
+                                                  .input = "in.mp4",
+                                                  .output = "out.mp4",
+                                                  .source = &turned});
+    EXPECT_EQ(upright.picture.substr(0, 19), "Picture:    240x320");
+    EXPECT_TRUE(HasNote(upright,
+                        "The source is shown turned 270 degrees clockwise: the fit plans its picture as "
+                        "shown, 240x320, and ffmpeg turns the frames upright"));
+    EXPECT_FALSE(upright.passSettings.cropToEven);
 }
 
 TEST(MakeFitBlock, AMeasuredHeightIsReportedWithEveryCandidatesScore) {

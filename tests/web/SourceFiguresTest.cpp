@@ -4,6 +4,7 @@
 // with their codec names, and a list too short for its streams cut.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 TEST(SourceFigures, ATrailersFiguresAreItsFacts) {
     // 720x528 at 24000/1001 with two sound streams, the second of unknown codec.
     const std::vector<double> figures = {
-        720,   528, 720.0 / 528.0, 35303, 0, 24000.0 / 1001.0, 271, 1, 48000, 2, 64000, 90316, 532, 2,
+        720,   528, 720.0 / 528.0, 35303, 0, 24000.0 / 1001.0, 271, 0, 1, 48000, 2, 64000, 90316, 532, 2,
         44100, 1,   kUnknown,      1000,  10};
     const SourceFacts facts = ReadSourceFigures(figures, "aac ");
     EXPECT_EQ(facts.width, 720);
@@ -51,10 +52,28 @@ TEST(SourceFigures, ATrailersFiguresAreItsFacts) {
 }
 
 TEST(SourceFigures, AVideoWithoutSoundHasNoAudioStream) {
-    const std::vector<double> figures = {96, 54, 16.0 / 9.0, 120000, 1, 33, 66};
+    const std::vector<double> figures = {96, 54, 16.0 / 9.0, 120000, 1, 33, 66, 0};
     const SourceFacts facts = ReadSourceFigures(figures, "");
     EXPECT_TRUE(facts.audio.empty());
     EXPECT_EQ(facts.frameRate, FrameRateKind::VARIABLE);
+}
+
+TEST(SourceFigures, ATurnedPictureIsPlannedAsShown) {
+    const struct {
+        double rotation;
+        std::int64_t width;
+        std::int64_t height;
+    } rows[] = {{0, 96, 54}, {90, 54, 96}, {180, 96, 54}, {270, 54, 96}, {kUnknown, 96, 54}, {45, 96, 54}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rotation);
+        const std::vector<double> figures = {96, 54, 16.0 / 9.0, 120000, 0, 30, 60, row.rotation};
+        const SourceFacts facts = ReadSourceFigures(figures, "");
+        EXPECT_EQ(facts.width, row.width);
+        EXPECT_EQ(facts.height, row.height);
+        ASSERT_TRUE(facts.displayAspect);
+        EXPECT_DOUBLE_EQ(*facts.displayAspect,
+                         static_cast<double>(row.width) / static_cast<double>(row.height));
+    }
 }
 
 // Each row sets one figure of an otherwise good list; the fact it fills is
@@ -86,7 +105,7 @@ const OutOfRange kOutOfRange[] = {
 class SourceFiguresOutOfRange : public testing::TestWithParam<OutOfRange> {};
 
 TEST_P(SourceFiguresOutOfRange, IsNotKnown) {
-    const std::vector<double> good = {96, 54, 16.0 / 9.0, 35303, 0, 30, 60, 1, 48000, 2, 64000, 16000, 94};
+    const std::vector<double> good = {96, 54, 16.0 / 9.0, 35303, 0, 30, 60, 0, 1, 48000, 2, 64000, 16000, 94};
     const SourceFacts known = ReadSourceFigures(good, "opus");
     std::vector<double> figures = good;
     figures[GetParam().place] = GetParam().figure;
@@ -132,8 +151,9 @@ TEST(SourceFigures, AListShorterThanItsStreamsKeepsTheWholeOnes) {
     // No video figures at all: nothing known, as a video without a reading.
     EXPECT_FALSE(ReadSourceFigures(std::vector<double>{96, 54}, "").width.has_value());
     // A second stream cut short is left out, and a name too many is ignored.
-    const std::vector<double> figures = {96,    54, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, 1,
-                                         48000, 2,  64000,    16000,    94,       2,        44100};
+    const std::vector<double> figures = {96,       54,       kUnknown, kUnknown, kUnknown, kUnknown,
+                                         kUnknown, kUnknown, 1,        48000,    2,        64000,
+                                         16000,    94,       2,        44100};
     const SourceFacts facts = ReadSourceFigures(figures, "opus mp3 flac");
     ASSERT_EQ(facts.audio.size(), 1u);
     EXPECT_EQ(facts.audio[0].codec, "opus");
@@ -141,7 +161,8 @@ TEST(SourceFigures, AListShorterThanItsStreamsKeepsTheWholeOnes) {
 }
 
 TEST(SourceFigures, ACodecNameOfOtherCharactersIsNoName) {
-    const std::vector<double> figures = {96, 54, 1, 1, 0, 30, 60, 1, 48000, 2, 1, 1, 1, 2, 48000, 2, 1, 1, 1};
+    const std::vector<double> figures = {96, 54, 1, 1, 0, 30,    60, 0, 1, 48000,
+                                         2,  1,  1, 1, 2, 48000, 2,  1, 1, 1};
     for (const char* names : {"A/AC3 opus", "\"x\" opus", "aac\topus opus"}) {
         SCOPED_TRACE(names);
         const SourceFacts facts = ReadSourceFigures(figures, names);

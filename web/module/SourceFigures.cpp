@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "fit/PictureShape.h"
 #include "fit/SourceLimits.h"
 
 namespace quorvel::web {
@@ -46,6 +47,13 @@ fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_
     if (facts.width && facts.height && !fit::IsDecodablePicture(*facts.width, *facts.height))
         facts.width = facts.height = std::nullopt;
     facts.displayAspect = RealIn(figures[DISPLAY_ASPECT], 1.0 / kMostAspect, kMostAspect);
+    facts.rotation = fit::QuarterTurnClockwise(figures[ROTATION]);
+    if (facts.width && facts.height) {
+        const fit::PictureSize shown = fit::ShownSize({*facts.width, *facts.height}, facts.rotation);
+        facts.width = shown.width;
+        facts.height = shown.height;
+    }
+    if (facts.displayAspect) facts.displayAspect = fit::ShownAspect(*facts.displayAspect, facts.rotation);
     facts.videoBitRate = WholeIn(figures[VIDEO_BIT_RATE], 1, kMostBitRate);
     if (facts.videoBitRate) facts.videoBitRateOrigin = fit::VideoBitRateOrigin::PACKETS;
     if (figures[VARIABLE_RATE] == 0) facts.frameRate = fit::FrameRateKind::CONSTANT;

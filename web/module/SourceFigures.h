@@ -21,6 +21,7 @@ enum SourceFigure : std::size_t {
     VARIABLE_RATE,   // 0 a constant rate, 1 a varying one
     AVERAGE_FRAMES_PER_SECOND,
     STORED_FRAMES,
+    ROTATION,  // clockwise degrees the player turns the stored picture by
     VIDEO_FIGURES
 };
 
@@ -39,14 +40,15 @@ enum AudioFigure : std::size_t {
 // (web/module/WritePageData.cpp), and the page writes the list from its
 // records by them.
 inline constexpr std::string_view kVideoFigureNames[VIDEO_FIGURES] = {
-    "width", "height", "display_aspect", "bit_rate", "variable", "fps", "frames"};
+    "width", "height", "display_aspect", "bit_rate", "variable", "fps", "frames", "rotation"};
 inline constexpr std::string_view kAudioFigureNames[AUDIO_FIGURES] = {"index",    "sample_rate", "channels",
                                                                       "bit_rate", "bytes",       "packets"};
 
 // The facts of those figures; audioCodecs holds the streams' codec names
 // (ffmpeg's, as "aac" or "opus"), one space apart, an unknown one empty.
 // A figure out of its range (not whole where it counts, beyond what a file
-// holds) is not known; a partial stream at the end is left out.
+// holds) is not known; a partial stream at the end is left out. The stored
+// picture is turned as shown (fit::ShownSize), as the probe does.
 fit::SourceFacts ReadSourceFigures(std::span<const double> figures, std::string_view audioCodecs);
 
 }  // namespace quorvel::web

@@ -302,7 +302,7 @@ let spokenRateText = '';
 export function updateSection() {
   const result = sectionBlock(section.container.value, section.input.value, section.output.value);
   if (result === null) return;
-  if (result.ok) showHeights(result.heights);
+  if (result.ok) showHeights(result.heights, result.fit.source);
   updateMadePlan();
   const errors = result.ok ? [] : result.errors;
   showList(section.errors, errors);
@@ -345,13 +345,13 @@ export function updateSection() {
 }
 
 // The heights the fit offers for the video the input names, the first
-// its own (the choice ''); none without one. The chosen one stays while
-// it is offered.
-function showHeights(heights) {
+// its own (the choice ''), as shown; none without one. The chosen one
+// stays while it is offered.
+function showHeights(heights, shown) {
   const known = sourceNamed();
   section.height.hidden = section.heightLabel.hidden = !known || heights.length === 0;
   if (section.height.hidden) return;
-  const own = known.video.height;
+  const own = shown?.height;
   const choices = [
     ['', `${Number.isFinite(own) ? own : heights[0]} lines, the source's`],
     ...heights.filter((lines, i) => i > 0 || lines !== own).map((lines) => [String(lines), `${lines} lines`]),

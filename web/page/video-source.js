@@ -60,18 +60,12 @@ function useSource(file, answer) {
     return;
   }
   show(section.videoMessage, '');
-  // The fit plans the picture as it is shown: a clip turned a quarter (a
-  // phone's upright video) counts the stored picture's width as its lines.
-  const shown =
-    video.rotation % 180 === 0
-      ? {}
-      : { width: video.height, height: video.width, display_aspect: 1 / video.display_aspect };
+  // The stored picture and its turn: the module plans it as it is shown.
   source = {
     name: file.name,
     file,
     video: {
       ...video,
-      ...shown,
       variable: rate.variable ? 1 : 0,
       fps: Number(rate.fps),
       frames: Number(rate.frames),
