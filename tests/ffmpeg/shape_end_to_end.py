@@ -83,7 +83,9 @@ def turned_cases(cli, work, problems):
         for height_asked in (None, SCALED_HEIGHT):
             name = "turned %d, %s" % (degrees, "--height %d" % height_asked if height_asked else "own height")
             output = os.path.join(work, "turned%d-%s.mp4" % (degrees, height_asked or "own"))
-            extra = ("--height", str(height_asked)) if height_asked else ()
+            # The clip fits as it is, and would be kept, turn and all: the
+            # encode's own turning is what is checked here.
+            extra = ("--height", str(height_asked)) if height_asked else ("--reencode",)
             completed = encode(cli, source, output, extra)
             if not check_file(problems, name, completed, output):
                 continue

@@ -98,6 +98,7 @@ test('the one file holds its style, script, data, module and media worker and na
       'quorvel_source_rate',
       'quorvel_next_attempt',
       'quorvel_source_keeping',
+      'quorvel_made_name',
     ],
   );
   // The fit section's texts come with its call, staged one after the other

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/Calculator.h"
+#include "core/JsonText.h"
 
+#include "fit/MadeName.h"
 #include "fit/NextAttempt.h"
 
 #include "dialog/DialogGeometry.h"
@@ -135,5 +137,17 @@ QUORVEL_EXPORT("quorvel_next_attempt") const char* QuorvelNextAttempt(std::size_
 // web::kKeepingFigureNames'. Ends at a NUL.
 QUORVEL_EXPORT("quorvel_source_keeping") const char* QuorvelSourceKeeping(std::size_t figures) {
     g_json = quorvel::web::SourceKeepingJson(StagedTexts(), Listed(g_attemptFigures, figures));
+    return g_json.c_str();
+}
+
+// The name of the file made of a video (fit::MadeFileName), from the texts
+// staged: the video's name and the extension; as a JSON string. Ends at a NUL.
+QUORVEL_EXPORT("quorvel_made_name") const char* QuorvelMadeName() {
+    const std::vector<std::string> texts = StagedTexts();
+    g_json.clear();
+    quorvel::AppendJsonString(g_json,
+                              quorvel::fit::MadeFileName(texts.size() > 0 ? texts[0] : std::string(),
+                                                         texts.size() > 1 ? texts[1] : std::string()),
+                              quorvel::JsonEscaping::HTML_SAFE);
     return g_json.c_str();
 }

@@ -17,14 +17,13 @@ import {
   attemptLines,
   canceledText,
   leftInFileText,
-  madeName,
   madeText,
   noneFitsText,
   progressText,
   rateIgnoredText,
   shareText,
 } from './messages.js';
-import { nextAttempt } from './module.js';
+import { madeName, nextAttempt } from './module.js';
 import { words } from './page-data.js';
 import { canWriteFiles, clearOffer, isFileRead, offer, offerWritten, pickFile } from './save-file.js';
 import { secondsLeft } from './time-left.js';

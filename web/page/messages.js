@@ -138,9 +138,3 @@ export function madeText({ name, muxer, codecs, size, figures, videoBitRate, att
   );
 }
 
-// The file made of a video, named after it: "clip.mov" made in MP4 is "clip-fit.mp4".
-export function madeName(input, extension) {
-  const base = input.split(/[/\\]/).pop() || 'video';
-  const dot = base.lastIndexOf('.');
-  return `${dot > 0 ? base.slice(0, dot) : base}-fit.${extension}`;
-}

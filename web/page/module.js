@@ -224,6 +224,13 @@ export const nextAttempt = (profileKey, goal, attempts) =>
     return module.quorvel_next_attempt(count);
   });
 
+// The name of the file made of a video (fit/MadeName.h): "clip.mov" made
+// in MP4 is "clip-fit.mp4", as on the desktop.
+export const madeName = (sourceName, extension) =>
+  callJson((module) => {
+    stageTexts(module, [sourceName, extension]);
+    return module.quorvel_made_name();
+  });
 // Whether a video that already fits is kept rather than encoded
 // (fit/SourceKeeping.h), from records keyed as orders.keepingTexts and
 // orders.keepingFigures.

@@ -9,7 +9,6 @@ import {
   cannotReadText,
   durationText,
   leftInFileText,
-  madeName,
   madeText,
   noneFitsText,
   progressText,
@@ -157,17 +156,7 @@ test("the attempts list says each attempt's rate and bytes against the target", 
   );
 });
 
-test('the file made is named after the video, for its container, and described with its share of the target', () => {
-  const rows = [
-    ['clip.mov', 'mp4', 'clip-fit.mp4'],
-    ['holiday 2026.final.mkv', 'webm', 'holiday 2026.final-fit.webm'],
-    ['dir/clip.mp4', 'mp4', 'clip-fit.mp4'],
-    ['C:\\clips\\clip.mp4', 'mp4', 'clip-fit.mp4'],
-    ['noext', 'webm', 'noext-fit.webm'],
-    ['.hidden', 'webm', '.hidden-fit.webm'],
-    ['', 'mp4', 'video-fit.mp4'],
-  ];
-  for (const [input, extension, name] of rows) assert.equal(madeName(input, extension), name, input);
+test('the file made is described with its share of the target', () => {
   assert.equal(shareText(987654, 1000000), '987,654 bytes, 98.77 % of the target');
   const made = {
     name: 'o.webm',
