@@ -137,4 +137,3 @@ export function madeText({ name, muxer, codecs, size, figures, videoBitRate, att
     `${intoFile ? `; written into the file chosen, "${name}"` : ''}.`
   );
 }
-
