@@ -421,12 +421,12 @@ void MakerTest::outcomeTexts() {
     outcomes[4].error = "cannot run ffmpeg: not found in PATH (Debian package ffmpeg)";
     outcomes[5].status = EncodeStatus::REFUSED;
     outcomes[5].refusal = quorvel::encode::OutputRefusal::FOLDER;
-    for (const auto& [row, bytes, keeping] : {std::tuple{6, 55897, quorvel::fit::SourceKeeping::COPY},
-                                              {7, 54911, quorvel::fit::SourceKeeping::REMUX}}) {
-        outcomes[row].status = EncodeStatus::WRITTEN;
-        outcomes[row].bytes = bytes;
-        outcomes[row].sharePercent = bytes / 1000.0;
-        outcomes[row].sourceKeeping = keeping;
+    for (const auto& [index, bytes, keeping] : {std::tuple{6, 55897, quorvel::fit::SourceKeeping::COPY},
+                                                {7, 54911, quorvel::fit::SourceKeeping::REMUX}}) {
+        outcomes[index].status = EncodeStatus::WRITTEN;
+        outcomes[index].bytes = bytes;
+        outcomes[index].sharePercent = bytes / 1000.0;
+        outcomes[index].sourceKeeping = keeping;
     }
     outcomes[8] = outcomes[0];
     outcomes[8].keepingNote = "the source fits, but its h264 is not held: it is encoded";
