@@ -4,6 +4,7 @@
 // given in the order a file stores them.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,14 +30,15 @@ Stamps Rounded(int frames, double ticksPerFrame) {
 // Stamps from the steps between them, repeated in turn.
 Stamps Stepped(int frames, std::vector<std::int64_t> steps) {
     Stamps stamps{0};
-    for (int i = 1; i < frames; ++i) stamps.push_back(stamps.back() + steps[(i - 1) % steps.size()]);
+    for (std::size_t i = 1; i < static_cast<std::size_t>(frames); ++i)
+        stamps.push_back(stamps.back() + steps[(i - 1) % steps.size()]);
     return stamps;
 }
 
 // Stored as an encoder with two B-frames between references writes them:
 // each reference before the two frames shown before it.
 Stamps DecodingOrder(Stamps stamps) {
-    for (std::size_t i = 1; i + 2 < stamps.size(); i += 3)
+    for (std::ptrdiff_t i = 1; i + 2 < std::ssize(stamps); i += 3)
         std::rotate(stamps.begin() + i, stamps.begin() + i + 2, stamps.begin() + i + 3);
     return stamps;
 }
