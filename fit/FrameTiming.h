@@ -18,6 +18,9 @@ struct FrameSteps {
     std::int64_t steps = 0;
     double shortest = 0;
     double longest = 0;
+    // The largest whole number of ticks every stamp lies apart from the
+    // first by (0 where unknown).
+    double grain = 0;
 };
 
 // A stamp is a whole number of ticks, rounded from its frame's true time: a
@@ -25,12 +28,19 @@ struct FrameSteps {
 // numbers around it (1/30 s in Matroska's milliseconds: 33 and 34), never
 // further apart than one tick. Any wider spread is the frames' own.
 inline constexpr double kConstantSpreadTicks = 1;
+// Stamps rounded to a coarser tick and carried into a finer time base fall
+// on its grain (Matroska's milliseconds in MP4's 16000ths: steps of 528 and
+// 544), and the grain is then the tick they were rounded to, provided the
+// shortest step holds this many grains at least; a coarser grain is the
+// frames' own spacing (frames dropped from 60 fps all fall on 1/60 s).
+inline constexpr double kStepsPerRoundingGrain = 4;
 // Two steps at least, so that there is a spread to tell.
 inline constexpr std::int64_t kFewestFrameSteps = 2;
 
 // CONSTANT where the longest step is within kConstantSpreadTicks of the
-// shortest, VARIABLE where it is further (a phone's varying rate, one long
-// gap, a duplicated stamp), UNKNOWN with fewer than kFewestFrameSteps.
+// shortest (in grains where the stamps were rounded to them), VARIABLE
+// where it is further (a phone's varying rate, one long gap, a duplicated
+// stamp), UNKNOWN with fewer than kFewestFrameSteps.
 FrameRateKind FrameRateOfSteps(const FrameSteps& steps);
 
 // Gathers FrameSteps from a stream's stamps as a file stores them, in
@@ -50,6 +60,8 @@ public:
 
 private:
     std::vector<std::int64_t> m_window;  // a min-heap of the stamps not yet in order
+    std::int64_t m_first = 0;
+    std::uint64_t m_grain = 0;
     std::int64_t m_last = 0;
     bool m_any = false;
     bool m_unstamped = false;

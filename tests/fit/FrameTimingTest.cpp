@@ -35,6 +35,12 @@ Stamps Stepped(int frames, std::vector<std::int64_t> steps) {
     return stamps;
 }
 
+// The stamps carried into a time base that many times finer.
+Stamps Scaled(Stamps stamps, std::int64_t times) {
+    for (std::int64_t& stamp : stamps) stamp *= times;
+    return stamps;
+}
+
 // Stored as an encoder with two B-frames between references writes them:
 // each reference before the two frames shown before it.
 Stamps DecodingOrder(Stamps stamps) {
@@ -60,12 +66,16 @@ TEST(FrameRateOfSteps, ReadsTheSpreadOfTheStepsBeyondTheTimeBasesRounding) {
         {"23.976 fps in 1 ms", Rounded(240, 1000.0 * 1001 / 24000), CONSTANT},
         {"29.97 fps in 1 ms, stored with B-frames", DecodingOrder(Rounded(300, 1000.0 * 1001 / 30000)),
          CONSTANT},
+        {"29.97 fps from Matroska carried into MP4's 1/16000",
+         Scaled(Rounded(300, 1000.0 * 1001 / 30000), 16), CONSTANT},
+        {"40 and 60 ms, no rounding of 20 ms", Stepped(30, {40, 60}), VARIABLE},
         {"a phone's 33, 17 and 50 ms", Stepped(90, {33, 17, 50}), VARIABLE},
         {"a phone's varying steps, stored with B-frames", DecodingOrder(Stepped(90, {33, 17, 50})), VARIABLE},
         {"one long gap at 25 fps", gap, VARIABLE},
         {"frames dropped from 60 fps in 1/15360", Stepped(66, {256, 256, 512}), VARIABLE},
         {"one tick apart", Stepped(10, {40, 41}), CONSTANT},
-        {"two ticks apart", Stepped(10, {40, 42}), VARIABLE},
+        {"two ticks apart", Stepped(10, {40, 41, 42}), VARIABLE},
+        {"two ticks apart on a grain of two: rounded to it", Stepped(10, {40, 42}), CONSTANT},
         {"a stamp twice", Stamps{0, 40, 80, 80, 120}, VARIABLE},
         {"three frames", Stepped(3, {40}), CONSTANT},
         {"two frames", Stepped(2, {40}), UNKNOWN},

@@ -78,7 +78,8 @@ SourceRate ReadSourceRate(const PacketTiming& timing) {
     // As --probe tells a varying rate from the stamps.
     const fit::FrameSteps steps{.steps = static_cast<std::int64_t>(timing.frames) - 1,
                                 .shortest = timing.shortestTicks,
-                                .longest = timing.longestTicks};
+                                .longest = timing.longestTicks,
+                                .grain = timing.grainTicks};
     read.variable = fit::FrameRateOfSteps(steps) == fit::FrameRateKind::VARIABLE;
     return read;
 }

@@ -19,6 +19,7 @@ struct PacketTiming {
     double ticksPerSecond = 0;  // the stamps' resolution
     double shortestTicks = 0;   // the shortest step between two frames' starts, in presentation order
     double longestTicks = 0;    // and the longest
+    double grainTicks = 0;      // the largest whole number of ticks every start lies apart from the first by
     // How far a stamp may lie from its frame's true time: 0 where the
     // container keeps times exact (MP4's sample tables), 1 where it rounds
     // them to its ticks (Matroska's milliseconds).
@@ -37,6 +38,7 @@ inline constexpr PacketTimingFigure kPacketTimingFigures[] = {
     {"ticks_per_second", &PacketTiming::ticksPerSecond},
     {"shortest_ticks", &PacketTiming::shortestTicks},
     {"longest_ticks", &PacketTiming::longestTicks},
+    {"grain_ticks", &PacketTiming::grainTicks},
     {"rounding_ticks", &PacketTiming::roundingTicks},
 };
 
