@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/FrameTiming.h"
 #include "fit/PictureShape.h"
 #include "fit/SourceLimits.h"
 
@@ -114,7 +115,8 @@ std::optional<double> AverageRateOf(const FlatAnswer& answer, const FlatFields& 
     return static_cast<double>(average->numerator) / static_cast<double>(average->denominator);
 }
 
-FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video, std::optional<double> seconds) {
+FrameRateKind HeaderFrameRateOf(const FlatAnswer& answer, const FlatFields& video,
+                                std::optional<double> seconds) {
     const std::optional<Ratio> stamps = ReadRatio(FieldOf(video, "r_frame_rate"), '/');
     const std::optional<Ratio> average = ReadRatio(FieldOf(video, "avg_frame_rate"), '/');
     if (!stamps || !average) return FrameRateKind::UNKNOWN;
@@ -132,6 +134,19 @@ FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video, std
     const double framesApart = frames * std::fabs(stampRate / averageRate - 1.0);
     if (!(frames > 0.0) || !std::isfinite(framesApart)) return FrameRateKind::UNKNOWN;
     return framesApart > kVariableRateFrames ? FrameRateKind::VARIABLE : FrameRateKind::CONSTANT;
+}
+
+// The headers' word, else the stamps': a variable-rate clip remuxed into
+// Matroska has headers that agree, and only the steps between its stamps
+// show its rate varying.
+FrameRateKind FrameRateOf(const FlatAnswer& answer, const FlatFields& video, std::optional<double> seconds) {
+    const FrameRateKind header = HeaderFrameRateOf(answer, video, seconds);
+    const PacketSum* packets = PacketsOf(answer, video);
+    const FrameRateKind stamps =
+        packets ? fit::FrameRateOfSteps(packets->steps.Steps()) : FrameRateKind::UNKNOWN;
+    if (header == FrameRateKind::VARIABLE || stamps == FrameRateKind::VARIABLE)
+        return FrameRateKind::VARIABLE;
+    return header == FrameRateKind::UNKNOWN ? stamps : header;
 }
 
 AudioStreamFacts AudioStreamOf(const FlatAnswer& answer, const FlatFields& stream) {

@@ -63,6 +63,7 @@ void FlatAnswerReader::ReadLine(std::string_view line) {
     if (key == "stream_index") m_packetStream = ReadWholeNumber(text);
     if (key == "size") m_packetBytes = ReadWholeNumber(text);
     if (key == "pts_time") m_packetStart = ReadTime(text);
+    if (key == "pts") m_packetTicks = ReadWholeNumber(text);
     if (key == "duration_time") m_packetDuration = ReadTime(text);
 }
 
@@ -82,12 +83,18 @@ void FlatAnswerReader::SumPendingPacket() {
             } else {
                 sum.timed = false;
             }
+            if (m_packetTicks) {
+                sum.steps.Add(*m_packetTicks);
+            } else {
+                sum.steps.AddUnstamped();
+            }
         }
     }
     m_packet.reset();
     m_packetStream.reset();
     m_packetBytes.reset();
     m_packetStart.reset();
+    m_packetTicks.reset();
     m_packetDuration.reset();
 }
 

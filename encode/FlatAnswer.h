@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "fit/FrameTiming.h"
+
 namespace quorvel::encode {
 
 // A section's fields by name, their quotes taken off; the first of a name wins.
@@ -17,13 +19,15 @@ using FlatFields = std::map<std::string, std::string, std::less<>>;
 
 // A stream's packets as listed: their count, the sum of their sizes, and
 // the span their stamps cover, from the earliest start to the latest end
-// (none where a packet came without its time or its duration).
+// (none where a packet came without its time or its duration), and the
+// steps between their stamps in presentation order.
 struct PacketSum {
     std::int64_t packets = 0;
     std::int64_t bytes = 0;
     bool timed = true;
     std::optional<double> firstSeconds;
     std::optional<double> endSeconds;
+    fit::PresentationSteps steps;
 };
 
 // The seconds a stream's packets span; none where not every packet was timed.
@@ -61,6 +65,7 @@ private:
     std::optional<std::int64_t> m_packetStream;
     std::optional<std::int64_t> m_packetBytes;
     std::optional<double> m_packetStart;
+    std::optional<std::int64_t> m_packetTicks;
     std::optional<double> m_packetDuration;
 };
 

@@ -20,15 +20,17 @@ inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 // Every stream, so that the audio comes too; each stream's answer is a few
 // hundred bytes. And every packet's size and time, for the exact bytes of
 // each stream, the frames a file stores and the span they cover, which a
-// header may misstate: ffprobe reads the whole file for them, without
-// decoding (a 10-minute file of 46,000 packets in about 1 s here), and
-// writes some 130 bytes a packet, which are summed as they come.
+// header may misstate, and the steps between the video's stamps, which
+// alone show a varying rate that the headers hide: ffprobe reads the whole
+// file for them, without decoding (a 10-minute file of 46,000 packets in
+// about 1 s here), and writes some 170 bytes a packet, which are summed as
+// they come.
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
     "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
     ":stream_disposition=attached_pic:stream_tags=rotate:stream_side_data=side_data_type,rotation"
     ":format=duration,start_time,bit_rate,format_name"
-    ":packet=stream_index,size,pts_time,duration_time";
+    ":packet=stream_index,size,pts,pts_time,duration_time";
 // ffprobe's format_name of the demuxers that read other files a text names
 // (a playlist's segments, a concatenation's parts, a package's tracks): such
 // an INPUT would have each pass open files the user never named.

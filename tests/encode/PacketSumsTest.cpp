@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,37 @@ TEST(ReadBackAttempt, AWholeFileReadsBackAndOneCutShortDoesNot) {
             EXPECT_EQ(cutBack.videoStreamBytes, std::nullopt);
             EXPECT_FALSE(cutBack.problem.empty());
         }
+    }
+}
+
+// A clip remuxed into Matroska: both header rates 30/1 and no count, so
+// that only the steps between the video's stamps tell how its rate goes.
+TEST(ReadFfprobeSourceFacts, TheStampsTellAVaryingRateTheHeadersHide) {
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> steps;  // ms, repeated in turn
+        bool stamped;
+        FrameRateKind kind;
+    } rows[] = {
+        {"a phone's varying steps", {33, 17, 50}, true, FrameRateKind::VARIABLE},
+        {"30 fps rounded to ms", {33, 33, 34}, true, FrameRateKind::CONSTANT},
+        {"no stamps: the headers' word", {33, 17, 50}, false, FrameRateKind::CONSTANT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string answer =
+            "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"video\"\n"
+            "streams.stream.0.r_frame_rate=\"30/1\"\nstreams.stream.0.avg_frame_rate=\"30/1\"\n";
+        std::int64_t ms = 0;
+        for (std::size_t i = 0; i < 30; ++i) {
+            const std::string packet = "packets.packet." + std::to_string(i) + ".";
+            answer += packet + "stream_index=0\n" + packet + "size=\"100\"\n";
+            if (row.stamped) answer += packet + "pts=" + std::to_string(ms) + "\n";
+            ms += row.steps[i % row.steps.size()];
+        }
+        // 30 frames in 1 s, as both header rates give them.
+        answer += "format.duration=\"1.000000\"\n";
+        EXPECT_EQ(ReadFfprobeSourceFacts(answer).frameRate, row.kind);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core/DecimalText.h"
 #include "core/JsonText.h"
 
-#include "fit/SourceFacts.h"
+#include "fit/FrameTiming.h"
 
 namespace quorvel::web {
 
@@ -75,12 +75,12 @@ SourceRate ReadSourceRate(const PacketTiming& timing) {
     read.ok = true;
     read.framesPerSecond = ShortestDecimalText(rate);
     read.frames = IntegerText(static_cast<std::int64_t>(timing.frames));
-    // As --probe tells a varying rate: the frames the clip would hold at the
-    // rate of its stamps (here their shortest step, one tick of rounding
-    // allowed) against those it has.
-    if (timing.shortestTicks > 0)
-        read.variable = timing.spanTicks / (timing.shortestTicks + timing.roundingTicks) - timing.frames >
-                        fit::kVariableRateFrames;
+    // As --probe tells a varying rate from the stamps.
+    const fit::FrameSteps steps{.steps = static_cast<std::int64_t>(timing.frames) - 1,
+                                .shortest = timing.shortestTicks,
+                                .longest = timing.longestTicks,
+                                .grain = timing.grainTicks};
+    read.variable = fit::FrameRateOfSteps(steps) == fit::FrameRateKind::VARIABLE;
     return read;
 }
 

@@ -18,6 +18,8 @@ struct PacketTiming {
     double spanTicks = 0;       // from the earliest start to the latest end
     double ticksPerSecond = 0;  // the stamps' resolution
     double shortestTicks = 0;   // the shortest step between two frames' starts, in presentation order
+    double longestTicks = 0;    // and the longest
+    double grainTicks = 0;      // the largest whole number of ticks every start lies apart from the first by
     // How far a stamp may lie from its frame's true time: 0 where the
     // container keeps times exact (MP4's sample tables), 1 where it rounds
     // them to its ticks (Matroska's milliseconds).
@@ -35,6 +37,8 @@ inline constexpr PacketTimingFigure kPacketTimingFigures[] = {
     {"span_ticks", &PacketTiming::spanTicks},
     {"ticks_per_second", &PacketTiming::ticksPerSecond},
     {"shortest_ticks", &PacketTiming::shortestTicks},
+    {"longest_ticks", &PacketTiming::longestTicks},
+    {"grain_ticks", &PacketTiming::grainTicks},
     {"rounding_ticks", &PacketTiming::roundingTicks},
 };
 
@@ -45,7 +49,7 @@ struct SourceRate {
     bool ok = false;
     std::string framesPerSecond;
     std::string frames;
-    bool variable = false;  // the shortest step would hold many more frames than the clip has
+    bool variable = false;  // fit::FrameRateOfSteps of its steps
     std::string error;      // when not ok
 };
 

@@ -29,7 +29,8 @@ const kOtherContainers = [
 
 // The video's packets in presentation order, their bytes read nowhere: the
 // count, the span from the earliest start to the latest end, and the
-// shortest step between two starts, in the stamps' ticks; and their bytes.
+// shortest and longest steps between two starts and the grain every start
+// falls on, in the stamps' ticks; and their bytes.
 async function videoTiming(track, matroska) {
   const ticksPerSecond = await track.getTimeResolution();
   const starts = [];
@@ -44,9 +45,13 @@ async function videoTiming(track, matroska) {
   }
   const sorted = Float64Array.from(starts).sort();
   let shortestTicks = 0;
+  let longestTicks = 0;
+  let grainTicks = 0;
   for (let i = 1; i < sorted.length; ++i) {
     const step = sorted[i] - sorted[i - 1];
-    if (step > 0 && (shortestTicks === 0 || step < shortestTicks)) shortestTicks = step;
+    shortestTicks = i === 1 ? step : Math.min(shortestTicks, step);
+    longestTicks = Math.max(longestTicks, step);
+    for (let rest = sorted[i] - sorted[0]; rest > 0;) [grainTicks, rest] = [rest, grainTicks % rest];
   }
   return {
     timing: {
@@ -54,6 +59,8 @@ async function videoTiming(track, matroska) {
       span_ticks: sorted.length > 0 ? end - sorted[0] : 0,
       ticks_per_second: ticksPerSecond,
       shortest_ticks: shortestTicks,
+      longest_ticks: longestTicks,
+      grain_ticks: grainTicks,
       rounding_ticks: matroska ? 1 : 0,
     },
     start: sorted.length > 0 ? sorted[0] / ticksPerSecond : 0,
