@@ -100,6 +100,11 @@ std::string SourceJson(const SourceFacts& source, JsonEscaping escaping) {
     return out;
 }
 
+std::string ClipPartJson(const ClipPart& part) {
+    return "{\"from\":" + Number(part.fromSeconds) + ",\"to\":" + Number(part.toSeconds) +
+           ",\"first_frame\":" + Number(part.firstFrame) + ",\"frames\":" + Number(part.frames) + "}";
+}
+
 std::string_view AudioModeKey(AudioMode mode) {
     switch (mode) {
         case AudioMode::ENCODE:
@@ -164,6 +169,7 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "height_measured",
                           block.measuredHeights ? MeasuredHeightsJson(*block.measuredHeights) : "null");
     AppendJsonMember(out, "audio_mode", AudioModeKey(result.audioMode), escaping);
+    AppendJsonValueMember(out, "part", block.part ? ClipPartJson(*block.part) : "null");
     out += '}';
     return out;
 }
