@@ -52,8 +52,7 @@ int ApplyClipPart(quorvel::CMemoryCalculator& calculator, const quorvel::fit::Cl
         quorvel::fit::ReadFitFigures(quorvel::ViewsOf(texts), std::nullopt);
     quorvel::fit::ClipPartReading reading =
         quorvel::fit::ReadClipPart(request, figures.frames, figures.framesPerSecond);
-    if (!reading.part)
-        return UsageError(std::string(request.fromSeconds ? "--from" : "--to") + ": " + reading.refusal);
+    if (!reading.part) return UsageError(reading.refusal);
     part = reading.part;
     calculator.Edit(IDC_FRAMES, quorvel::IntegerText(part->frames));
     return kExitSuccess;

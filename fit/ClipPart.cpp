@@ -13,12 +13,16 @@ namespace {
 // is that frame's, whatever the rate's binary rounding does.
 constexpr double kTimeTolerance = 1e-6;
 
+// Past any clip (about 31 years), and small enough that its microseconds
+// are exact in a double.
+constexpr std::int64_t kLongestClipTime = 1000000000;
+
 // The digits at the start of text, taken off it; none where there are none.
 std::optional<std::int64_t> TakeDigits(std::string_view& text, std::size_t& count) {
     std::int64_t value = 0;
     count = 0;
     while (count < text.size() && text[count] >= '0' && text[count] <= '9') {
-        if (count == 12) return std::nullopt;  // no clip is that long; nor can it overflow
+        if (count == 10) return std::nullopt;  // past kLongestClipTime, and no overflow
         value = value * 10 + (text[count] - '0');
         ++count;
     }
@@ -39,7 +43,7 @@ std::string SecondsText(double seconds) {
 }  // namespace
 
 std::optional<double> ParseClipTime(std::string_view text) {
-    std::int64_t fields[3];
+    std::int64_t seconds = 0;
     int count = 0;
     std::size_t digits = 0;
     for (;;) {
@@ -47,27 +51,29 @@ std::optional<double> ParseClipTime(std::string_view text) {
         if (!field) return std::nullopt;
         // Past a colon, minutes and seconds are two digits below 60.
         if (count > 0 && (digits != 2 || *field >= 60)) return std::nullopt;
-        fields[count++] = *field;
+        seconds = seconds * 60 + *field;
+        ++count;
         if (text.empty() || text.front() != ':') break;
         if (count == 3) return std::nullopt;
         text.remove_prefix(1);
     }
-    double fraction = 0;
+    if (seconds >= kLongestClipTime) return std::nullopt;
+    // In whole microseconds, exact in a double, so that the one division
+    // gives the double nearest the decimal written: 0.41 is 0.41.
+    std::int64_t micro = seconds * 1000000;
     if (!text.empty() && text.front() == '.') {
         text.remove_prefix(1);
-        double scale = 0.1;
-        if (text.empty()) return std::nullopt;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] < '0' || text[i] > '9' || i == 9) return std::nullopt;
-            fraction += (text[i] - '0') * scale;
+        if (text.empty() || text.size() > 6) return std::nullopt;
+        std::int64_t scale = 100000;
+        for (const char c : text) {
+            if (c < '0' || c > '9') return std::nullopt;
+            micro += (c - '0') * scale;
             scale /= 10;
         }
         text = {};
     }
     if (!text.empty()) return std::nullopt;
-    double seconds = 0;
-    for (int i = 0; i < count; ++i) seconds = seconds * 60 + static_cast<double>(fields[i]);
-    return seconds + fraction;
+    return static_cast<double>(micro) / 1e6;
 }
 
 ClipPartReading ReadClipPart(const ClipPartRequest& request, std::int64_t clipFrames,

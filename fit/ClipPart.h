@@ -12,7 +12,8 @@ namespace quorvel::fit {
 
 // Seconds from the clip's start: "12", "12.5", "1:05", "1:05.25" (M:SS) or
 // "1:02:03.456" (H:MM:SS); the seconds and minutes after a colon are two
-// digits below 60. None for anything else (a sign, an exponent, spaces).
+// digits below 60, the fraction at most six digits, the whole below 10^9 s.
+// None for anything else (a sign, an exponent, spaces).
 std::optional<double> ParseClipTime(std::string_view text);
 
 // What --from and --to asked; either may be left out: the clip's start, its end.

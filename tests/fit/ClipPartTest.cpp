@@ -37,7 +37,13 @@ TEST(ClipPartTest, ReadsTimesAndRefusesJunk) {
         {"1.5:02", std::nullopt},
         {"nan", std::nullopt},
         {"inf", std::nullopt},
-        {"9999999999999", std::nullopt},
+        {"0.000001", 0.000001},
+        {"0.41", 0.41},
+        {"999999999.999999", 999999999.999999},
+        {"1000000000", std::nullopt},
+        {"277777:46:40", std::nullopt},
+        {"0.0000001", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
