@@ -213,9 +213,6 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         return UsageError("--height auto: without --probe there is no picture to measure; give --probe FILE");
     const bool partAsked = fit.part.fromSeconds || fit.part.toSeconds;
     const char* partOption = fit.part.fromSeconds ? "--from" : "--to";
-    if (partAsked && !probed)
-        return UsageError(std::string(partOption) +
-                          ": without --probe the clip's frames are not known; give --probe FILE");
     // A copy keeps whole packets of sound, which cannot end with the part's frames.
     if (partAsked && fit.audio == fit::AudioMode::COPY)
         return UsageError(std::string(partOption) +

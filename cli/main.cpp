@@ -44,9 +44,13 @@ int UsageError(const std::string& message);
 
 // --from, --to, after the edits: the frames become the part's, so that the
 // fit plans its length.
-int ApplyClipPart(quorvel::CMemoryCalculator& calculator, const quorvel::fit::ClipPartRequest& request,
-                  std::optional<quorvel::fit::ClipPart>& part) {
+int ApplyClipPart(quorvel::CMemoryCalculator& calculator, bool probed,
+                  const quorvel::fit::ClipPartRequest& request, std::optional<quorvel::fit::ClipPart>& part) {
     if (!request.fromSeconds && !request.toSeconds) return kExitSuccess;
+    // Typed frames are no clip the passes could cut.
+    if (!probed)
+        return UsageError(std::string(request.fromSeconds ? "--from" : "--to") +
+                          ": without --probe the clip's frames are not known; give --probe FILE");
     const quorvel::FieldTexts texts = calculator.Texts();
     const quorvel::fit::FitFigures figures =
         quorvel::fit::ReadFitFigures(quorvel::ViewsOf(texts), std::nullopt);
@@ -79,7 +83,8 @@ int RunEdits(const std::vector<FieldEdit>& edits, const quorvel::fit::ClipPartRe
         source = probe.source;
         sourceFile = edit.text;
     }
-    if (const int status = ApplyClipPart(calculator, partRequest, part); status != kExitSuccess)
+    if (const int status = ApplyClipPart(calculator, source.has_value(), partRequest, part);
+        status != kExitSuccess)
         return status;
     texts = calculator.Texts();
     return kExitSuccess;

@@ -158,6 +158,7 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonListMember(out, "budget", block.budget, escaping);
     AppendJsonMember(out, "rate", block.rate, escaping);
     AppendJsonMember(out, "plan", block.plan, escaping);
+    AppendJsonValueMember(out, "part", block.part ? ClipPartJson(*block.part) : "null");
     AppendJsonListMember(out, "notes", block.notes, escaping);
     AppendJsonListMember(
         out, "ffmpeg",
@@ -169,7 +170,6 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonValueMember(out, "height_measured",
                           block.measuredHeights ? MeasuredHeightsJson(*block.measuredHeights) : "null");
     AppendJsonMember(out, "audio_mode", AudioModeKey(result.audioMode), escaping);
-    AppendJsonValueMember(out, "part", block.part ? ClipPartJson(*block.part) : "null");
     out += '}';
     return out;
 }

@@ -73,9 +73,9 @@ TEST(FitBlockJson, WritesEveryKeyInItsOrder) {
         "container",       "status",        "target_bytes", "target_given",   "seconds",
         "audio_bps",       "audio_packets", "audio_bytes",  "overhead_bytes", "margin",
         "margin_bytes",    "video_bytes",   "video_bps",    "missing_bytes",  "plan_bytes",
-        "plan_over_bytes", "budget",        "rate",         "plan",           "notes",
-        "ffmpeg",          "source",        "height",       "bits_per_pixel", "height_measured",
-        "audio_mode",      "part"};
+        "plan_over_bytes", "budget",        "rate",         "plan",           "part",
+        "notes",           "ffmpeg",        "source",       "height",         "bits_per_pixel",
+        "height_measured", "audio_mode"};
     EXPECT_EQ(TopLevelKeys(json), expected) << json;
     EXPECT_TRUE(
         json.starts_with(R"({"container":"mp4","status":"fits","target_bytes":10000000,"target_given":true,)"
@@ -84,7 +84,7 @@ TEST(FitBlockJson, WritesEveryKeyInItsOrder) {
     // Typed figures: nothing is known of the source or its picture.
     EXPECT_TRUE(json.ends_with(
         "'out.mp4'\"],\"source\":null,\"height\":null,\"bits_per_pixel\":null,\"height_measured\":null,"
-        "\"audio_mode\":\"encode\",\"part\":null}"))
+        "\"audio_mode\":\"encode\"}"))
         << json;
 }
 
