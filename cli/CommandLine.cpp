@@ -166,6 +166,16 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.height = height->lines;
                 break;
             }
+            case OptionAction::FROM:
+            case OptionAction::TO: {
+                const std::optional<double> seconds = fit::ParseClipTime(values[0]);
+                if (!seconds)
+                    return UsageError(
+                        option->name + ": '" + values[0] +
+                        "' is not a time: seconds (12.5), M:SS (1:05) or H:MM:SS.mmm (1:02:03.5)");
+                (option->action == OptionAction::FROM ? fit.part.fromSeconds : fit.part.toSeconds) = *seconds;
+                break;
+            }
             case OptionAction::ENCODE:
                 fit.commands = true;
                 fit.encode = true;
@@ -201,6 +211,13 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         return UsageError("--audio copy: without --probe there is no sound to budget; give --probe FILE");
     if (fit.heightAutomatic && !probed)
         return UsageError("--height auto: without --probe there is no picture to measure; give --probe FILE");
+    const bool partAsked = fit.part.fromSeconds || fit.part.toSeconds;
+    const char* partOption = fit.part.fromSeconds ? "--from" : "--to";
+    // A copy keeps whole packets of sound, which cannot end with the part's frames.
+    if (partAsked && fit.audio == fit::AudioMode::COPY)
+        return UsageError(std::string(partOption) +
+                          ": the sound of a part is cut, so it cannot be copied; "
+                          "give --audio encode or none");
     if (fit.audioStreams == fit::AudioStreamChoice::ALL && !probed)
         return UsageError(
             "--audio-streams all: without --probe the streams are not known; give --probe FILE");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/ClipPart.h"
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 
@@ -37,6 +38,7 @@ struct FitOptions {
     fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
     std::int64_t height = 0;       // --height's lines; 0: as the source is
     bool heightAutomatic = false;  // --height auto: the height measured best for the planned rate
+    fit::ClipPartRequest part;     // --from, --to
     bool commandsPrinted = false;  // --ffmpeg itself
     bool encode = false;           // --encode: and run the passes
     bool overwrite = false;        // --overwrite

@@ -23,6 +23,8 @@ enum class OptionAction {
     AUDIO,
     AUDIO_STREAMS,
     HEIGHT,
+    FROM,
+    TO,
     ENCODE,
     OVERWRITE,
     REENCODE,

@@ -10,10 +10,13 @@
 
 #include <unistd.h>
 
+#include "core/DecimalText.h"
 #include "core/FieldIds.h"
 #include "core/MemoryFieldSet.h"
 
+#include "fit/ClipPart.h"
 #include "fit/FitBlock.h"
+#include "fit/FitPlan.h"
 #include "fit/PictureShape.h"
 
 #include "encode/HeightMeasurement.h"
@@ -37,8 +40,31 @@ using namespace quorvel::cli;
 // what the last probe found of the source (and its name) goes to the fit.
 // Returns the exit status of a failed probe, with the cause complained
 // about, or 0.
-int RunEdits(const std::vector<FieldEdit>& edits, quorvel::FieldTexts& texts,
-             std::optional<quorvel::fit::SourceFacts>& source, std::string& sourceFile) {
+int UsageError(const std::string& message);
+
+// --from, --to, after the edits: the frames become the part's, so that the
+// fit plans its length.
+int ApplyClipPart(quorvel::CMemoryCalculator& calculator, bool probed,
+                  const quorvel::fit::ClipPartRequest& request, std::optional<quorvel::fit::ClipPart>& part) {
+    if (!request.fromSeconds && !request.toSeconds) return kExitSuccess;
+    // Typed frames are no clip the passes could cut.
+    if (!probed)
+        return UsageError(std::string(request.fromSeconds ? "--from" : "--to") +
+                          ": without --probe the clip's frames are not known; give --probe FILE");
+    const quorvel::FieldTexts texts = calculator.Texts();
+    const quorvel::fit::FitFigures figures =
+        quorvel::fit::ReadFitFigures(quorvel::ViewsOf(texts), std::nullopt);
+    quorvel::fit::ClipPartReading reading =
+        quorvel::fit::ReadClipPart(request, figures.frames, figures.framesPerSecond);
+    if (!reading.part) return UsageError(reading.refusal);
+    part = reading.part;
+    calculator.Edit(IDC_FRAMES, quorvel::IntegerText(part->frames));
+    return kExitSuccess;
+}
+
+int RunEdits(const std::vector<FieldEdit>& edits, const quorvel::fit::ClipPartRequest& partRequest,
+             quorvel::FieldTexts& texts, std::optional<quorvel::fit::SourceFacts>& source,
+             std::string& sourceFile, std::optional<quorvel::fit::ClipPart>& part) {
     quorvel::CMemoryCalculator calculator;
     calculator.Open();
     for (const FieldEdit& edit : edits) {
@@ -57,6 +83,9 @@ int RunEdits(const std::vector<FieldEdit>& edits, quorvel::FieldTexts& texts,
         source = probe.source;
         sourceFile = edit.text;
     }
+    if (const int status = ApplyClipPart(calculator, source.has_value(), partRequest, part);
+        status != kExitSuccess)
+        return status;
     texts = calculator.Texts();
     return kExitSuccess;
 }
@@ -81,6 +110,7 @@ int MeasureHeight(const std::string& sourceFile, const quorvel::fit::FitBlock& p
     quorvel::encode::HeightMeasurementRequest choice;
     choice.source = sourceFile;
     choice.durationSeconds = plain.result.seconds;
+    if (request.part != nullptr) choice.partStartSeconds = request.part->fromSeconds;
     choice.width = *source->width;
     choice.height = *source->height;
     choice.displayAspect = source->displayAspect.value_or(0);
@@ -140,7 +170,9 @@ int RunCli(int argc, char** argv) {
     quorvel::FieldTexts texts;
     std::optional<quorvel::fit::SourceFacts> source;
     std::string sourceFile;
-    if (const int status = RunEdits(commandLine.edits, texts, source, sourceFile); status != kExitSuccess)
+    std::optional<quorvel::fit::ClipPart> part;
+    if (const int status = RunEdits(commandLine.edits, options.part, texts, source, sourceFile, part);
+        status != kExitSuccess)
         return status;
     if (!options.requested) return WriteOutput(commandLine.json ? FormatJson(texts) : FormatTable(texts));
 
@@ -154,7 +186,8 @@ int RunCli(int argc, char** argv) {
                                      .source = source ? &*source : nullptr,
                                      .audio = options.audio,
                                      .audioStreams = options.audioStreams,
-                                     .height = options.height};
+                                     .height = options.height,
+                                     .part = part ? &*part : nullptr};
     // What the probe found decides whether its sound can be copied.
     if (const std::optional<std::string> refusal = quorvel::fit::AudioCopyRefusal(request))
         return UsageError("--audio copy: " + *refusal);

@@ -292,6 +292,12 @@ HeightMeasurement ChooseHeight(const HeightMeasurementRequest& request) {
                               ? request.displayAspect
                               : static_cast<double>(request.width) / static_cast<double>(request.height);
     choice.samples = PlaceSamples(request.durationSeconds);
+    // Samples of a part are placed in it.
+    if (request.partStartSeconds)
+        for (ClipSample& sample : choice.samples) {
+            sample.startSeconds += *request.partStartSeconds;
+            sample.wholeClip = false;
+        }
     const PrivateFolder folder("height");
     if (folder.Path().empty())
         return finish(std::string("cannot make a private temporary folder: ") +

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline constexpr std::chrono::milliseconds kHeightMeasurementTimeLimit{300000};
 struct HeightMeasurementRequest {
     std::string source;  // the file, as the user named it
     double durationSeconds = 0;
+    // A part of the clip (--from, --to): where it starts; the samples then lie
+    // in the part, durationSeconds long, and none is the whole clip.
+    std::optional<double> partStartSeconds;
     std::int64_t width = 0;  // the source's picture as shown (fit::SourceFacts's)
     std::int64_t height = 0;
     double displayAspect = 0;           // its width over its height as shown

@@ -86,7 +86,8 @@ fit::SourceKeepingFacts ReadSourceKeepingFacts(const FitEncodeRequest& request,
     fit::SourceKeepingFacts facts;
     facts.targetBytes = request.plan.targetBytes;
     facts.fileName = request.input;
-    facts.reencode = request.reencode;
+    // A part of the clip is cut by the passes: the source as it is would be the whole clip.
+    facts.reencode = request.reencode || request.passSettings.part.has_value();
     facts.pictureAsked = request.passSettings.scaleHeight != 0;
     facts.soundDropped = request.passSettings.sourceSound == fit::SourceSound::PRESENT &&
                          request.plan.audioMode == fit::AudioMode::NONE;

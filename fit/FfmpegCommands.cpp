@@ -125,6 +125,12 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
             words.end(),
             {{"-i"}, NameWord(files.input), {"-map"}, {"0:v:" + IntegerText(settings.videoStreamPlace)}});
         if (pass == 1 && sound) words.insert(words.end(), {{"-map"}, {audioMap}});
+        if (settings.part)
+            words.insert(words.end(),
+                         {{"-ss"},
+                          {ShortestDecimalText(settings.part->fromSeconds)},
+                          {"-t"},
+                          {ShortestDecimalText(settings.part->toSeconds - settings.part->fromSeconds)}});
         words.insert(words.end(), video.begin(), video.end());
         AppendPassOptions(words, profile.video.passOptions[pass], files.passLog);
         AppendOptions(words, profile.video.passSpeedOptions[pass]);
@@ -142,7 +148,7 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     } else {
         passes[1].push_back({"-an"});
     }
-    if (settings.endSeconds)
+    if (settings.endSeconds && !settings.part)
         passes[1].insert(passes[1].end(), {{"-t"}, {ShortestDecimalText(*settings.endSeconds)}});
     passes[1].insert(passes[1].end(), {{"-f"}, {std::string(profile.muxer)}, NameWord(files.output)});
     return passes;

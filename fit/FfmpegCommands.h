@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/ClipPart.h"
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 
@@ -78,6 +79,14 @@ struct PassSettings {
     // learns that the video has ended only at the file's end, so a 5 s video
     // with 30 s of sound came out 30 s long with it (measured).
     std::optional<double> endSeconds = {};
+    // --from, --to: both passes keep the part's frames and its sound, cut by
+    // -ss and -t after -i, where ffmpeg decodes from the start and drops
+    // what comes before: exact whatever the demuxer's index (a seek before
+    // -i lands where the index says). Measured with ffmpeg 5.1 on an H.264
+    // clip with a key frame every 48, each frame's number in its luma: both
+    // ways cut the same first frame (83 for 3.3 s at 25 fps) and 50 frames
+    // in either pass; the decoding costs 0.7 s more for 110 s of 720p.
+    std::optional<ClipPart> part = {};
 };
 
 // What a probe found of the streams, into the passes: which video stream,

@@ -152,6 +152,11 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
             fitSource.height = encoded.height;
         }
     }
+    if (request.part != nullptr) {
+        // The part's -t ends the sound with the picture.
+        passes.part = *request.part;
+        passes.endSeconds.reset();
+    }
     if (request.height > 0) {
         passes.cropToEven = false;
         passes.scaleHeight = request.height;
@@ -181,6 +186,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
         block.notes.push_back(
             "The sound is left out, as asked: the fit budgets none and the passes write none");
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
+    if (request.part != nullptr) block.notes.push_back(ClipPartNote(*request.part));
     for (std::string& note : SourceNotes(block.result, passes, source))
         block.notes.push_back(std::move(note));
     for (std::string& note : PictureShapeNotes(source, passes, profile))
@@ -192,6 +198,7 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
         block.notes.push_back(MeasuredHeightsNote(*request.measuredHeights));
     }
     if (source != nullptr) block.source = *source;
+    if (request.part != nullptr) block.part = *request.part;
     block.passSettings = passes;
     // Only ffmpeg's rows have commands; the browser's files the page makes itself.
     if (request.commands && profile.maker == ProfileMaker::FFMPEG) {

@@ -12,6 +12,7 @@
 
 #include "core/Fields.h"
 
+#include "fit/ClipPart.h"
 #include "fit/ContainerProfile.h"
 #include "fit/FfmpegCommands.h"
 #include "fit/FitPlan.h"
@@ -35,6 +36,8 @@ struct FitRequest {
     // Where height was measured best (--height auto): the scores, for the report.
     const MeasuredHeights* measuredHeights = nullptr;
     std::optional<std::int64_t> audioBitsPerSecond = {};  // ENCODE: instead of the dialog's rate
+    // --from, --to: the texts' frames are already the part's; the passes cut it.
+    const ClipPart* part = nullptr;
 };
 
 struct FitBlock {
@@ -55,6 +58,7 @@ struct FitBlock {
         commands;                       // none where not asked for or where the plan does not fit
     std::optional<SourceFacts> source;  // the request's
     std::optional<MeasuredHeights> measuredHeights;  // the request's
+    std::optional<ClipPart> part;                    // the request's
     std::optional<StarvedPlan> starved;              // where the plan's picture or sound leaves too little
     // What FfmpegPasses takes beside the plan: a host that runs the passes
     // makes them of block.result and these, as the printed ones are.

@@ -100,6 +100,11 @@ std::string SourceJson(const SourceFacts& source, JsonEscaping escaping) {
     return out;
 }
 
+std::string ClipPartJson(const ClipPart& part) {
+    return "{\"from\":" + Number(part.fromSeconds) + ",\"to\":" + Number(part.toSeconds) +
+           ",\"first_frame\":" + Number(part.firstFrame) + ",\"frames\":" + Number(part.frames) + "}";
+}
+
 std::string_view AudioModeKey(AudioMode mode) {
     switch (mode) {
         case AudioMode::ENCODE:
@@ -153,6 +158,7 @@ std::string FitBlockJson(const FitBlock& block, JsonEscaping escaping) {
     AppendJsonListMember(out, "budget", block.budget, escaping);
     AppendJsonMember(out, "rate", block.rate, escaping);
     AppendJsonMember(out, "plan", block.plan, escaping);
+    AppendJsonValueMember(out, "part", block.part ? ClipPartJson(*block.part) : "null");
     AppendJsonListMember(out, "notes", block.notes, escaping);
     AppendJsonListMember(
         out, "ffmpeg",

@@ -55,6 +55,9 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
             return {"first"};
         case OptionAction::HEIGHT:
             return {"360"};
+        case OptionAction::FROM:
+        case OptionAction::TO:
+            return {"1:05"};
         default:
             return {};
     }
@@ -75,15 +78,17 @@ std::string Summary(const CommandLine& line) {
     text += " audio " + std::to_string(static_cast<int>(fit.audio)) + " streams " +
             std::to_string(static_cast<int>(fit.audioStreams)) + " height " + std::to_string(fit.height);
     text += fit.encode ? " encode" : "";
+    text += fit.part.fromSeconds ? " from " + std::to_string(*fit.part.fromSeconds) : "";
+    text += fit.part.toSeconds ? " to " + std::to_string(*fit.part.toSeconds) : "";
     return text;
 }
 
 // The table says which options ask for the fit block, and the reading follows it.
 TEST(CommandLineOptions, TheFitsOptionsAskForItAndNoOthers) {
     const std::set<OptionAction> asking = {
-        OptionAction::PROBE,  OptionAction::TARGET,        OptionAction::CONTAINER,
-        OptionAction::MARGIN, OptionAction::FFMPEG,        OptionAction::AUDIO,
-        OptionAction::HEIGHT, OptionAction::AUDIO_STREAMS, OptionAction::ENCODE,
+        OptionAction::PROBE,  OptionAction::TARGET, OptionAction::CONTAINER, OptionAction::MARGIN,
+        OptionAction::FFMPEG, OptionAction::AUDIO,  OptionAction::HEIGHT,    OptionAction::AUDIO_STREAMS,
+        OptionAction::ENCODE, OptionAction::FROM,   OptionAction::TO,
     };
     for (const CommandLineOption& option : CommandLineOptions()) {
         SCOPED_TRACE(option.name);

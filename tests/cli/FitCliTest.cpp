@@ -96,6 +96,14 @@ TEST(QuorvelCliFit, ReportsEachUsageMistakeOfTheFitOptions) {
          "--audio-streams all: without --probe the streams are not known; give --probe FILE"},
         {{"--height", "auto", "--frames", "100"},
          "--height auto: without --probe there is no picture to measure; give --probe FILE"},
+        {{"--from", "1:5"},
+         "--from: '1:5' is not a time: seconds (12.5), M:SS (1:05) or H:MM:SS.mmm (1:02:03.5)"},
+        {{"--to=-1"}, "--to: '-1' is not a time: seconds (12.5), M:SS (1:05) or H:MM:SS.mmm (1:02:03.5)"},
+        {{"--from"}, "option '--from' needs a text"},
+        {{"--from", "1", "--fps", "25"},
+         "--from: without --probe the clip's frames are not known; give --probe FILE"},
+        {{"--to", "1", "--audio", "copy", "--probe", "/nonexistent"},
+         "--to: the sound of a part is cut, so it cannot be copied; give --audio encode or none"},
         // Usage comes first: no probe runs before the whole line is read.
         {{"--probe", "/nonexistent", "--container", "x"},
          "--container: unknown profile 'x'; one of " + kProfiles},
@@ -426,6 +434,36 @@ TEST_F(QuorvelCliProbe, AppliesTheFrameRateThenTheFrameCount) {
     EXPECT_TRUE(
         ordered.out.starts_with("{\"frames\":\"100\",\"fps\":\"25\",\"minutes\":\"0\",\"seconds\":\"4\","))
         << ordered.out;
+}
+
+// pal.mkv is 40 frames at 25 fps: 1.6 s.
+TEST_F(QuorvelCliProbe, APartIsPlannedAsItsFramesAndOneOutsideTheClipIsAUsageMistake) {
+    const ChildResult part =
+        RunChild(kCli, {"--json", "--probe", File("pal.mkv"), "--from", "0.4", "--to", "1"});
+    ASSERT_EQ(part.exitCode, 0) << part.err;
+    EXPECT_TRUE(part.out.starts_with("{\"frames\":\"15\",\"fps\":\"25\","));
+    EXPECT_NE(part.out.find("\"part\":{\"from\":0.4,\"to\":1,\"first_frame\":10,\"frames\":15}"),
+              std::string::npos)
+        << part.out;
+    const struct {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } rows[] = {
+        {{"--from", "1.6"}, "--from 1.6 s is past the clip's end: the clip is 1.6 s long"},
+        {{"--to", "0:02"}, "--to 2 s is past the clip's end: the clip is 1.6 s long"},
+        {{"--from", "1", "--to", "1"}, "--from 1 s is not before --to 1 s"},
+        {{"--from", "1.2", "--to", "0.5"}, "--from 1.2 s is not before --to 0.5 s"},
+        {{"--from", "0.41", "--to", "0.43"}, "the part from 0.41 s to 0.43 s holds no frame at 25 fps"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.firstLine);
+        std::vector<std::string> args{"--probe", File("pal.mkv")};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ChildResult result = RunChild(kCli, args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, UsageError(row.firstLine));
+        EXPECT_EQ(result.exitCode, 2);
+    }
 }
 
 TEST_F(QuorvelCliProbe, EachFailureIsOneLineNamingTheFileAndItsCause) {

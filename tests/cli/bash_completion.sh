@@ -48,7 +48,7 @@ expect() {
 
 expect "--disk" quorvel-cli --di
 expect "--audio --audio-kbit --audio-kbyte --audio-streams" quorvel-cli --json --au
-expect "--ffmpeg --fps --frames" quorvel-cli --f
+expect "--ffmpeg --fps --frames --from" quorvel-cli --f
 expect "--encode" quorvel-cli --en
 expect "--overwrite" quorvel-cli --ov
 expect "--reencode" quorvel-cli --encode in.mkv out.mp4 --ree
@@ -94,7 +94,7 @@ expect "$completion" quorvel-cli --encode "$completion"
 expect "$completion" quorvel-cli --encode in.mkv "$completion"
 expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 26 ]] || { echo "completing an empty word offered $all options, not 26"; failures=$((failures + 1)); }
+[[ $all -eq 28 ]] || { echo "completing an empty word offered $all options, not 28"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

@@ -73,9 +73,9 @@ TEST(FitBlockJson, WritesEveryKeyInItsOrder) {
         "container",       "status",        "target_bytes", "target_given",   "seconds",
         "audio_bps",       "audio_packets", "audio_bytes",  "overhead_bytes", "margin",
         "margin_bytes",    "video_bytes",   "video_bps",    "missing_bytes",  "plan_bytes",
-        "plan_over_bytes", "budget",        "rate",         "plan",           "notes",
-        "ffmpeg",          "source",        "height",       "bits_per_pixel", "height_measured",
-        "audio_mode"};
+        "plan_over_bytes", "budget",        "rate",         "plan",           "part",
+        "notes",           "ffmpeg",        "source",       "height",         "bits_per_pixel",
+        "height_measured", "audio_mode"};
     EXPECT_EQ(TopLevelKeys(json), expected) << json;
     EXPECT_TRUE(
         json.starts_with(R"({"container":"mp4","status":"fits","target_bytes":10000000,"target_given":true,)"
