@@ -154,7 +154,9 @@ int RunCli(int argc, char** argv) {
                                      .source = source ? &*source : nullptr,
                                      .audio = options.audio,
                                      .audioStreams = options.audioStreams,
-                                     .height = options.height};
+                                     .height = options.height,
+                                     .subtitles = options.subtitles,
+                                     .keepLocation = options.keepLocation};
     // What the probe found decides whether its sound can be copied.
     if (const std::optional<std::string> refusal = quorvel::fit::AudioCopyRefusal(request))
         return UsageError("--audio copy: " + *refusal);

@@ -12,6 +12,7 @@
 
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
+#include "fit/SubtitleKeeping.h"
 
 namespace quorvel::fit {
 
@@ -78,6 +79,12 @@ struct PassSettings {
     // learns that the video has ended only at the file's end, so a 5 s video
     // with 30 s of sound came out 30 s long with it (measured).
     std::optional<double> endSeconds = {};
+    // The source's subtitle streams pass 2 keeps, each as its container
+    // holds it. ffmpeg carries each kept stream's language, title and flags,
+    // the file's tags and its chapters over by itself.
+    std::vector<KeptSubtitle> subtitles = {};
+    // The source's tags that locate it are cleared in pass 2 (kLocationTags).
+    bool dropLocation = false;
 };
 
 // What a probe found of the streams, into the passes: which video stream,

@@ -18,6 +18,7 @@
 #include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
 #include "fit/StarvedPlan.h"
+#include "fit/SubtitleKeeping.h"
 
 namespace quorvel::fit {
 
@@ -35,6 +36,8 @@ struct FitRequest {
     // Where height was measured best (--height auto): the scores, for the report.
     const MeasuredHeights* measuredHeights = nullptr;
     std::optional<std::int64_t> audioBitsPerSecond = {};  // ENCODE: instead of the dialog's rate
+    SubtitleChoice subtitles = SubtitleChoice::KEEP;
+    bool keepLocation = false;  // the source's location tags (kLocationTags) go into the output
 };
 
 struct FitBlock {

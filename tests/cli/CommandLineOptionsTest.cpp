@@ -55,6 +55,8 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
             return {"first"};
         case OptionAction::HEIGHT:
             return {"360"};
+        case OptionAction::SUBTITLES:
+            return {"none"};
         default:
             return {};
     }
@@ -75,15 +77,18 @@ std::string Summary(const CommandLine& line) {
     text += " audio " + std::to_string(static_cast<int>(fit.audio)) + " streams " +
             std::to_string(static_cast<int>(fit.audioStreams)) + " height " + std::to_string(fit.height);
     text += fit.encode ? " encode" : "";
+    text += " subtitles " + std::to_string(static_cast<int>(fit.subtitles));
+    text += fit.keepLocation ? " keep-location" : "";
     return text;
 }
 
 // The table says which options ask for the fit block, and the reading follows it.
 TEST(CommandLineOptions, TheFitsOptionsAskForItAndNoOthers) {
     const std::set<OptionAction> asking = {
-        OptionAction::PROBE,  OptionAction::TARGET,        OptionAction::CONTAINER,
-        OptionAction::MARGIN, OptionAction::FFMPEG,        OptionAction::AUDIO,
-        OptionAction::HEIGHT, OptionAction::AUDIO_STREAMS, OptionAction::ENCODE,
+        OptionAction::PROBE,     OptionAction::TARGET,        OptionAction::CONTAINER,
+        OptionAction::MARGIN,    OptionAction::FFMPEG,        OptionAction::AUDIO,
+        OptionAction::HEIGHT,    OptionAction::AUDIO_STREAMS, OptionAction::ENCODE,
+        OptionAction::SUBTITLES, OptionAction::KEEP_LOCATION,
     };
     for (const CommandLineOption& option : CommandLineOptions()) {
         SCOPED_TRACE(option.name);
