@@ -159,6 +159,15 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
                 fit.audioStreams = *choice;
                 break;
             }
+            case OptionAction::SUBTITLES: {
+                const std::optional<fit::SubtitleChoice> choice = fit::ParseSubtitleChoice(values[0]);
+                if (!choice) return UsageError(WordRefusal(*option, values[0]));
+                fit.subtitles = *choice;
+                break;
+            }
+            case OptionAction::KEEP_LOCATION:
+                fit.keepLocation = true;
+                break;
             case OptionAction::HEIGHT: {
                 const std::optional<fit::HeightRequest> height = fit::ParseHeight(values[0]);
                 if (!height) return UsageError(fit::HeightRefusal("--height", values[0], "'", true));

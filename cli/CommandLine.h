@@ -13,6 +13,7 @@
 #include "fit/ClipPart.h"
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
+#include "fit/SubtitleKeeping.h"
 
 #include "cli/CommandLineOptions.h"
 
@@ -36,6 +37,8 @@ struct FitOptions {
     std::string output;
     fit::AudioMode audio = fit::AudioMode::ENCODE;
     fit::AudioStreamChoice audioStreams = fit::AudioStreamChoice::FIRST;
+    fit::SubtitleChoice subtitles = fit::SubtitleChoice::KEEP;
+    bool keepLocation = false;     // --keep-location
     std::int64_t height = 0;       // --height's lines; 0: as the source is
     bool heightAutomatic = false;  // --height auto: the height measured best for the planned rate
     fit::ClipPartRequest part;     // --from, --to

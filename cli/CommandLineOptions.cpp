@@ -8,6 +8,7 @@
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
 #include "fit/SourceSettings.h"
+#include "fit/SubtitleKeeping.h"
 
 #include "dialog/DialogControls.h"
 
@@ -47,6 +48,12 @@ std::vector<std::string> AudioModeWords() {
 std::vector<std::string> AudioStreamWords() {
     std::vector<std::string> words;
     for (const fit::AudioStreamWord& word : fit::kAudioStreamWords) words.emplace_back(word.word);
+    return words;
+}
+
+std::vector<std::string> SubtitleWords() {
+    std::vector<std::string> words;
+    for (const fit::SubtitleWord& word : fit::kSubtitleWords) words.emplace_back(word.word);
     return words;
 }
 
@@ -123,6 +130,21 @@ std::vector<CommandLineOption> MakeOptions() {
          .help = "first (default) or all of the source's audio streams, each budgeted; all needs --probe",
          .completion = ValueCompletion::WORDS,
          .words = AudioStreamWords()},
+        {.action = OptionAction::SUBTITLES,
+         .group = OptionGroup::FIT,
+         .asksForFit = true,
+         .name = "--subtitles",
+         .valueNames = {"WHICH"},
+         .help = "keep (default: the source's subtitle streams the container holds, text converted to its "
+                 "own text codec, each budgeted at its bytes; the rest left out with a note) or none",
+         .completion = ValueCompletion::WORDS,
+         .words = SubtitleWords()},
+        {.action = OptionAction::KEEP_LOCATION,
+         .group = OptionGroup::FIT,
+         .asksForFit = true,
+         .name = "--keep-location",
+         .help = "keep the source's tags that tell where it was made (location, location-eng, "
+                 "com.apple.quicktime.location.ISO6709), which are otherwise left out"},
         {.action = OptionAction::HEIGHT,
          .group = OptionGroup::FIT,
          .asksForFit = true,

@@ -22,6 +22,8 @@ enum class OptionAction {
     VERSION,
     AUDIO,
     AUDIO_STREAMS,
+    SUBTITLES,
+    KEEP_LOCATION,
     HEIGHT,
     FROM,
     TO,

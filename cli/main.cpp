@@ -187,7 +187,9 @@ int RunCli(int argc, char** argv) {
                                      .audio = options.audio,
                                      .audioStreams = options.audioStreams,
                                      .height = options.height,
-                                     .part = part ? &*part : nullptr};
+                                     .part = part ? &*part : nullptr,
+                                     .subtitles = options.subtitles,
+                                     .keepLocation = options.keepLocation};
     // What the probe found decides whether its sound can be copied.
     if (const std::optional<std::string> refusal = quorvel::fit::AudioCopyRefusal(request))
         return UsageError("--audio copy: " + *refusal);

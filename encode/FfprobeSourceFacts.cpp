@@ -6,6 +6,7 @@
 #include "fit/FrameTiming.h"
 #include "fit/PictureShape.h"
 #include "fit/SourceLimits.h"
+#include "fit/SubtitleKeeping.h"
 
 #include "encode/FlatAnswer.h"
 
@@ -165,6 +166,33 @@ AudioStreamFacts AudioStreamOf(const FlatAnswer& answer, const FlatFields& strea
     return audio;
 }
 
+fit::SubtitleStreamFacts SubtitleStreamOf(const FlatAnswer& answer, const FlatFields& stream) {
+    fit::SubtitleStreamFacts subtitle;
+    subtitle.codec = CodecName(FieldOf(stream, "codec_name"));
+    subtitle.language = CodecName(FieldOf(stream, "tags.language"));
+    subtitle.isDefault = FieldOf(stream, "disposition.default") == "1";
+    subtitle.forced = FieldOf(stream, "disposition.forced") == "1";
+    subtitle.headerBytes = InRange(FieldOf(stream, "extradata_size"), 0, kMostInt).value_or(0);
+    if (const PacketSum* packets = PacketsOf(answer, stream)) {
+        subtitle.packets = packets->packets;
+        subtitle.packetBytes = packets->bytes;
+    }
+    return subtitle;
+}
+
+// The format's tags that locate the file, each by its name in kLocationTags.
+std::vector<std::string> LocationTagsOf(const FlatFields& format) {
+    constexpr std::string_view kTagPrefix = "tags.";
+    std::vector<std::string> found;
+    for (const auto& [name, value] : format) {
+        const std::string_view key = name;
+        if (!key.starts_with(kTagPrefix)) continue;
+        const std::optional<std::string_view> tag = fit::LocationTagNamed(key.substr(kTagPrefix.size()));
+        if (tag && std::find(found.begin(), found.end(), *tag) == found.end()) found.emplace_back(*tag);
+    }
+    return found;
+}
+
 }  // namespace
 
 VideoSpan VideoSpanOf(const FlatAnswer& answer, const FlatFields& video) {
@@ -211,8 +239,10 @@ SourceFacts ReadFfprobeSourceFacts(const FlatAnswer& answer) {
     for (const auto& [place, stream] : answer.streams) {
         const std::string_view type = FieldOf(stream, "codec_type");
         if (type == "audio") facts.audio.push_back(AudioStreamOf(answer, stream));
+        if (type == "subtitle") facts.subtitles.push_back(SubtitleStreamOf(answer, stream));
         otherVideo = otherVideo || (type == "video" && &stream != video);
     }
+    facts.locationTags = LocationTagsOf(answer.format);
     if (video == nullptr) return facts;
 
     facts.width = InRange(FieldOf(*video, "width"), 1, kMostInt);

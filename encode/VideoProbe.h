@@ -27,9 +27,11 @@ inline constexpr std::chrono::milliseconds kProbeTimeLimit{30000};
 // they come.
 inline constexpr const char* kProbeEntries =
     "stream=index,codec_type,codec_name,width,height,display_aspect_ratio,sample_aspect_ratio,"
-    "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels"
-    ":stream_disposition=attached_pic:stream_tags=rotate:stream_side_data=side_data_type,rotation"
+    "avg_frame_rate,r_frame_rate,nb_frames,duration,start_time,bit_rate,sample_rate,channels,extradata_size"
+    ":stream_disposition=attached_pic,default,forced:stream_tags=rotate,language,title"
+    ":stream_side_data=side_data_type,rotation"
     ":format=duration,start_time,bit_rate,format_name"
+    ":format_tags=location,location-eng,com.apple.quicktime.location.ISO6709"
     ":packet=stream_index,size,pts,pts_time,duration_time";
 // ffprobe's format_name of the demuxers that read other files a text names
 // (a playlist's segments, a concatenation's parts, a package's tracks): such

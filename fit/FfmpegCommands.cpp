@@ -148,6 +148,14 @@ std::optional<std::array<PassWords, 2>> FfmpegPasses(const FitResult& result, co
     } else {
         passes[1].push_back({"-an"});
     }
+    for (const KeptSubtitle& subtitle : settings.subtitles)
+        passes[1].insert(passes[1].end(), {{"-map"}, {"0:s:" + IntegerText(subtitle.place)}});
+    for (std::size_t i = 0; i < settings.subtitles.size(); ++i)
+        passes[1].insert(passes[1].end(), {{"-c:s:" + IntegerText(static_cast<std::int64_t>(i))},
+                                           {settings.subtitles[i].encoder}});
+    if (settings.dropLocation)
+        for (const std::string_view tag : kLocationTags)
+            passes[1].insert(passes[1].end(), {{"-metadata"}, {std::string(tag) + "="}});
     if (settings.endSeconds && !settings.part)
         passes[1].insert(passes[1].end(), {{"-t"}, {ShortestDecimalText(*settings.endSeconds)}});
     passes[1].insert(passes[1].end(), {{"-f"}, {std::string(profile.muxer)}, NameWord(files.output)});

@@ -13,6 +13,7 @@
 #include "fit/ClipPart.h"
 #include "fit/ContainerProfile.h"
 #include "fit/FitPlan.h"
+#include "fit/SubtitleKeeping.h"
 
 namespace quorvel::fit {
 
@@ -87,6 +88,12 @@ struct PassSettings {
     // ways cut the same first frame (83 for 3.3 s at 25 fps) and 50 frames
     // in either pass; the decoding costs 0.7 s more for 110 s of 720p.
     std::optional<ClipPart> part = {};
+    // The source's subtitle streams pass 2 keeps, each as its container
+    // holds it. ffmpeg carries each kept stream's language, title and flags,
+    // the file's tags and its chapters over by itself.
+    std::vector<KeptSubtitle> subtitles = {};
+    // The source's tags that locate it are cleared in pass 2 (kLocationTags).
+    bool dropLocation = false;
 };
 
 // What a probe found of the streams, into the passes: which video stream,

@@ -157,6 +157,10 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
         passes.part = *request.part;
         passes.endSeconds.reset();
     }
+    const SubtitlePlan subtitles = PlanSubtitles(profile, source, request.subtitles);
+    fitSource.subtitleBytes = subtitles.bytes;
+    passes.subtitles = subtitles.kept;
+    passes.dropLocation = source != nullptr && !source->locationTags.empty() && !request.keepLocation;
     if (request.height > 0) {
         passes.cropToEven = false;
         passes.scaleHeight = request.height;
@@ -188,6 +192,10 @@ FitBlock MakeFitBlock(const FieldTexts& texts, const FitRequest& request) {
     if (copyRefusal) block.notes.push_back("No sound can be copied: " + *copyRefusal);
     if (request.part != nullptr) block.notes.push_back(ClipPartNote(*request.part));
     for (std::string& note : SourceNotes(block.result, passes, source))
+        block.notes.push_back(std::move(note));
+    for (std::string& note : SubtitleNotes(subtitles, profile, source, request.subtitles))
+        block.notes.push_back(std::move(note));
+    if (std::string note = LocationNote(source, request.keepLocation); !note.empty())
         block.notes.push_back(std::move(note));
     for (std::string& note : PictureShapeNotes(source, passes, profile))
         block.notes.push_back(std::move(note));

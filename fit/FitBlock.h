@@ -19,6 +19,7 @@
 #include "fit/HeightCandidates.h"
 #include "fit/SourceFacts.h"
 #include "fit/StarvedPlan.h"
+#include "fit/SubtitleKeeping.h"
 
 namespace quorvel::fit {
 
@@ -38,6 +39,8 @@ struct FitRequest {
     std::optional<std::int64_t> audioBitsPerSecond = {};  // ENCODE: instead of the dialog's rate
     // --from, --to: the texts' frames are already the part's; the passes cut it.
     const ClipPart* part = nullptr;
+    SubtitleChoice subtitles = SubtitleChoice::KEEP;
+    bool keepLocation = false;  // the source's location tags (kLocationTags) go into the output
 };
 
 struct FitBlock {

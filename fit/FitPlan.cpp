@@ -192,7 +192,9 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
         result.status = FitStatus::NO_TARGET;
         return result;
     }
-    result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.marginBytes;
+    result.subtitleBytes = source.subtitleBytes > 0 ? source.subtitleBytes : 0;
+    result.videoBytes = result.targetBytes - result.audioBytes - result.overheadBytes - result.subtitleBytes -
+                        result.marginBytes;
     const double videoBitsPerSecond =
         std::floor(static_cast<double>(result.videoBytes) * 8.0 / result.seconds);
     if (videoBitsPerSecond < 1.0) {
@@ -226,7 +228,7 @@ FitResult PlanFit(const FitFigures& figures, const ContainerProfile& profile, do
     result.status = FitStatus::FITS;
     result.videoBitsPerSecond = planned;
     if (result.videoCappedBySource)
-        result.cappedFileBytes = result.audioBytes + result.overheadBytes +
+        result.cappedFileBytes = result.audioBytes + result.overheadBytes + result.subtitleBytes +
                                  Up(static_cast<double>(planned) * result.seconds / 8.0);
     if (result.width > 0)
         result.bitsPerPixel =

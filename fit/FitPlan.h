@@ -56,7 +56,8 @@ struct FitSource {
     // The source's own video rate: the plan never asks for more, as more
     // would only inflate the file.
     std::optional<std::int64_t> videoBitsPerSecond = {};
-    std::int64_t width = 0;  // the output's picture; 0: unknown
+    std::int64_t subtitleBytes = 0;  // the kept subtitle streams' budget (fit/SubtitleKeeping.h)
+    std::int64_t width = 0;          // the output's picture; 0: unknown
     std::int64_t height = 0;
 };
 
@@ -94,6 +95,7 @@ struct FitResult {
     std::int64_t audioPackets;
     std::int64_t audioBytes;     // nominal plus the encoder's excess
     std::int64_t overheadBytes;  // the container's
+    std::int64_t subtitleBytes;  // the kept subtitle streams', with their share of the container
     std::int64_t marginBytes;
     std::int64_t videoBytes;          // what is left; 0 or below when NO_ROOM
     std::int64_t videoBitsPerSecond;  // above 0 exactly when FITS

@@ -151,7 +151,7 @@ AttemptDecision PickNextAttempt(const AttemptGoal& goal, const ContainerProfile&
 AttemptGoal AttemptGoalOfPlan(const FitResult& plan, double framesPerSecond) {
     return {.targetBytes = plan.targetBytes,
             .marginPercent = plan.marginPercent,
-            .bytesBesidesVideo = plan.audioBytes + plan.overheadBytes,
+            .bytesBesidesVideo = plan.audioBytes + plan.overheadBytes + plan.subtitleBytes,
             .sourceVideoBitsPerSecond = plan.sourceVideoBitsPerSecond > 0
                                             ? std::optional(plan.sourceVideoBitsPerSecond)
                                             : std::nullopt,

@@ -36,6 +36,18 @@ struct AudioStreamFacts {
     std::optional<double> seconds;  // its packets' span, else its own duration
 };
 
+// A subtitle stream, as the file holds it; ffmpeg carries its language,
+// title and flags into the output with it, and the notes name them.
+struct SubtitleStreamFacts {
+    std::string codec;     // ffprobe's codec_name; empty when unknown
+    std::string language;  // its language tag, where one of lower-case letters
+    bool isDefault = false;
+    bool forced = false;
+    std::optional<std::int64_t> packetBytes;  // the stream's packets' sum
+    std::optional<std::int64_t> packets;
+    std::int64_t headerBytes = 0;  // its codec's header (an ASS style sheet), written once
+};
+
 // Sound that runs on past the video by more than this is cut at the video's
 // end: an encoder's priming and last frame make it a few tens of
 // milliseconds longer in any file.
@@ -59,7 +71,10 @@ struct SourceFacts {
     // r_frame_rate (the rate of the stream's time stamps) against the
     // average (its frames over its span).
     FrameRateKind frameRate = FrameRateKind::UNKNOWN;
-    std::vector<AudioStreamFacts> audio;  // in the file's order; empty without sound
+    std::vector<AudioStreamFacts> audio;         // in the file's order; empty without sound
+    std::vector<SubtitleStreamFacts> subtitles;  // in the file's order, as in -map 0:s:N
+    // The file's global tags that tell where it was made, as the file names them.
+    std::vector<std::string> locationTags;
     std::optional<double> averageFramesPerSecond;
     std::optional<std::int64_t> storedFrames;  // the stream's count, else its packets'
     // The video among the file's video streams (-map 0:v:N): the first that

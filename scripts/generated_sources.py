@@ -61,6 +61,33 @@ def turned_copy(source, path, degrees):
     return path
 
 
+
+def tracks_clip(path, seconds):
+    """Matroska holding what a file keeps besides its picture and sound: moving pictures in H.264, two AAC
+    tracks (eng "Main", the default, and fra "Commentary"), a forced English SubRip track, two chapters ("One"
+    and "Two", each half the clip), a title ("Clip") and a phone's location tags."""
+    folder = os.path.dirname(path)
+    subtitles = os.path.join(folder, "tracks.srt")
+    half = seconds / 2
+    with open(subtitles, "w") as out:
+        out.write("1\n00:00:00,000 --> 00:00:0%d,000\nHello\n\n2\n00:00:0%d,000 --> 00:00:0%d,000\nWorld\n"
+                  % (half, half, seconds))
+    metadata = os.path.join(folder, "tracks.ffmetadata")
+    with open(metadata, "w") as out:
+        out.write(";FFMETADATA1\ntitle=Clip\nlocation=+48.8584+002.2945/\nlocation-eng=+48.8584+002.2945/\n")
+        for number, (start, name) in enumerate(((0, "One"), (half, "Two"))):
+            out.write("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%d\nEND=%d\ntitle=%s\n"
+                      % (start * 1000, (start + half) * 1000, name))
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", moving_picture("128x72", 10),
+         "-f", "lavfi", "-i", sine(440, seconds), "-f", "lavfi", "-i", sine(660, seconds), "-i", subtitles,
+         "-i", metadata, "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map_metadata", "4",
+         "-map_chapters", "4", "-t", str(seconds), "-c:v", "libx264", "-c:a", "aac", "-c:s", "srt",
+         "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=Main",
+         "-metadata:s:a:1", "language=fra", "-metadata:s:a:1", "title=Commentary",
+         "-metadata:s:s:0", "language=eng", "-disposition:a:0", "default", "-disposition:a:1", "0",
+         "-disposition:s:0", "forced", path])
+    return path
+
 # A blurred fractal zooming in: nothing that fewer lines lose.
 SMOOTH_ZOOM = "mandelbrot=s=640x360:r=25,gblur=sigma=5,format=yuv420p"
 

@@ -58,6 +58,8 @@ std::vector<std::string> AcceptedValues(OptionAction action) {
         case OptionAction::FROM:
         case OptionAction::TO:
             return {"1:05"};
+        case OptionAction::SUBTITLES:
+            return {"none"};
         default:
             return {};
     }
@@ -80,15 +82,27 @@ std::string Summary(const CommandLine& line) {
     text += fit.encode ? " encode" : "";
     text += fit.part.fromSeconds ? " from " + std::to_string(*fit.part.fromSeconds) : "";
     text += fit.part.toSeconds ? " to " + std::to_string(*fit.part.toSeconds) : "";
+    text += " subtitles " + std::to_string(static_cast<int>(fit.subtitles));
+    text += fit.keepLocation ? " keep-location" : "";
     return text;
 }
 
 // The table says which options ask for the fit block, and the reading follows it.
 TEST(CommandLineOptions, TheFitsOptionsAskForItAndNoOthers) {
     const std::set<OptionAction> asking = {
-        OptionAction::PROBE,  OptionAction::TARGET, OptionAction::CONTAINER, OptionAction::MARGIN,
-        OptionAction::FFMPEG, OptionAction::AUDIO,  OptionAction::HEIGHT,    OptionAction::AUDIO_STREAMS,
-        OptionAction::ENCODE, OptionAction::FROM,   OptionAction::TO,
+        OptionAction::PROBE,
+        OptionAction::TARGET,
+        OptionAction::CONTAINER,
+        OptionAction::MARGIN,
+        OptionAction::FFMPEG,
+        OptionAction::AUDIO,
+        OptionAction::HEIGHT,
+        OptionAction::AUDIO_STREAMS,
+        OptionAction::ENCODE,
+        OptionAction::FROM,
+        OptionAction::TO,
+        OptionAction::SUBTITLES,
+        OptionAction::KEEP_LOCATION,
     };
     for (const CommandLineOption& option : CommandLineOptions()) {
         SCOPED_TRACE(option.name);

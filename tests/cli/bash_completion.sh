@@ -89,12 +89,13 @@ expect "$completion" quorvel-cli --ffmpeg in.mkv "$completion"
 expect "copy encode none" quorvel-cli --audio ""
 expect "copy" quorvel-cli --probe in.mkv --audio c
 expect "all first" quorvel-cli --audio-streams ""
+expect "keep none" quorvel-cli --subtitles ""
 expect "auto" quorvel-cli --height ""
 expect "$completion" quorvel-cli --encode "$completion"
 expect "$completion" quorvel-cli --encode in.mkv "$completion"
 expect "--overwrite" quorvel-cli --encode in.mkv out.mp4 --quiet --ov
 all=$(complete_words quorvel-cli "" | wc -l)
-[[ $all -eq 28 ]] || { echo "completing an empty word offered $all options, not 28"; failures=$((failures + 1)); }
+[[ $all -eq 30 ]] || { echo "completing an empty word offered $all options, not 30"; failures=$((failures + 1)); }
 
 [[ $failures -eq 0 ]] && echo "bash completes quorvel-cli's options"
 [[ $failures -eq 0 ]]

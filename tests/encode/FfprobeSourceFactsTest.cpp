@@ -516,3 +516,47 @@ TEST(ProbeVideo, HoldsTheHeaderToThePacketsAndTakesNoStillPictureForTheVideo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer ffprobe 5.1 gave for a Matroska source of an SRT track and a
+// phone's location tags (its key names as Matroska and the flat writer spell
+// them), its packets summed as the probe sums them.
+TEST(ReadFfprobeSourceFacts, ReadsTheSubtitleStreamsAndTheLocationTags) {
+    const std::string answer = VideoAnswer("streams.stream.0.codec_name=\"h264\"\n") +
+                               "streams.stream.1.index=1\n"
+                               "streams.stream.1.codec_name=\"subrip\"\n"
+                               "streams.stream.1.codec_type=\"subtitle\"\n"
+                               "streams.stream.1.disposition.default=0\n"
+                               "streams.stream.1.disposition.forced=1\n"
+                               "streams.stream.1.tags.language=\"eng\"\n"
+                               "streams.stream.2.index=2\n"
+                               "streams.stream.2.codec_name=\"ass\"\n"
+                               "streams.stream.2.codec_type=\"subtitle\"\n"
+                               "streams.stream.2.extradata_size=640\n"
+                               "streams.stream.2.disposition.default=1\n"
+                               "streams.stream.2.tags.language=\"Not a code\"\n"
+                               "packets.packet.0.stream_index=1\npackets.packet.0.size=7\n"
+                               "packets.packet.1.stream_index=1\npackets.packet.1.size=5\n"
+                               "format.tags.title=\"Clip\"\n"
+                               "format.tags.LOCATION_eng=\"+48.8584+002.2945/\"\n"
+                               "format.tags.LOCATION=\"+48.8584+002.2945/\"\n";
+    const SourceFacts facts = ReadFfprobeSourceFacts(answer);
+    ASSERT_EQ(facts.subtitles.size(), 2u);
+    EXPECT_EQ(facts.subtitles[0].codec, "subrip");
+    EXPECT_EQ(facts.subtitles[0].language, "eng");
+    EXPECT_FALSE(facts.subtitles[0].isDefault);
+    EXPECT_TRUE(facts.subtitles[0].forced);
+    EXPECT_EQ(facts.subtitles[0].packets, 2);
+    EXPECT_EQ(facts.subtitles[0].packetBytes, 12);
+    EXPECT_EQ(facts.subtitles[0].headerBytes, 0);
+    EXPECT_EQ(facts.subtitles[1].codec, "ass");
+    EXPECT_EQ(facts.subtitles[1].language, "");  // no code to repeat in a note
+    EXPECT_TRUE(facts.subtitles[1].isDefault);
+    EXPECT_EQ(facts.subtitles[1].headerBytes, 640);
+    EXPECT_FALSE(facts.subtitles[1].packetBytes.has_value());
+    EXPECT_EQ(facts.locationTags, (std::vector<std::string>{"location", "location-eng"}));
+    EXPECT_TRUE(ReadFfprobeSourceFacts(VideoAnswer("format.tags.title=\"Clip\"\n")).locationTags.empty());
+}
+
+}  // namespace
