@@ -60,7 +60,7 @@ SourceFacts SourceWithSubtitles() {
     source.subtitles = {
         {.codec = "subrip", .language = "eng", .packetBytes = 400, .packets = 20},
         {.codec = "dvd_subtitle", .language = "fra", .forced = true, .packetBytes = 9000, .packets = 10},
-        {.codec = "subrip", .packetBytes = std::nullopt, .packets = std::nullopt},
+        {.codec = "subrip", .language = "", .packetBytes = std::nullopt, .packets = std::nullopt},
     };
     source.locationTags = {"location"};
     return source;
